@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: once as a normal build (build/), once with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Long-running labels (fuzz, bench)
+# are left out; see the README's developer section for them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'fuzz|bench'
+}
+
+run_suite build
+run_suite build-asan -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

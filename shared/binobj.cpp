@@ -1,0 +1,1 @@
+#include "binobj.hpp"
