@@ -1,0 +1,327 @@
+#pragma once
+// codegen: the one code-generator object of a compilation. Both parsers call its members
+// directly from their grammar actions (there is no syntax tree); each member records a
+// declaration, emits intermediate code, or both. One instance exists, g_codegen.
+//
+// The member functions are grouped by area; each group's bodies live in the files named
+// in its heading comment. Add a declaration to your own group only.
+
+#include <antlr/Token.hpp>
+#include <antlr/TokenRefCount.hpp>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "binobj.hpp"
+#include "sbin.hpp"
+#include "stbin.hpp"
+#include "strbin.hpp"
+#include "symtable.hpp"
+
+#include "opcodes.hpp"
+#include "types.hpp"
+#include "valdesc.hpp"
+
+// Report kinds of the diagnostics.
+inline constexpr int REPORT_SEMANTIC = 0;
+inline constexpr int REPORT_SYNTAX = 1;
+inline constexpr int REPORT_WARNING = 2;
+inline constexpr int REPORT_INTERNAL = 3;
+
+// Modes of codegen::load_var.
+inline constexpr int LOAD_PLAIN = 0;
+inline constexpr int LOAD_PRE_INC = 0x1000;
+inline constexpr int LOAD_PRE_DEC = 0x2000;
+inline constexpr int LOAD_POST_INC = 0x4000;
+inline constexpr int LOAD_POST_DEC = 0x8000;
+inline constexpr int LOAD_ADDRESS = 0x40000;
+
+// Deepest nesting of calls in progress that records expected parameters (depths 1 to 19).
+inline constexpr int MAX_CALL_DEPTH = 20;
+// Slots of the thread directive.
+inline constexpr int THREAD_SLOTS = 14;
+
+class codegen {
+ public:
+  codegen();
+  virtual ~codegen();
+  codegen(const codegen&) = delete;
+  codegen& operator=(const codegen&) = delete;
+
+  // ===== Data members, in their documented order ========================================
+  std::string basename;     // output base name: the source path less its extension ("" = no output)
+  std::string srcname;      // current source file, first field of every located diagnostic
+  int errors = 0;           // every diagnostic except a warning adds 1
+  int warnings = 0;
+  int emit = 0;             // 1 while code is produced (pass 2 outside a call's dry run)
+  int file_index = 0;       // index of the current source file in `filenames`
+  int line = 0;             // current source line as the lexer counts it (0-based)
+  int line_records = 1;     // 1 = the emitters may insert Line records
+  uint16_t cur_type = TYP_INT;  // TYP_ code of the declaration in progress
+  uint32_t cur_mods = 0;        // MOD_ flags of the declaration in progress
+  int next_label = 1;       // next label number; never reset
+  int opc_number = 0;       // number given by set_opc
+  int ret_seen = 0;         // whether the last statement was a return
+  char* asm_name = nullptr; // routine name given by set_asm
+  symtable* fsym = nullptr;   // functions
+  symtable* gvsym = nullptr;  // global variables and static locals
+  symentry* act_funworksym = nullptr;  // function being compiled; null outside functions
+  int options = 0;          // compile options word (OPT_ masks)
+  int trace = 1;            // bit 0: constants are logged
+  int debug = 0;            // 1 = debug code (Line records, line table, header flag)
+  int mapfile = 0;          // 1 = write the memory map
+  int stat = 0;             // set by -stat; nothing reads it
+  int language = LANG_TARNC;  // 1 TarnC, 2 TarnBasic
+  int chip = 1;             // 1 KALDO, 2 VIRNA, 3 VIRNANET, 4 ORSKA (big-endian data area)
+  int32_t iplen = 0;        // flash address of the image's byte 0
+  uint16_t ipcs = 0;        // interpreter id of the chip-4 module
+  int addr_base = 0;        // base added to every code address (0x8000 on chip 4)
+  binobj* out = nullptr;    // buffer the emitters append to: &code or a side buffer
+  binobj code;              // intermediate code of pass 2
+  binobj code2;             // second code buffer of the link step
+  binobj* linked = nullptr; // finished image (&code or &code2); null while none exists
+  binobj symfile;           // symbol file under construction
+  binobj data;              // data area (StorageLabel records with their data blocks)
+  binobj initdata;          // code that initialises global variables
+  symtable* dbgsym = nullptr; // debug symbols
+  strbin filenames;         // de-duplicated source file names; the index is the file index
+  sbin lbreak;              // break / Exit target labels
+  sbin lcont;               // continue target labels
+  int global_size = 0;      // bytes of global and static variables
+  int local_size = 0;       // local frame bytes of the current function
+  int param_size = 0;       // parameter bytes of the current function
+  int elem_size = 0;        // element size, then total size, of the variable being declared
+  int recalc_addr = 0;      // running byte total of the address layout between the passes
+  symentry* decl_sym = nullptr;  // variable being declared
+  int init_count = 0;       // initialiser state
+  int elem_count = 0;
+  int init_len = 0;
+  int stack_depth = 0;      // VM stack entries the emitted code leaves (from the opcode table)
+  int gsp_func_offset = 0;  // bytes pushed for calls in progress
+  int nested_calls = 0;     // depth of calls in progress
+  symentry* expected_param[MAX_CALL_DEPTH] = {};  // next expected parameter per call depth
+  // Work tables of the unused-code analysis, live only during the link step.
+  struct label_state {
+    uint8_t state = 0;
+    int position = 0;
+  };
+  std::vector<label_state> label_info;
+  std::vector<int> work_list;
+  int work_count = 0;
+  int max_dim = 65535;      // largest allowed array dimension
+  int thread_v2[THREAD_SLOTS] = {};  // third values of the thread directive
+  int thread_v1[THREAD_SLOTS] = {};  // second values of the thread directive
+
+  // Last Line record emitted (file index, line); (-1, -1) until the first one.
+  int last_line_file = -1;
+  int last_line_nr = -1;
+
+  // ===== Object, passes, labels, allocation (codegen.cpp) ===============================
+  void begin_pass(int pass);
+  void set_emit(int mode);
+  int new_label();
+  // True when label is a valid number (1 .. next_label-1); otherwise an internal error.
+  bool check_label(int label);
+  // Heap block of size bytes rounded to granule (see codegen.cpp); the caller frees it
+  // with std::free. Null (after IDS_141 for a failed allocation) when none is made.
+  char* alloc(int size, int granule);
+  // Copy of text (with its zero byte) allocated through alloc with granule 64 and kept
+  // by this object until it is destroyed; used for constant texts that travel in valdescs.
+  char* keep_text(const char* text);
+  bool is_big_endian() const { return chip == 4; }
+
+  // ===== Line markers and source files (compiler/line_markers.cpp) ======================
+  void set_base_name(const char* path);
+  void set_source_file(antlr::RefToken file);
+  void set_source_name(const char* text);
+  void set_line(int n);
+  void set_line_from_token(antlr::RefToken tok);
+  const char* source_name() const { return srcname.c_str(); }
+
+  // ===== Instruction set and emitters (emitters.cpp) ====================================
+  void gen_op(uint8_t op);
+  void gen_op8(uint8_t op, int value8);
+  void gen_op16(uint8_t op, int value16);
+  void gen_op32(uint8_t op, uint32_t value32);
+  void gen_op32_16(uint8_t op, uint32_t value32, int value16);
+  void gen_store_local16(int offset);
+  void gen_line(uint8_t op);
+  uint16_t target_order16(uint16_t value) const;
+  uint32_t target_order32(uint32_t value) const;
+
+  // ===== Value descriptors and literal constants (literals.cpp) =========================
+  valdesc getval(int kind, const char* text, antlr::RefToken tok);
+  valdesc getval_token(int kind, antlr::RefToken tok);
+  valdesc predefined_value(int which, antlr::RefToken tok);
+  static char escape_char(char c);
+  // Cuts text at the first U/u or L/l and records them in flags (bit 0 U, bit 1 L).
+  static void strip_suffixes(std::string& text, uint32_t& flags);
+
+  // ===== Type sizes and type classes (type_sizes.cpp) ===================================
+  int type_size(uint16_t type, uint32_t flags);
+  static int type_class(uint16_t type);
+  static int value_class(valdesc value) { return type_class(value.type); }
+  void normalize_type();
+
+  // ===== Type conversions (conversions.cpp) =============================================
+  void load_const(valdesc* value);
+  void load_const_as(valdesc* value, uint16_t type);
+  static int const_type(const valdesc* value);
+  void gen_load_word(int value);
+  static int type_rank(int type);
+  static uint16_t wider_type(uint16_t a, uint16_t b);
+  static void convert_const(valdesc* value, int from, int to);
+  static int balance_consts(valdesc* left, valdesc* right);
+  static bool is_unsigned(int type);
+  int gen_convert(int from, int to, int entry);
+
+  // ===== Operators and constant folding (operators.cpp) =================================
+  valdesc binop_c(valdesc* left, valdesc* right, antlr::RefToken op);
+  valdesc binop_basic(valdesc* left, valdesc* right, antlr::RefToken op);
+  void push_unop(stbin& ops, antlr::RefToken op);
+  valdesc unop_c(stbin& ops, valdesc* operand);
+  valdesc unop_basic(stbin& ops, valdesc* operand);
+  void type_error(int op, int type, int line, int column);
+  const char* op_text(int op) const;
+  bool reject_float(int common_type, int op, valdesc* result, const antlr::RefToken& tok);
+  bool reject_float_unary(int op, valdesc* operand, int line, int column);
+  void swap_operands_c(int common_type, int op);
+  void swap_operands_basic(int common_type, int op);
+  static int operand_class(int type);
+  void gen_compare(int operand_cls, valdesc* result, int row);
+
+  // ===== Diagnostics (compiler/diagnostics.cpp; engineer "core") ========================
+  void report(int kind, const char* text, int line, int column);
+  void report_val(int kind, const char* text, const valdesc& value);
+  void report_tok(int kind, const char* text, antlr::RefToken tok);
+  void report_str_val(int kind, const std::string& text, const valdesc& value);
+  void report_str_tok(int kind, const std::string& text, antlr::RefToken tok);
+  void report_vf(int kind, int line, int column, const char* format, va_list args);
+  void report_printf(int kind, const valdesc& value, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+  void report_fmt(int kind, const char* format, const char* argument, int line, int column);
+  void report_fmt_val(int kind, const char* format, const char* argument, const valdesc& value);
+  void report_fmt_tok(int kind, const char* format, const char* argument, antlr::RefToken tok);
+  void internal_error(const char* message, const char* unit, int location);
+  void internal_error_bare(const char* unit, int location);
+
+  // ===== Directives, driver hooks, syntax-error support (engineer "driver") =============
+  void pragma(antlr::RefToken name, antlr::RefToken value);
+  void thread_setup(valdesc* number, valdesc* first, valdesc* second);
+
+  // ===== Functions, scopes, variables, layout, calls, access, assignment (engineer "decl")
+  // functions, parameters and prototypes
+  void begin_function(antlr::RefToken name);
+  void end_function(antlr::RefToken close);
+  void end_prototype();
+  void set_return_type();
+  void add_parameter(antlr::RefToken name);
+  void add_ellipsis(antlr::RefToken tok);
+  void set_opc(valdesc value);
+  void set_asm(valdesc value);
+  bool is_function(antlr::RefToken name);
+  bool is_type_name(antlr::RefToken name);
+  symtable* get_acttbl(int index);
+  symtable* add_symtable(int index);
+  // calls and arguments (position: receives the end of the code buffer; unused)
+  void begin_call(antlr::RefToken name, valdesc* call, int* position = nullptr);
+  void next_argument(valdesc* call);
+  void pass_argument(valdesc* argument, valdesc* call);
+  void end_call(valdesc* call, int position = 0);
+  void convert_argument(const char* function_name, int number, valdesc argument, int param_type);
+  // scopes and goto labels
+  void open_scope();
+  void close_scope();
+  void define_label(antlr::RefToken name);
+  void goto_label(antlr::RefToken name);
+  // variable declarations, arrays and initial data
+  void reset_decl(int mods);
+  void set_type(uint16_t type);
+  void add_modifier(uint32_t mod);
+  void declare_var(antlr::RefToken name);
+  void add_dimension(antlr::RefToken name, valdesc value);
+  void add_initializer(antlr::RefToken name, valdesc value);
+  void end_declarator(antlr::RefToken name);
+  int alloc_hidden_local(uint16_t type, int count, antlr::RefToken tok = antlr::RefToken());
+  int count_elements(symentry* entry);
+  symentry* find_decl_var(const char* name);
+  int frame_size();
+  // address layout between the passes
+  void layout_addresses();
+  void layout_table(symtable* table, int cls, int kind);
+  // variable access
+  valdesc getvar(antlr::RefToken name);
+  void index_var(valdesc* var, valdesc* index);
+  void end_var_access(valdesc* var);
+  void load_var(valdesc* var, int mode);
+  valdesc size_of(antlr::RefToken name);
+  int index_stride(symentry* entry, int a);
+  void place_flash_data(symentry* entry);
+  // assignment
+  void assign(valdesc* target, valdesc* value);
+
+  // ===== Statements, case tables, optimizers, link step, writers (engineer "linker") ====
+  // statement frame and control flow
+  void begin_statement();
+  void end_statement();
+  void set_stack_depth(int n);
+  void drop_stack();
+  void begin_loop(int* break_label, int* continue_label, antlr::RefToken tok);
+  void end_loop(antlr::RefToken tok);
+  void begin_breakable(int* break_label, antlr::RefToken tok);
+  void end_breakable(antlr::RefToken tok);
+  void gen_break(antlr::RefToken tok);
+  void gen_case_exit();
+  void gen_continue(antlr::RefToken tok);
+  void place_label(int label);
+  void place_new_label(int* label);
+  void gen_goto(int label);
+  void gen_goto_new(int* label);
+  void gen_goto_once(int* label);
+  void gen_branch(valdesc* cond, int sense, int label);
+  void gen_branch_new(valdesc* cond, int sense, int* label);
+  void redirect_code(binobj* buffer);
+  void append_code(binobj& buffer);
+  void gen_for_check(int exit_label, int frame_offset);
+  void gen_for_jump(int loop_label, int frame_offset);
+  void gen_pop_bytes(int count);
+  void void_value(valdesc* value, antlr::RefToken tok);
+  void gen_return(valdesc* value);
+  // switch and Select case tables, data blocks
+  void gen_switch(sbin& cases, int* table_label, valdesc* selector);
+  void gen_case(valdesc* value, sbin& cases);
+  void gen_case_rel(valdesc* low, valdesc* high, int relation, sbin& cases);
+  void gen_default(sbin& cases, int* default_label);
+  void gen_switch_table(sbin& cases, int table_label, int default_label);
+  bool check_case_const(valdesc* value);
+  bool check_case_int16(valdesc* value);
+  int new_data_block();
+  void put_block_length(int length, binobj& buffer);
+  // link step
+  void link();
+  int data_block_size(const uint8_t* p);
+  // link-step optimizers
+  void fold_constant_branches(binobj& code_buf);
+  void remove_unused_code(binobj& code_buf, binobj& out_buf);
+  // byte-code image writer and statistics
+  void write_bytecode();
+  void print_statistics();
+  // symbol file writer
+  void write_symbols();
+  void sym_global_scope();
+  void sym_func_scope(symentry* function);
+  void sym_var_list(symtable* table, int mode, int frame_size);
+  void sym_var(symentry* entry, int mode, int frame_size);
+  // assembler link files and memory map
+  void write_map();
+  int map_var_rows(FILE* file, symtable* table, int mode, int frame_size);
+  void write_asm_links();
+
+ private:
+  std::vector<char*> kept_texts_;  // blocks handed out by keep_text, freed at destruction
+};
+
+extern codegen g_codegen;
