@@ -1,0 +1,32 @@
+// The UDP socket of the link: active only while the link needs it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tarn::link {
+
+using Ipv4 = std::array<uint8_t, 4>;  // a.b.c.d
+
+struct Datagram {
+  std::vector<uint8_t> data;
+  Ipv4 source{};
+  uint16_t source_port = 0;
+};
+
+class DatagramSocket {
+ public:
+  virtual ~DatagramSocket() = default;
+
+  // Binds a local port chosen by the system, broadcasts allowed; false when that fails.
+  virtual bool Activate() = 0;
+  virtual void Deactivate() = 0;
+  virtual bool IsActive() const = 0;
+
+  virtual bool SendTo(const Ipv4& address, uint16_t port, const std::vector<uint8_t>& data) = 0;
+  // Waits at most `timeout_ms` for one datagram; false when none came.
+  virtual bool Receive(Datagram& out, int timeout_ms) = 0;
+};
+
+}  // namespace tarn::link

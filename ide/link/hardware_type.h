@@ -1,0 +1,27 @@
+// Hardware type of a module as derived from its 16-bit hardware id, and its flash layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarn::link {
+
+enum THardwareType : int { KALDO = 1, VIRNA = 2, VIRNANET = 3, ORSKA = 4 };
+
+// Ids of 1280 and more (type above 4) are refused by the users of the id.
+constexpr int kFirstRefusedHardwareId = 1280;
+
+inline int HardwareTypeOf(int hardware_id) { return hardware_id >> 8; }
+inline int HardwareRevisionOf(int hardware_id) { return hardware_id & 0xFF; }
+
+// "Tarnis KALDO" ...; "Unknown Hardware" for type 0 and any other.
+std::string HardwareDisplayName(int type);
+
+// Flash block size and largest image length of a hardware id; block size 0 for an unknown CPU.
+void GetFlashLayout(int hardware_id, int& block_size, int& limit);
+
+// The 32-bit unit's interpreter image is written with its own blocks.
+constexpr int kInterpreterBlockSize = 532;
+constexpr int kInterpreterLimit = 510720;
+
+}  // namespace tarn::link

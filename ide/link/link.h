@@ -1,0 +1,235 @@
+// The board link: serial and UDP exchanges with the module, port choice and unit detection,
+// the module commands, the debugger's memory cache and flash writing.
+//
+// Synchronous: every call blocks on its port or socket with a deadline (the environment runs
+// the link on a worker thread). All adapters (port, socket, clock, port list, user interface,
+// settings) are owned by the caller and must outlive the link.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clock.h"
+#include "datagram_socket.h"
+#include "eth_device.h"
+#include "frame_codec.h"
+#include "link_result.h"
+#include "link_settings.h"
+#include "link_texts.h"
+#include "link_ui.h"
+#include "port_list.h"
+#include "serial_port.h"
+
+namespace tarn::link {
+
+// One entry of the interface list: "OFF", one per serial port, "ETH%d" per found unit.
+struct InterfaceEntry {
+  enum class Kind { Off, Serial, Ethernet };
+  Kind kind = Kind::Off;
+  std::string text;
+  std::string port;    // Serial: the port's name
+  TEthDevice device;   // Ethernet: an owned copy
+};
+
+// Results of ReadMemory.
+enum MemoryReadResult : int { kMemOk = 0, kMemRange = 1, kMemBusy = 2, kMemFailed = 3 };
+
+struct LinkDeps {
+  SerialPort& port;
+  DatagramSocket& socket;
+  Clock& clock;
+  PortList& ports;
+  LinkUi& ui;
+  LinkSettingsStore& settings;
+};
+
+class Link {
+ public:
+  static constexpr size_t kReplyLimit = 8192;
+  static constexpr size_t kMemCacheWords = 131072;
+
+  explicit Link(const LinkDeps& deps, LinkOptions options = {});
+
+  // ---- settings and hooks
+  void SetLanguage(Language lang) { lang_ = lang; }
+  Language language() const { return lang_; }
+  LinkOptions& options() { return options_; }
+  // Receives everything the module writes outside an exchange (NUL bytes included).
+  void SetModuleOutputHandler(std::function<void(std::string_view)> handler) { output_handler_ = std::move(handler); }
+  // Receives every search reply (command byte 1) the UDP socket gets.
+  void SetSearchReplyHandler(std::function<void(const Datagram&)> handler) { search_handler_ = std::move(handler); }
+  // Told when the interface list changed (and which entry is chosen, -1 none).
+  void SetInterfaceListHandler(std::function<void(const std::vector<InterfaceEntry>&, int)> handler) {
+    list_handler_ = std::move(handler);
+  }
+
+  // ---- serial framing and exchange
+  TLinkResult SendCommand(const uint8_t* command, size_t count, int timeout_ms);
+  TLinkResult SendCommand(std::string_view command, int timeout_ms) {
+    return SendCommand(reinterpret_cast<const uint8_t*>(command.data()), command.size(), timeout_ms);
+  }
+  // SendCommand that shows an echo mismatch itself.
+  TLinkResult ExecCommand(std::string_view command, int timeout_ms);
+  // Writes one frame without waiting (the debugger's stop request).
+  TLinkResult SendRawLine(std::string_view text);
+  void ShowLinkError(int result);
+  // The module-output poll (every 100 ms): hands waiting bytes to the output handler while
+  // the serial link is open and no exchange waits.
+  void PollModuleOutput();
+
+  // ---- UDP link
+  TLinkResult ExecUdpCommand(int number, const std::string* text, bool keep, bool broadcast, int timeout_ms,
+                             size_t extra);
+  TLinkResult SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_len, bool broadcast, int timeout_ms,
+                             size_t payload_len);
+  void HoldUdpServer(int kind, int ticks);
+  void ReleaseUdpServer(int kind);
+  // The UDP hold timer's tick (every 100 ms); also hands arrived search replies on.
+  void UdpTimerTick();
+  // Broadcasts the search request and holds the socket for 20 ticks.
+  bool BroadcastSearch();
+
+  // ---- ports and unit detection
+  void InitLink();
+  void ReadSystemPorts();
+  void BuildPortList();
+  void RefreshPorts();
+  void TakeEthDevices(const std::vector<TEthDevice>& found);
+  // Makes the interface-list entry with this text the link's unit when it is an Ethernet one.
+  void SelectComboInterface(const std::string& entry_text);
+  void SelectEthDevice(const TEthDevice& device);
+  // Chooses the serial port by name; "" chooses "OFF".
+  int SetComm(const std::string& port);
+  // The interface combo's choice: an "ETH" entry selects its unit, any other SetComm.
+  void ChooseInterface(size_t index);
+  void ToggleCOM();
+  void PortOpen();
+  void PortCheckTout();
+  void PortCheck();
+  bool SearchUnit();
+  bool DetectUnit(int timeout_ms, bool show_errors, int& hardware_id);
+  TLinkResult QueryHardwareId(int timeout_ms, int& hardware_id);
+  void PulseResetLines();
+  int TransitOrska(int timeout_ms);
+
+  // ---- module commands
+  int GetParam(int n);
+  int GetHardwareId();
+  int GetVersionInfo(VersionInfo& info);
+  void ShowHardwareVersion();
+  int InputPin(std::string& pin, const std::string& caption_key);
+  int PinLogin();
+  bool SetPin();
+  bool ClearPin();
+  TLinkResult UdpGetInfo(uint8_t out[24]);
+  TLinkResult ReadOptions(int offset, int count, uint8_t* out);
+  TLinkResult WriteOptions(int offset, int count, const uint8_t* bytes);
+  int StartInterpreter(bool show_errors);
+  int StartBootloader();
+  // True when the module was reset (the environment marks the program not transferred anyway).
+  bool ResetModule();
+  void ClearMemoryCache();
+  int ReadMemory(uint32_t address, uint32_t count, uint8_t* out);
+  int WriteMemory(uint32_t address, uint32_t count, const uint8_t* bytes);
+  // Sends the breakpoint table when `bp_changed`; clears it only when the module took it.
+  int SetBreakpoints(const std::vector<uint32_t>& addresses, bool& bp_changed, int& hardware_id);
+  // True when the run command was accepted.
+  bool RunProgram(int mode, int flag);
+  void SendLine(std::string_view text);
+  bool IsOrskaUnit() const { return hardware_type_ == 4; }
+  bool IsSerialLinkOpen() const { return com_state_ == 2 && !eth_device_; }
+
+  // ---- flash writing
+  int WriteFlash(int hardware_id, const std::vector<uint8_t>& image, int start, int total);
+  int WriteInterpreter(const std::vector<uint8_t>& image, int length);
+  int WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int count, int first, int size);
+  TLinkResult WriteFlashBlock(const uint8_t* bytes, int size, int number);
+  void UploadFile(const std::string& path);
+
+  // ---- state (read by the environment and the tests)
+  const std::string& reply() const { return reply_; }
+  size_t reply_len() const { return reply_.size(); }
+  bool link_idle() const { return link_idle_; }
+  int link_mode() const { return link_mode_; }
+  int decoder_state() const { return decoder_.state(); }
+  int com_state() const { return com_state_; }
+  const std::optional<std::string>& com_port() const { return com_port_; }
+  int baud() const { return baud_; }
+  const std::optional<TEthDevice>& eth_device() const { return eth_device_; }
+  const std::set<std::string>& com_ports() const { return com_ports_; }
+  const std::vector<InterfaceEntry>& eth_list() const { return eth_list_; }
+  int hardware_type() const { return hardware_type_; }
+  bool mem_busy() const { return mem_busy_; }
+  uint16_t mem_cache(uint32_t address) const { return mem_cache_[address]; }
+  int udp_result() const { return udp_result_; }
+  size_t udp_reply_len() const { return udp_reply_len_; }
+  int udp_hold() const { return udp_hold_; }
+  int udp_hold_ticks() const { return udp_hold_ticks_; }
+  bool udp_timer_running() const { return udp_timer_running_; }
+
+ private:
+  int Scaled(int ms) const;
+  void Pause(int ms);
+  void Message(BoxKind kind, const std::string& key, const std::string& arg = {});
+  void MessageInt(BoxKind kind, const std::string& key, int value);
+  std::string Text(const std::string& key) const { return LinkText(key, lang_); }
+  // Shows a failed exchange's result unless ExecCommand showed it already.
+  void ReportFailure(int result);
+  void HandToOutput(const char* data, size_t count);
+  void DrainInputToOutput();
+  int TestReplyTails(const std::string& frame);
+  bool AcceptDatagram(const Datagram& d, int number, bool broadcast);
+  void DrainDatagrams();
+  void NotifyList();
+  int SelectedEntryIndex() const;
+  bool ReadMemoryChunk(uint32_t a, uint32_t n, uint8_t* out);
+  bool WriteMemoryChunk(uint32_t a, uint32_t n, const uint8_t* bytes);
+  void Progress(bool visible, int position, const std::string& text, ProgressColour colour);
+
+  SerialPort& port_;
+  DatagramSocket& socket_;
+  Clock& clock_;
+  PortList& ports_;
+  LinkUi& ui_;
+  LinkSettingsStore& settings_;
+  LinkOptions options_;
+  Language lang_ = Language::German;
+
+  std::function<void(std::string_view)> output_handler_;
+  std::function<void(const Datagram&)> search_handler_;
+  std::function<void(const std::vector<InterfaceEntry>&, int)> list_handler_;
+
+  // serial exchange
+  std::string reply_;
+  bool link_idle_ = true;
+  int link_mode_ = 0;
+  ReplyDecoder decoder_;
+
+  // ports
+  std::optional<std::string> com_port_;  // none: nothing chosen yet; "": "OFF"
+  std::optional<std::string> term_port_;
+  int com_state_ = 0;
+  int baud_ = 115200;
+  std::set<std::string> com_ports_;
+  std::vector<InterfaceEntry> eth_list_{InterfaceEntry{InterfaceEntry::Kind::Off, "OFF", {}, {}}};
+  std::optional<TEthDevice> eth_device_;
+  int hardware_type_ = 0;
+
+  // memory
+  bool mem_busy_ = false;
+  std::vector<uint16_t> mem_cache_;
+
+  // UDP
+  int udp_result_ = 0;
+  size_t udp_reply_len_ = 0;
+  int udp_hold_ = 0;
+  int udp_hold_ticks_ = 0;
+  bool udp_timer_running_ = false;
+};
+
+}  // namespace tarn::link

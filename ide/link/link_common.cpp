@@ -1,0 +1,53 @@
+// Construction and the small helpers every part of the link uses.
+#include <cmath>
+
+#include "link.h"
+
+namespace tarn::link {
+
+Link::Link(const LinkDeps& deps, LinkOptions options)
+    : port_(deps.port),
+      socket_(deps.socket),
+      clock_(deps.clock),
+      ports_(deps.ports),
+      ui_(deps.ui),
+      settings_(deps.settings),
+      options_(options),
+      mem_cache_(kMemCacheWords, 0xFFFF) {}
+
+int Link::Scaled(int ms) const {
+  if (ms <= 0) return 0;
+  long v = std::lround(ms * options_.time_scale);
+  return v < 1 ? 1 : static_cast<int>(v);
+}
+
+void Link::Pause(int ms) { clock_.SleepMs(Scaled(ms)); }
+
+void Link::Message(BoxKind kind, const std::string& key, const std::string& arg) {
+  std::string text = Text(key);
+  if (text.find('%') != std::string::npos) text = FormatText(text.c_str(), arg.c_str());
+  ui_.ShowMessage(kind, key, text);
+}
+
+void Link::MessageInt(BoxKind kind, const std::string& key, int value) {
+  ui_.ShowMessage(kind, key, FormatText(Text(key).c_str(), value));
+}
+
+void Link::ShowLinkError(int result) {
+  std::string key = LinkResultKey(result);
+  if (!key.empty()) ui_.ShowMessage(BoxKind::Error, key, Text(key));
+}
+
+void Link::ReportFailure(int result) {
+  if (result != lrEchoMismatch) ShowLinkError(result);
+}
+
+void Link::HandToOutput(const char* data, size_t count) {
+  if (count > 0 && output_handler_) output_handler_(std::string_view(data, count));
+}
+
+void Link::Progress(bool visible, int position, const std::string& text, ProgressColour colour) {
+  ui_.ShowProgress(ProgressState{visible, position, text, colour});
+}
+
+}  // namespace tarn::link

@@ -1,0 +1,19 @@
+#include "link_result.h"
+
+namespace tarn::link {
+
+std::string LinkResultKey(int result) {
+  switch (result) {
+    case lrTimeout: return "IDS_54";
+    case lrErrorReply: return "IDS_55";
+    case lrEchoMismatch: return "IDS_56";
+    case lrPortClosed: return "IDS_57";
+    case lrLocked: return "IDS_58";
+    case lrProtection: return "IDS_59";
+    case lrParameter: return "IDS_60";
+    case lrRunning: return "IDS_155";
+    default: return {};
+  }
+}
+
+}  // namespace tarn::link

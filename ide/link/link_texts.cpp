@@ -1,0 +1,90 @@
+#include "link_texts.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace tarn::link {
+namespace {
+
+struct Entry {
+  const char* key;
+  const char* german;
+  const char* english;
+};
+
+// Texts are UTF-8 here; the window layer shows them as they are.
+const Entry kTexts[] = {
+    {"IDS_8", "Tarnis Hardware gefunden", "Tarnis Hardware found"},
+    {"IDS_11", "Tarnis Hardware nicht gefunden", "Tarnis Hardware not found"},
+    {"IDS_32", "USB Port", ""},
+    {"IDS_33", "Serieller Port", "Serial Port"},
+    {"IDS_34", "Eingabe", "Entry"},
+    {"IDS_35", "Eingabe war Leerstring", "Input String was empty"},
+    {"IDS_36", "Passwort maximal 6 Zeichen", "Password maximal 6 chars"},
+    {"IDS_40", "Kein Interpreter geladen", "No Interpreter loaded"},
+    {"IDS_41", "Passwortschutz", "Password Protection"},
+    {"IDS_43", "Passwort war falsch", "Password was wrong"},
+    {"IDS_54", "Tarnis Hardware antwortet nicht", "Tarnis Hardware does not answer"},
+    {"IDS_55", "Tarnis Hardware gibt Fehlermeldung", "Tarnis Hardware Error"},
+    {"IDS_56", "Tarnis Hardware \u00dcbertragungsfehler", "Tarnis Hardware Data Transfer Error"},
+    {"IDS_57", "Falsche Schnittstelle", "wrong interface"},
+    {"IDS_58", "Tarnis ist Passwortgesch\u00fctzt. Operation nicht erlaubt.",
+     "Tarnis is password secured. Operation not allowed."},
+    {"IDS_59", "Tarnis Hardware gibt Protection Fehlermeldung", "Tarnis Hardware sends Protection Error"},
+    {"IDS_60", "Tarnis Hardware gibt Parameter Fehlermeldung", "Tarnis Hardware sends Parameter Error"},
+    {"IDS_61", "Kann Datei %s nicht \u00f6ffnen", "cannot open File %s"},
+    {"IDS_62", "Datei %s zu klein", "File %s is too small"},
+    {"IDS_63", "Kann Speicher nicht anfordern", "cannot allocate memory"},
+    {"IDS_64", "Kann Datei %s nicht lesen", "cannot read file %s"},
+    {"IDS_65", "CPU Unbekannt", "Unkown CPU"},
+    {"IDS_66", "Dateil\u00e4nge zu gro\u00df f\u00fcr \u00dcbertragung (%d bytes)",
+     "File too large for transfer (%d bytes)"},
+    {"IDS_69", "Konnte Daten nicht auf Tarnis Hardware \u00fcbertragen - breche ab",
+     "Could not transfer data to Tarnis hardware - aborting"},
+    {"IDS_71", "Neues Passwort eingeben", "Enter new password"},
+    {"IDS_73", "PIN wurde gesetzt", "Pin has been set"},
+    {"IDS_75", "PIN wurde gel\u00f6scht", "PIN has been cleared"},
+    {"IDS_78", "Modul wirklich zur\u00fccksetzen? Programm und PIN werden gel\u00f6scht!",
+     "Module really reset? Program and PIN will be cleared."},
+    {"IDS_84", "Modul wurde zur\u00fcckgesetzt", "Module has been reset"},
+    {"IDS_93", "ORSKA - keine Kommunikation", "ORSKA - no Communication"},
+    {"IDS_117", "Wiederhole #%d bei %d%%", "Repeat #%d at %d%%"},
+    {"IDS_155", "Tarnis Unit ist gestartet", "Tarnis Unit is running"},
+};
+
+const Entry* Find(const std::string& key) {
+  for (const Entry& e : kTexts)
+    if (key == e.key) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string LinkText(const std::string& key, Language lang) {
+  const Entry* e = Find(key);
+  if (!e) return {};
+  if (lang == Language::English && e->english[0] != '\0') return e->english;
+  return e->german;
+}
+
+bool HasLinkText(const std::string& key) { return Find(key) != nullptr; }
+
+std::string FormatText(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), fmt, args);
+    out.assign(buf.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+}  // namespace tarn::link

@@ -1,0 +1,42 @@
+// SerialPort on Qt SerialPort, used blocking (no event loop) on the link's thread.
+#pragma once
+
+#include <QSerialPort>
+#include <functional>
+
+#include "serial_port.h"
+
+namespace tarn::link {
+
+class QtSerialPort : public SerialPort {
+ public:
+  QtSerialPort();
+  // Told once when the port had to be closed after a read or resource error (the far end left).
+  void SetErrorHandler(std::function<void(const std::string&)> handler) { error_handler_ = std::move(handler); }
+
+  void SetPortName(const std::string& name) override;
+  std::string PortName() const override { return name_; }
+  void SetBaudRate(int baud) override;
+  int BaudRate() const override { return baud_; }
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return port_.isOpen(); }
+  void ClearInput() override;
+  bool Write(const uint8_t* data, size_t count) override;
+  size_t BytesAvailable() override;
+  size_t Read(uint8_t* data, size_t max) override;
+  bool WaitReadable(int timeout_ms) override;
+  void SetRts(bool on) override;
+  void SetDtr(bool on) override;
+
+ private:
+  // Closes the port on a lasting error, reports it once; lines a pseudo-terminal lacks are harmless.
+  void CheckError();
+
+  QSerialPort port_;
+  std::string name_;
+  int baud_ = 115200;
+  std::function<void(const std::string&)> error_handler_;
+};
+
+}  // namespace tarn::link

@@ -1,0 +1,144 @@
+// One exchange over the serial port: frame out, echo, payload and reply tail back.
+#include <cstring>
+
+#include "link.h"
+
+namespace tarn::link {
+namespace {
+
+constexpr size_t kReceiveChunk = 8192;
+constexpr int kIncomplete = -1;
+
+}  // namespace
+
+void Link::DrainInputToOutput() {
+  uint8_t buf[kReceiveChunk];
+  while (port_.IsOpen()) {
+    size_t n = port_.BytesAvailable();
+    if (n == 0) break;
+    n = port_.Read(buf, n < kReceiveChunk ? n : kReceiveChunk);
+    if (n == 0) break;
+    HandToOutput(reinterpret_cast<const char*>(buf), n);
+  }
+}
+
+// Tests the tails in their order once the reply ends in CR after the echo. Returns the result,
+// or kIncomplete when the exchange must go on waiting.
+int Link::TestReplyTails(const std::string& frame) {
+  const size_t frame_len = frame.size();
+  int mode = 0;
+  if (MatchReplyTail(reply_, "OK", mode)) {
+    link_mode_ = mode;
+    if (reply_.size() < frame_len + 4) return kIncomplete;
+    if (reply_.compare(0, frame_len, frame) != 0) {
+      reply_.clear();
+      return lrEchoMismatch;
+    }
+    reply_ = reply_.substr(frame_len, reply_.size() - frame_len - 4);
+    return lrOk;
+  }
+  static const struct {
+    const char* word;
+    TLinkResult result;
+  } kErrorTails[] = {{"??", lrErrorReply}, {"?L", lrLocked}, {"?P", lrProtection}, {"?I", lrParameter}, {"?B", lrRunning}};
+  for (const auto& t : kErrorTails) {
+    if (MatchReplyTail(reply_, t.word, mode)) {
+      link_mode_ = mode;
+      return t.result;
+    }
+  }
+  return kIncomplete;
+}
+
+TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_ms) {
+  if (!port_.IsOpen()) return lrPortClosed;
+  std::string frame;
+  if (!EncodeFrame(command, count, frame)) return lrErrorReply;  // refused: it would not fit the frame buffer
+
+  link_idle_ = false;
+  reply_.clear();
+  // What the module wrote before this exchange is its own output: hand it on, then start clean.
+  DrainInputToOutput();
+  port_.ClearInput();
+  decoder_.Reset();
+
+  // All but the last two bytes of a frame whose length is a multiple of 64, a pause, the rest.
+  size_t remaining = frame.size(), sent = 0;
+  while (remaining > 0) {
+    size_t piece = (remaining % 64 == 0) ? remaining - 2 : remaining;
+    if (!port_.Write(reinterpret_cast<const uint8_t*>(frame.data()) + sent, piece)) {
+      link_idle_ = true;
+      return lrPortClosed;
+    }
+    sent += piece;
+    remaining -= piece;
+    if (remaining > 0) clock_.SleepMs(1);
+  }
+
+  const uint64_t start = clock_.NowMs();
+  const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
+  uint8_t chunk[kReceiveChunk];
+  for (;;) {
+    uint64_t elapsed = clock_.NowMs() - start;
+    if (elapsed < timeout) port_.WaitReadable(static_cast<int>(timeout - elapsed));
+    if (!port_.IsOpen()) {
+      link_idle_ = true;
+      return lrPortClosed;
+    }
+    size_t n = port_.BytesAvailable();
+    if (n > 0) {
+      n = port_.Read(chunk, n < kReceiveChunk ? n : kReceiveChunk);
+      for (size_t i = 0; i < n; ++i) {
+        bool appended = decoder_.Feed(chunk[i], reply_);
+        const char* rest = reinterpret_cast<const char*>(chunk) + i + 1;
+        if (reply_.size() >= kReplyLimit) {
+          link_idle_ = true;
+          HandToOutput(rest, n - i - 1);
+          return lrErrorReply;
+        }
+        // A tail is recognised at each CR once the echo is complete; what follows it is the
+        // module's own output.
+        if (appended && decoder_.state() == 0 && reply_.back() == '\r' && reply_.size() > frame.size()) {
+          int r = TestReplyTails(frame);
+          if (r != kIncomplete) {
+            link_idle_ = true;
+            HandToOutput(rest, n - i - 1);
+            return static_cast<TLinkResult>(r);
+          }
+        }
+      }
+    }
+    if (clock_.NowMs() - start >= timeout) {
+      link_idle_ = true;
+      return lrTimeout;
+    }
+  }
+}
+
+TLinkResult Link::ExecCommand(std::string_view command, int timeout_ms) {
+  TLinkResult r = SendCommand(command, timeout_ms);
+  if (r == lrEchoMismatch) ShowLinkError(r);
+  return r;
+}
+
+TLinkResult Link::SendRawLine(std::string_view text) {
+  if (!port_.IsOpen()) return lrPortClosed;
+  std::string frame;
+  if (!EncodeFrame(reinterpret_cast<const uint8_t*>(text.data()), text.size(), frame)) return lrErrorReply;
+  DrainInputToOutput();
+  port_.ClearInput();
+  decoder_.Reset();
+  port_.Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+  return lrOk;
+}
+
+void Link::PollModuleOutput() {
+  if (com_state_ != 2 || eth_device_ || !port_.IsOpen() || !link_idle_) return;
+  uint8_t buf[kReceiveChunk];
+  size_t n = port_.BytesAvailable();
+  if (n == 0) return;
+  n = port_.Read(buf, n < kReceiveChunk ? n : kReceiveChunk);
+  HandToOutput(reinterpret_cast<const char*>(buf), n);
+}
+
+}  // namespace tarn::link
