@@ -226,6 +226,10 @@ class codegen {
   bool is_type_name(antlr::RefToken name);
   symtable* get_acttbl(int index);
   symtable* add_symtable(int index);
+  // Position of a function's entry in fsym: the AsmCall operand of the intermediate code
+  // (an index travels through the 32-bit operand where a pointer could not); the link
+  // step finds the routine again with fsym->nth(index).
+  int function_index(const symentry* function) const;
   // calls and arguments (position: receives the end of the code buffer; unused)
   void begin_call(antlr::RefToken name, valdesc* call, int* position = nullptr);
   void next_argument(valdesc* call);
@@ -262,6 +266,13 @@ class codegen {
   void place_flash_data(symentry* entry);
   // assignment
   void assign(valdesc* target, valdesc* value);
+  // State of the argument being compiled, so that only a variable that is a whole
+  // argument passes its address to a ptr parameter: variable accesses open between
+  // getvar and end_var_access, and per call depth the count and the code position at
+  // the argument's start (next_argument).
+  int access_nesting = 0;
+  int arg_access_nesting[MAX_CALL_DEPTH] = {};
+  int arg_code_start[MAX_CALL_DEPTH] = {};
 
   // ===== Statements, case tables, optimizers, link step, writers (engineer "linker") ====
   // statement frame and control flow
