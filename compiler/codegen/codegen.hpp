@@ -328,7 +328,8 @@ class codegen {
   void sym_var(symentry* entry, int mode, int frame_size);
   // assembler link files and memory map
   void write_map();
-  int map_var_rows(FILE* file, symtable* table, int mode, int frame_size);
+  // Sums the sizes of a table's variables; with text, also appends one map row per variable.
+  int map_var_rows(std::string* text, symtable* table, int mode, int frame_size);
   void write_asm_links();
 
  private:

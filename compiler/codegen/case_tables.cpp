@@ -1,0 +1,155 @@
+// Switch and Select statements: the selector check, the case values and their checks, the
+// case table in the data area, and the data-block helpers used by every writer of the data
+// area (string constants, initial data, case tables).
+//
+// A case table is a data block: per case relation, low value, high value and label (7 bytes
+// on chips 1 to 3, 8 on chip 4), then the default label. The link step replaces the label
+// numbers by the distances of their targets from the Switch instruction.
+
+#include "codegen.hpp"
+
+#include "catalogue.hpp"
+#include "output_channels.hpp"
+#include "link_messages.hpp"
+
+namespace {
+constexpr int LOC_CASE_LABEL_RANGE = 6300;
+
+// A case list holds four ints per case: relation, low value, high value, label.
+constexpr int CASE_INTS = 4;
+constexpr int MAX_CASES = 1024;
+constexpr int RELATION_EQUAL = 0;
+constexpr int RELATION_RANGE = 16;
+
+bool list_full(const sbin& cases) { return cases.count / CASE_INTS >= MAX_CASES; }
+}  // namespace
+
+void codegen::gen_switch(sbin& /*cases*/, int* table_label, valdesc* selector) {
+  if (!emit) return;
+  if ((type_class(selector->type) & (CLS_STRING | CLS_FLOAT)) || (selector->flags & (MOD_PTR | MOD_FUNCREF)))
+    report_val(REPORT_SEMANTIC, ids_text("IDS_498"), *selector);
+  *table_label = new_label();
+  gen_op32(Switch, static_cast<uint32_t>(*table_label));
+}
+
+bool codegen::check_case_const(valdesc* value) {
+  if (type_class(value->type) & CLS_NUMCONST) return false;
+  report_val(REPORT_SEMANTIC, ids_text(value->type == VAL_STR ? "IDS_306" : "IDS_307"), *value);
+  return true;
+}
+
+bool codegen::check_case_int16(valdesc* value) {
+  const int t = const_type(value);
+  if (t == TYP_CHAR || t == TYP_INT || t == TYP_BYTE) return false;
+  if (value->type == VAL_DWORD && value->uval() < 0x8000) return false;
+  report_val(REPORT_SEMANTIC, ids_text("IDS_501"), *value);
+  return true;
+}
+
+// Adds one case: its label is placed here, the case's code follows it.
+static void add_case(codegen& cg, sbin& cases, int relation, int low, int high) {
+  const int label = cg.new_label();
+  cg.place_label(label);
+  cases.push(relation);
+  cases.push(low);
+  cases.push(high);
+  cases.push(label);
+}
+
+static bool equal_value_used(const sbin& cases, int value) {
+  for (int i = 0; i + CASE_INTS <= cases.count; i += CASE_INTS)
+    if (cases.items[i] == RELATION_EQUAL && cases.items[i + 1] == value) return true;
+  return false;
+}
+
+void codegen::gen_case(valdesc* value, sbin& cases) {
+  if (!emit) return;
+  if (check_case_const(value) || check_case_int16(value)) return;
+  if (equal_value_used(cases, value->val)) {
+    report_val(REPORT_SEMANTIC, ids_text("IDS_308"), *value);
+    return;
+  }
+  if (list_full(cases)) {
+    report_too_many_cases(*this, *value, MAX_CASES);
+    return;
+  }
+  add_case(*this, cases, RELATION_EQUAL, value->val, 0);
+}
+
+void codegen::gen_case_rel(valdesc* low, valdesc* high, int relation, sbin& cases) {
+  if (!emit) return;
+  if (check_case_const(low) || check_case_int16(low)) return;
+  if (relation == 1) relation = RELATION_EQUAL;
+  if (relation == RELATION_EQUAL && equal_value_used(cases, low->val)) {
+    report_val(REPORT_SEMANTIC, ids_text("IDS_308"), *low);
+    return;
+  }
+  if (relation == RELATION_RANGE) {
+    if (check_case_const(high) || check_case_int16(high)) return;
+    if (low->val > high->val) {
+      report_val(REPORT_SEMANTIC, ids_text("IDS_437"), *low);
+      return;
+    }
+  }
+  if (list_full(cases)) {
+    report_too_many_cases(*this, *low, MAX_CASES);
+    return;
+  }
+  add_case(*this, cases, relation, low->val, relation == RELATION_RANGE ? high->val : 0);
+}
+
+void codegen::gen_default(sbin& /*cases*/, int* default_label) {
+  if (!emit) return;
+  *default_label = new_label();
+  place_label(*default_label);
+}
+
+void codegen::gen_switch_table(sbin& cases, int table_label, int default_label) {
+  if (!emit) return;
+  const int n = cases.count / CASE_INTS;
+  const bool big = is_big_endian();
+  // Case and default labels travel in 16-bit fields until the link step replaces them; a
+  // larger number would name another label.
+  bool labels_fit = default_label <= 0xFFFF;
+  for (int i = 0; i < n; ++i) labels_fit = labels_fit && cases.items[i * CASE_INTS + 3] <= 0xFFFF;
+  if (!labels_fit) internal_error("case label number too large", "codegen", LOC_CASE_LABEL_RANGE);
+
+  data.put8(StorageLabel);
+  data.put32(static_cast<uint32_t>(table_label));
+  put_block_length(n * (big ? 8 : 7) + 2, data);
+  for (int i = 0; i < n; ++i) {
+    const int* c = &cases.items[i * CASE_INTS];
+    if (big)
+      data.put16(target_order16(static_cast<uint16_t>(c[0])));
+    else
+      data.put8(static_cast<uint8_t>(c[0]));
+    data.put16(target_order16(static_cast<uint16_t>(c[1])));
+    data.put16(target_order16(static_cast<uint16_t>(c[2])));
+    data.put16(static_cast<uint16_t>(c[3]));
+  }
+  data.put16(static_cast<uint16_t>(default_label));
+}
+
+int codegen::new_data_block() {
+  if (!emit) return 0;
+  const int label = new_label();
+  data.put8(StorageLabel);
+  data.put32(static_cast<uint32_t>(label));
+  return label;
+}
+
+void codegen::put_block_length(int length, binobj& buffer) {
+  if (length > 0xFFFF) {
+    // The length field holds at most 65535; a longer block cannot be described.
+    report_data_block_too_long(*this, length);
+    length = 0xFFFF;
+  }
+  if (is_big_endian()) {
+    buffer.put16(target_order16(static_cast<uint16_t>(length)));
+  } else if (length >= 1 && length <= 255) {
+    buffer.put8(static_cast<uint8_t>(length));
+  } else {
+    buffer.put8(0);
+    buffer.put16(static_cast<uint16_t>(length));
+  }
+}

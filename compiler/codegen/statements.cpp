@@ -1,0 +1,247 @@
+// The statement frame and control flow: the balance of the VM stack between statements,
+// the break and continue stacks, labels, jumps and branches, the deferred step code of the
+// TarnC for statement, the TarnBasic For instructions and return.
+//
+// Calling order of the loops (the front ends follow it):
+//   while:  begin_loop(brk, cont); place_label(cont); condition; load_const;
+//           gen_branch(cond, 0, brk); body; gen_goto(cont); place_label(brk); end_loop
+//   do:     begin_loop(brk, cont); place_new_label(top); body; place_label(cont);
+//           condition; load_const; gen_branch(cond, 1, top); place_label(brk); end_loop
+//           (continue in the body goes to the condition, as in C)
+//   for:    first part; begin_loop(brk, cont) -- which drops what the first part left, so
+//           that it is not dropped again on every pass through the step code --;
+//           place_new_label(top); condition; load_const; gen_branch(cond, 0, brk);
+//           redirect_code(step); place_label(cont); step; drop_stack; redirect_code(null);
+//           body; append_code(step); gen_goto(top); place_label(brk); end_loop
+
+#include "codegen.hpp"
+
+#include "catalogue.hpp"
+#include "output_channels.hpp"
+
+namespace {
+constexpr int LOC_RET_ENTRIES = 6400;
+constexpr int LOC_DROP_TOO_BIG = 6401;
+constexpr int LOC_DROP_NEGATIVE = 6402;
+
+// Bytes of the local frame of a function (attachment 3 of its entry).
+int frame_size_of(const symentry* function) { return static_cast<int>(function->attach[3]); }
+}  // namespace
+
+// A consistency check of the code generator: reported as an internal error while the run is
+// clean, only logged once errors have been counted (they are likely its cause).
+static void consistency_error(codegen& cg, const char* key, int location) {
+  if (cg.errors) {
+    log_print_level(4, "%s", ids_text(key));
+    return;
+  }
+  cg.internal_error(ids_text(key), "codegen", location);
+}
+
+void codegen::begin_statement() {
+  if (emit) ret_seen = 0;
+}
+
+void codegen::end_statement() { drop_stack(); }
+
+void codegen::set_stack_depth(int n) { stack_depth = n; }
+
+void codegen::drop_stack() {
+  if (!emit || stack_depth == 0) return;
+  if (ret_seen) {
+    // The value of a return has left the function with Ret; it is only uncounted here.
+    if (stack_depth != 1) consistency_error(*this, "IDS_279", LOC_RET_ENTRIES);
+    stack_depth -= 1;
+    return;
+  }
+  log_print("dropping %d parameters in statement", stack_depth);
+  if (stack_depth > 255) consistency_error(*this, "IDS_282", LOC_DROP_TOO_BIG);
+  if (stack_depth < 0) consistency_error(*this, "IDS_284", LOC_DROP_NEGATIVE);
+  gen_op8(Drop, stack_depth & 0xFF);
+  stack_depth = 0;
+}
+
+// Pushes label on one of the label stacks; a full stack is an internal error counted twice.
+static void push_target(codegen& cg, sbin& stack, int label, const char* overflow, antlr::RefToken tok) {
+  if (stack.push(label) == 0) return;
+  cg.report_tok(REPORT_INTERNAL, overflow, tok);
+  cg.errors++;
+}
+
+static void pop_target(codegen& cg, sbin& stack, const char* key, antlr::RefToken tok) {
+  int label = 0;
+  if (stack.pop(&label) == 0) return;
+  cg.report_tok(REPORT_INTERNAL, ids_text(key), tok);
+  cg.errors++;
+}
+
+void codegen::begin_loop(int* break_label, int* continue_label, antlr::RefToken tok) {
+  if (!emit) return;
+  // What a TarnC for statement's first part left is dropped here, before the loop starts;
+  // a statement's own leftovers are otherwise dropped only at its end, which for a for
+  // statement would put the Drop into the step code that runs on every pass.
+  drop_stack();
+  *break_label = new_label();
+  push_target(*this, lbreak, *break_label, "Small Binary (lbreak) Overflow", tok);
+  *continue_label = new_label();
+  push_target(*this, lcont, *continue_label, "Small Binary (lcont) Overflow", tok);
+}
+
+void codegen::end_loop(antlr::RefToken tok) {
+  if (!emit) return;
+  pop_target(*this, lcont, "IDS_301", tok);
+  pop_target(*this, lbreak, "IDS_300", tok);
+}
+
+void codegen::begin_breakable(int* break_label, antlr::RefToken tok) {
+  if (!emit) return;
+  *break_label = new_label();
+  push_target(*this, lbreak, *break_label, "Small Binary (lbreak) Overflow", tok);
+}
+
+void codegen::end_breakable(antlr::RefToken tok) {
+  if (!emit) return;
+  pop_target(*this, lbreak, "IDS_300", tok);
+}
+
+void codegen::gen_break(antlr::RefToken tok) {
+  if (!emit) return;
+  if (tok) set_line_from_token(tok);
+  if (lbreak.count == 0) {
+    report_tok(REPORT_SEMANTIC, ids_text(language == LANG_TARNBASIC ? "IDS_212" : "IDS_211"), tok);
+    return;
+  }
+  gen_op32(Goto, static_cast<uint32_t>(lbreak.top()));
+}
+
+void codegen::gen_case_exit() {
+  if (!emit || lbreak.count == 0) return;
+  gen_op32(Goto, static_cast<uint32_t>(lbreak.top()));
+}
+
+void codegen::gen_continue(antlr::RefToken tok) {
+  if (!emit) return;
+  if (lcont.count == 0) {
+    if (language != LANG_TARNBASIC) report_tok(REPORT_SEMANTIC, ids_text("IDS_213"), tok);
+    return;
+  }
+  gen_op32(Goto, static_cast<uint32_t>(lcont.top()));
+}
+
+void codegen::place_label(int label) {
+  if (!emit || label == 0) return;
+  if (label > 0xFFFF) log_print("sanity check label:%d", label);
+  gen_op32(Label, static_cast<uint32_t>(label));
+}
+
+void codegen::place_new_label(int* label) {
+  if (!emit) return;
+  *label = new_label();
+  place_label(*label);
+}
+
+void codegen::gen_goto(int label) {
+  if (!emit) return;
+  gen_op32(Goto, static_cast<uint32_t>(label));
+}
+
+void codegen::gen_goto_new(int* label) {
+  if (!emit) return;
+  *label = new_label();
+  gen_goto(*label);
+}
+
+void codegen::gen_goto_once(int* label) {
+  if (!emit) return;
+  if (*label == 0) *label = new_label();
+  gen_goto(*label);
+}
+
+void codegen::gen_branch(valdesc* cond, int sense, int label) {
+  if (!emit) return;
+  const bool wide = cond->type == TYP_LONG || cond->type == TYP_DWORD;
+  const uint8_t op = sense ? (wide ? BranchTrue32 : BranchTrue) : (wide ? BranchFalse32 : BranchFalse);
+  gen_op32(op, static_cast<uint32_t>(label));
+}
+
+void codegen::gen_branch_new(valdesc* cond, int sense, int* label) {
+  if (!emit) return;
+  *label = new_label();
+  gen_branch(cond, sense, *label);
+}
+
+void codegen::redirect_code(binobj* buffer) {
+  if (buffer) {
+    out = buffer;
+    buffer->clear();
+    line_records = 0;
+  } else {
+    out = &code;
+    line_records = 1;
+  }
+}
+
+void codegen::append_code(binobj& buffer) {
+  if (buffer.length() > 0) code.put_bytes(buffer.data(), buffer.length());
+}
+
+void codegen::gen_for_check(int exit_label, int frame_offset) {
+  gen_op32_16(ForCheck, static_cast<uint32_t>(exit_label), frame_offset);
+}
+
+void codegen::gen_for_jump(int loop_label, int frame_offset) {
+  if (emit && loop_label > 0xFFFF) log_print("sanity check label:%d", loop_label);
+  gen_op32_16(ForJump, static_cast<uint32_t>(loop_label), frame_offset);
+}
+
+void codegen::gen_pop_bytes(int count) {
+  if (count == 0) return;
+  if (count >= 256)
+    gen_op16(IncSP_16Bit, count);
+  else
+    gen_op8(IncSP_8Bit, count);
+}
+
+void codegen::void_value(valdesc* value, antlr::RefToken tok) {
+  *value = valdesc{};
+  value->type = TYP_VOID;
+  if (tok) {
+    value->line = tok->getLine();
+    value->column = static_cast<uint16_t>(tok->getColumn());
+    set_line_from_token(tok);
+  }
+}
+
+void codegen::gen_return(valdesc* value) {
+  if (!emit) return;
+  const uint16_t fun_type = act_funworksym ? act_funworksym->type : TYP_VOID;
+  const bool value_void = value->type == TYP_VOID;
+  const bool fun_void = fun_type == TYP_VOID;
+  if (value_void && !fun_void) {
+    report_val(REPORT_SEMANTIC, ids_text("IDS_310"), *value);
+    return;
+  }
+  if (!value_void && fun_void) {
+    report_val(REPORT_SEMANTIC, ids_text("IDS_311"), *value);
+    return;
+  }
+  if (!value_void) {
+    if (value->type == VAL_STR) {
+      report_val(REPORT_SEMANTIC, ids_text("IDS_312"), *value);
+      return;
+    }
+    if (value->flags & MOD_PTR) {
+      report_val(REPORT_SEMANTIC, ids_text("IDS_313"), *value);
+      return;
+    }
+    if (gen_convert(value->type, fun_type, 0) != 0 && (options & OPT_WARN_RET_CONV)) {
+      // The catalogue text is used once per lookup, so the two names are taken first.
+      const std::string from = type_name(value->type);
+      const std::string to = type_name(fun_type);
+      report_printf(REPORT_WARNING, *value, ids_text("IDS_314"), from.c_str(), to.c_str());
+    }
+  }
+  gen_pop_bytes(act_funworksym ? frame_size_of(act_funworksym) : 0);
+  gen_op(Ret);
+  ret_seen = 1;
+}
