@@ -1,1 +1,0 @@
-// Replaced by the catalogue, channels and containers.
