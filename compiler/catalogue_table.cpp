@@ -230,6 +230,8 @@ const catalogue_entry table[] = {
                 R"~(constant expression must be signed 16-bit integer)~"},
     {"IDS_520", R"~(nur der erste Operand darf ein Zeiger sein)~", R"~(only first operand is allowed to be a pointer)~"},
     {"IDS_521", R"~(zweiter Operand muss eine 16-Bit Ganzzahl sein)~", R"~(second operand must be 16-bit integer)~"},
+    // Nesting limit of the Language pragma (compiler/directives.hpp).
+    {"IDS_900", R"~(Sprachwechsel tiefer als %d verschachtelt)~", R"~(Language switches nested deeper than %d)~"},
 };
 
 }  // namespace
