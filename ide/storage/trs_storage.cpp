@@ -1,0 +1,976 @@
+#include "trs_storage.h"
+
+#include "trs_storage_data.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <set>
+
+int TrsCompareNames(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+namespace {
+
+bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+bool sectionLess(const TrsSectionItem &s, int parent, const QString &name)
+{
+    if (s.ParentId != parent)
+        return s.ParentId < parent;
+    return TrsCompareNames(s.Name, name) < 0;
+}
+
+bool keyLess(const TrsKeyItem &k, int section, const QString &name)
+{
+    if (k.SectionId != section)
+        return k.SectionId < section;
+    return TrsCompareNames(k.Name, name) < 0;
+}
+
+}  // namespace
+
+// Sets a work state for the length of one operation, also when it fails.
+class TrsStateGuard {
+public:
+    TrsStateGuard(TrsStorage &s, unsigned state, bool silent = false)
+        : s_(s), state_(state & ~s.state_), notify_(s.notifyOn_)
+    {
+        s_.state_ |= state_;
+        if (silent)
+            s_.notifyOn_ = false;
+    }
+    ~TrsStateGuard()
+    {
+        s_.state_ &= ~state_;
+        s_.notifyOn_ = notify_;
+    }
+
+private:
+    TrsStorage &s_;
+    unsigned state_;
+    bool notify_;
+};
+
+// ---- clients ---------------------------------------------------------------------------------
+
+TrsStorageClient::~TrsStorageClient()
+{
+    SetStorage(nullptr);
+}
+
+void TrsStorageClient::SetStorage(TrsStorage *storage)
+{
+    if (storage_ == storage)
+        return;
+    if (storage_)
+        storage_->RemoveClient(this);
+    storage_ = storage;
+    if (storage_)
+        storage_->AddClient(this);
+}
+
+void TrsStorage::AddClient(TrsStorageClient *client)
+{
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end())
+        clients_.push_back(client);
+    if (client->Storage() != this)
+        client->SetStorage(this);
+}
+
+void TrsStorage::RemoveClient(TrsStorageClient *client)
+{
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+    if (client->Storage() == this)
+        client->SetStorage(nullptr);
+}
+
+void TrsStorage::notify(TrsNotification kind, const QString &path)
+{
+    if (!notifyOn_)
+        return;
+    const auto clients = clients_;
+    for (TrsStorageClient *c : clients)
+        if (c->Active && (c->Subscriptions() & (1u << kind)))
+            c->StorageNotify(kind, path);
+}
+
+// ---- life ------------------------------------------------------------------------------------
+
+TrsStorage::TrsStorage() = default;
+
+TrsStorage::~TrsStorage()
+{
+    try {
+        Close();
+    } catch (const TrsException &) {
+        // A destructor cannot report; an explicit Save before destruction can.
+    }
+    SetStorageData(nullptr);
+    const auto clients = clients_;
+    for (TrsStorageClient *c : clients)
+        c->SetStorage(nullptr);
+}
+
+void TrsStorage::SetStorageData(TrsStorageData *data)
+{
+    if (data_ == data)
+        return;
+    if (data_) {
+        auto &list = data_->storages_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (data_->current_ == this)
+            data_->current_ = nullptr;
+    }
+    data_ = data;
+    if (data_)
+        data_->storages_.push_back(this);
+}
+
+void TrsStorage::Open()
+{
+    Load();
+    active_ = true;
+}
+
+void TrsStorage::Close()
+{
+    if (active_ && (Options & soSaveOnClose))
+        Save();
+    active_ = false;
+}
+
+void TrsStorage::Load()
+{
+    TrsStateGuard loading(*this, ssLoading);
+    ClearAll();
+    Merge();
+}
+
+void TrsStorage::Merge()
+{
+    {
+        TrsStateGuard merging(*this, (state_ & ssLoading) ? 0u : unsigned(ssMerging), true);
+        if (OnBeforeLoad)
+            OnBeforeLoad(*this);
+        if (data_)
+            data_->LoadEntry(*this);
+    }
+    if (data_)
+        notify(scnLoad);
+    if (OnAfterLoad)
+        OnAfterLoad(*this);
+}
+
+void TrsStorage::Save()
+{
+    TrsStateGuard saving(*this, ssSaving);
+    if (OnBeforeSave)
+        OnBeforeSave(*this);
+    if (data_)
+        data_->SaveEntry(*this);
+    if (OnAfterSave)
+        OnAfterSave(*this);
+}
+
+void TrsStorage::SaveChanges(TrsStorageData &defaultData)
+{
+    TrsStateGuard saving(*this, ssSavingChanges);
+    TrsStorage defaults;
+    defaults.Options = Options & ~unsigned(soSaveOnClose);
+    defaults.FormatSettings = FormatSettings;
+    defaults.SetStorageData(&defaultData);
+    defaults.Load();
+
+    // Keys of the defaults that this storage lacks or holds with the same value go.
+    std::vector<QString> drop;
+    for (const TrsKeyItem &k : defaults.keys_) {
+        const QString path = defaults.KeyFullName(k);
+        const TrsKeyValue *mine = findValue(path, nullptr);
+        if (!mine || mine->EqualValue(k.Value))
+            drop.push_back(path);
+    }
+    for (const QString &path : drop)
+        defaults.KeyDelete(path);
+    // Keys that it lacks or holds with another value come in.
+    for (const TrsKeyItem &k : keys_) {
+        const QString path = KeyFullName(k);
+        if (TrsKeyValue *v = defaults.writableValue(path)) {
+            if (!v->EqualValue(k.Value) || v->kvType == kvEmpty) {
+                v->AssignValue(k.Value);
+                v->Options = k.Value.Options | koChangeMark;
+            }
+        }
+    }
+    for (TrsKeyItem &k : defaults.keys_)
+        k.Value.Options &= ~uint16_t(koChangeMark);
+    defaults.SetStorageData(data_);
+    defaults.Save();
+    defaults.SetStorageData(nullptr);
+}
+
+// ---- tree helpers ----------------------------------------------------------------------------
+
+int TrsStorage::sectionIndex(int id) const
+{
+    if (id <= 0)
+        return -1;
+    for (size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].Id == id)
+            return int(i);
+    return -1;
+}
+
+int TrsStorage::ParentOf(int sectionId) const
+{
+    const int i = sectionIndex(sectionId);
+    return i < 0 ? 0 : sections_[size_t(i)].ParentId;
+}
+
+int TrsStorage::FindChildSection(int parentId, const QString &name) const
+{
+    auto it = std::lower_bound(sections_.begin(), sections_.end(), 0,
+                               [&](const TrsSectionItem &s, int) { return sectionLess(s, parentId, name); });
+    if (it != sections_.end() && it->ParentId == parentId && TrsCompareNames(it->Name, name) == 0)
+        return it->Id;
+    return -1;
+}
+
+int TrsStorage::AddChildSection(int parentId, const QString &name)
+{
+    const int found = FindChildSection(parentId, name);
+    if (found >= 0)
+        return found;
+    auto it = std::lower_bound(sections_.begin(), sections_.end(), 0,
+                               [&](const TrsSectionItem &s, int) { return sectionLess(s, parentId, name); });
+    TrsSectionItem item;
+    item.Name = name;
+    item.Id = ++maxId_;
+    item.ParentId = parentId;
+    sections_.insert(it, item);
+    return item.Id;
+}
+
+std::pair<int, int> TrsStorage::ChildSectionRange(int sectionId) const
+{
+    auto lo = std::lower_bound(sections_.begin(), sections_.end(), sectionId,
+                               [](const TrsSectionItem &s, int id) { return s.ParentId < id; });
+    auto hi = std::upper_bound(sections_.begin(), sections_.end(), sectionId,
+                               [](int id, const TrsSectionItem &s) { return id < s.ParentId; });
+    return {int(lo - sections_.begin()), int(hi - sections_.begin())};
+}
+
+int TrsStorage::ChildSectionCount(int sectionId) const
+{
+    const auto r = ChildSectionRange(sectionId);
+    return r.second - r.first;
+}
+
+std::pair<int, int> TrsStorage::KeyRange(int sectionId) const
+{
+    auto lo = std::lower_bound(keys_.begin(), keys_.end(), sectionId,
+                               [](const TrsKeyItem &k, int id) { return k.SectionId < id; });
+    auto hi = std::upper_bound(keys_.begin(), keys_.end(), sectionId,
+                               [](int id, const TrsKeyItem &k) { return id < k.SectionId; });
+    return {int(lo - keys_.begin()), int(hi - keys_.begin())};
+}
+
+int TrsStorage::findKeyIndex(int sectionId, const QString &name) const
+{
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), 0,
+                               [&](const TrsKeyItem &k, int) { return keyLess(k, sectionId, name); });
+    if (it != keys_.end() && it->SectionId == sectionId && TrsCompareNames(it->Name, name) == 0)
+        return int(it - keys_.begin());
+    return -1;
+}
+
+TrsKeyItem &TrsStorage::FindOrAddKey(int sectionId, const QString &name)
+{
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), 0,
+                               [&](const TrsKeyItem &k, int) { return keyLess(k, sectionId, name); });
+    if (it != keys_.end() && it->SectionId == sectionId && TrsCompareNames(it->Name, name) == 0) {
+        keyWrapper_.index_ = int(it - keys_.begin());
+        return *it;
+    }
+    TrsKeyItem item;
+    item.Name = name;
+    item.SectionId = sectionId;
+    it = keys_.insert(it, item);
+    keyWrapper_.index_ = int(it - keys_.begin());
+    TrsKeyItem &added = *it;
+    notify(scnKeyAdd, KeyFullName(added));
+    if (OnKeyAdd)
+        OnKeyAdd(*this, name);
+    // The callbacks above must not change the arrays; the index still names the new key.
+    return keys_[size_t(keyWrapper_.index_)];
+}
+
+QString TrsStorage::SectionFullName(int sectionId) const
+{
+    QString path;
+    for (int id = sectionId; id > 0;) {
+        const int i = sectionIndex(id);
+        if (i < 0)
+            break;
+        path.prepend(QLatin1Char('\\') + sections_[size_t(i)].Name);
+        id = sections_[size_t(i)].ParentId;
+    }
+    return path;
+}
+
+int TrsStorage::SectionLevel(int sectionId) const
+{
+    int level = 0;
+    for (int id = sectionId; id > 0; id = ParentOf(id))
+        ++level;
+    return level;
+}
+
+QString TrsStorage::KeyFullName(const TrsKeyItem &key) const
+{
+    return SectionFullName(key.SectionId) + QLatin1Char('\\') + key.Name;
+}
+
+void TrsStorage::SetCurrentSectionId(int id)
+{
+    if (id != 0 && sectionIndex(id) < 0)
+        id = 0;
+    current_ = id;
+    rootText_ = SectionFullName(id);
+}
+
+// A leading separator starts from the top (fromTop: always the top; otherwise the current
+// section); further leading separators are skipped; one trailing separator is allowed; an empty
+// segment makes the path unresolvable (-1).
+int TrsStorage::resolveSection(QStringView path, bool fromTop, bool create)
+{
+    int id = fromTop ? 0 : current_;
+    qsizetype i = 0;
+    if (i < path.size() && isSeparator(path.at(i)))
+        id = 0;
+    while (i < path.size() && isSeparator(path.at(i)))
+        ++i;
+    path = path.mid(i);
+    if (path.isEmpty())
+        return id;
+    if (isSeparator(path.back()))
+        path.chop(1);
+    std::vector<QString> segments;
+    qsizetype start = 0;
+    for (qsizetype j = 0; j <= path.size(); ++j) {
+        if (j == path.size() || isSeparator(path.at(j))) {
+            if (j == start)
+                return -1;
+            segments.push_back(path.mid(start, j - start).toString());
+            start = j + 1;
+        }
+    }
+    for (const QString &segment : segments) {
+        const int child = FindChildSection(id, segment);
+        if (child >= 0)
+            id = child;
+        else if (create)
+            id = AddChildSection(id, segment);
+        else
+            return -1;
+    }
+    return id;
+}
+
+TrsStorage::KeyRef TrsStorage::splitKey(const QString &key, bool create)
+{
+    KeyRef ref;
+    qsizetype last = -1;
+    for (qsizetype i = key.size() - 1; i >= 0; --i)
+        if (isSeparator(key.at(i))) {
+            last = i;
+            break;
+        }
+    if (last < 0) {
+        ref.section = current_;
+        ref.name = key;
+    } else {
+        ref.section = last == 0 ? 0 : resolveSection(QStringView(key).left(last), false, create);
+        ref.name = key.mid(last + 1);
+    }
+    return ref;
+}
+
+const TrsKeyValue *TrsStorage::findValue(const QString &key, QString *fullName)
+{
+    const KeyRef ref = splitKey(key, false);
+    if (!ref.valid())
+        return nullptr;
+    const int i = findKeyIndex(ref.section, ref.name);
+    if (i < 0)
+        return nullptr;
+    keyWrapper_.index_ = i;
+    if (fullName)
+        *fullName = KeyFullName(keys_[size_t(i)]);
+    return &keys_[size_t(i)].Value;
+}
+
+TrsKeyValue *TrsStorage::writableValue(const QString &key)
+{
+    const KeyRef ref = splitKey(key, true);
+    if (!ref.valid())
+        return nullptr;  // an unresolvable path: the write is dropped
+    return &FindOrAddKey(ref.section, ref.name).Value;
+}
+
+void TrsStorage::removeKeysOf(int sectionId)
+{
+    const auto r = KeyRange(sectionId);
+    keys_.erase(keys_.begin() + r.first, keys_.begin() + r.second);
+}
+
+void TrsStorage::removeSectionTree(int id)
+{
+    std::set<int> doomed{id};
+    // Children always have higher array positions than nothing in particular: collect until stable.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const TrsSectionItem &s : sections_)
+            if (doomed.count(s.ParentId) && doomed.insert(s.Id).second)
+                grew = true;
+    }
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [&](const TrsKeyItem &k) { return doomed.count(k.SectionId) > 0; }),
+                keys_.end());
+    sections_.erase(std::remove_if(sections_.begin(), sections_.end(), [&](const TrsSectionItem &s) { return doomed.count(s.Id) > 0; }),
+                    sections_.end());
+    if (doomed.count(current_)) {
+        current_ = 0;
+        rootText_.clear();
+    }
+    keyWrapper_.index_ = -1;
+    sectionWrapper_.index_ = -1;
+}
+
+// ---- sections --------------------------------------------------------------------------------
+
+void TrsStorage::ClearAll()
+{
+    {
+        TrsStateGuard clearing(*this, ssClearing, true);
+        keys_.clear();
+        sections_.clear();
+        maxId_ = 0;
+        current_ = 0;
+        rootText_.clear();
+        keyWrapper_.index_ = -1;
+        sectionWrapper_.index_ = -1;
+        keyIter_ = sectionIter_ = -1;
+    }
+    notify(scnClear);
+}
+
+void TrsStorage::Clear()
+{
+    const QString path = SectionFullName(current_);
+    {
+        TrsStateGuard clearing(*this, ssClearing, true);
+        removeKeysOf(current_);
+        const auto r = ChildSectionRange(current_);
+        std::vector<int> children;
+        for (int i = r.first; i < r.second; ++i)
+            children.push_back(sections_[size_t(i)].Id);
+        const int keep = current_;
+        const QString keepText = rootText_;
+        for (int id : children)
+            removeSectionTree(id);
+        current_ = keep;
+        rootText_ = keepText;
+        maxId_ = 0;
+        for (const TrsSectionItem &s : sections_)
+            maxId_ = std::max(maxId_, s.Id);
+    }
+    notify(scnSectionClear, path);
+}
+
+void TrsStorage::SectionClear(const QString &section)
+{
+    const QString remembered = rootText_;
+    SetRootSection(section);
+    Clear();
+    SetRootSection(remembered);
+}
+
+bool TrsStorage::SectionAdd(const QString &section)
+{
+    const int id = resolveSection(section, false, true);
+    if (id < 0)
+        return false;
+    notify(scnSectionAdd, SectionFullName(id));
+    return true;
+}
+
+bool TrsStorage::SectionExist(const QString &section)
+{
+    return resolveSection(section, false, false) >= 0;
+}
+
+int TrsStorage::SectionCount() const
+{
+    return ChildSectionCount(current_);
+}
+
+void TrsStorage::SectionList(QStringList &strings) const
+{
+    strings.clear();
+    const auto r = ChildSectionRange(current_);
+    for (int i = r.first; i < r.second; ++i)
+        strings << sections_[size_t(i)].Name;
+}
+
+namespace {
+
+// A section's keys and subtree, copied out of the arrays.
+struct SectionCopy {
+    std::vector<TrsKeyItem> keys;
+    std::vector<std::pair<QString, SectionCopy>> children;
+};
+
+}  // namespace
+
+void TrsStorage::copySection(int fromId, int toId)
+{
+    // Take the copy first: clearing the target may remove the source's place in the tree.
+    std::function<SectionCopy(int)> take = [&](int id) {
+        SectionCopy c;
+        const auto kr = KeyRange(id);
+        c.keys.assign(keys_.begin() + kr.first, keys_.begin() + kr.second);
+        const auto sr = ChildSectionRange(id);
+        std::vector<std::pair<QString, int>> children;
+        for (int i = sr.first; i < sr.second; ++i)
+            children.emplace_back(sections_[size_t(i)].Name, sections_[size_t(i)].Id);
+        for (const auto &[name, childId] : children)
+            c.children.emplace_back(name, take(childId));
+        return c;
+    };
+    const SectionCopy copy = take(fromId);
+
+    removeKeysOf(toId);
+    const auto r = ChildSectionRange(toId);
+    std::vector<int> children;
+    for (int i = r.first; i < r.second; ++i)
+        children.push_back(sections_[size_t(i)].Id);
+    for (int id : children)
+        removeSectionTree(id);
+
+    std::function<void(const SectionCopy &, int)> put = [&](const SectionCopy &c, int id) {
+        for (const TrsKeyItem &k : c.keys)
+            FindOrAddKey(id, k.Name).Value = k.Value;  // value, source text and options
+        for (const auto &[name, child] : c.children)
+            put(child, AddChildSection(id, name));
+    };
+    put(copy, toId);
+}
+
+void TrsStorage::SectionRename(const QString &oldName, const QString &newName)
+{
+    const int from = resolveSection(oldName, false, false);
+    if (from <= 0)
+        return;
+    TrsStateGuard silent(*this, 0, true);
+    const int keep = current_;
+    const QString keepText = rootText_;
+    const int existing = resolveSection(newName, false, false);
+    if (existing == from) {
+        // Only the spelling changes: rename in place instead of copying onto itself.
+        QString last = newName;
+        while (!last.isEmpty() && isSeparator(last.back()))
+            last.chop(1);
+        for (qsizetype i = last.size() - 1; i >= 0; --i)
+            if (isSeparator(last.at(i))) {
+                last = last.mid(i + 1);
+                break;
+            }
+        const int i = sectionIndex(from);
+        if (!last.isEmpty() && i >= 0) {
+            TrsSectionItem item = sections_[size_t(i)];
+            sections_.erase(sections_.begin() + i);
+            item.Name = last;
+            auto it = std::lower_bound(sections_.begin(), sections_.end(), 0,
+                                       [&](const TrsSectionItem &s, int) { return sectionLess(s, item.ParentId, item.Name); });
+            sections_.insert(it, item);
+            if (current_ == from)
+                rootText_ = SectionFullName(from);
+        }
+        return;
+    }
+    // A target inside the source would be removed with it.
+    for (int id = existing; id > 0; id = ParentOf(id))
+        if (id == from)
+            return;
+    const int to = resolveSection(newName, false, true);
+    if (to < 0)
+        return;
+    copySection(from, to);
+    if (sectionIndex(from) >= 0)
+        removeSectionTree(from);
+    const bool keptAlive = keep == 0 || sectionIndex(keep) >= 0;
+    current_ = keptAlive ? keep : 0;
+    rootText_ = keptAlive ? keepText : QString();
+}
+
+void TrsStorage::SectionDelete(const QString &section)
+{
+    const int id = resolveSection(section, false, false);
+    if (id <= 0)
+        return;
+    const QString path = SectionFullName(id);
+    removeSectionTree(id);
+    notify(scnSectionDelete, path);
+}
+
+QString TrsStorage::SectionName() const
+{
+    const int i = sectionIndex(current_);
+    return i < 0 ? QString() : sections_[size_t(i)].Name;
+}
+
+void TrsStorage::SetRootSection(const QString &path)
+{
+    const int id = resolveSection(path, true, true);
+    if (id < 0)
+        return;
+    current_ = id;
+    rootText_ = path;
+    notify(scnRootSectionChanged, SectionFullName(id));
+}
+
+bool TrsStorage::ChangeDownRootSection(const QString &section)
+{
+    QStringView rest = section;
+    while (!rest.isEmpty() && isSeparator(rest.front()))
+        rest = rest.mid(1);
+    const int id = resolveSection(rest, false, false);
+    if (id < 0)
+        return false;
+    rootText_ = rootText_.isEmpty() ? section : rootText_ + QLatin1Char('\\') + section;
+    current_ = id;
+    return true;
+}
+
+bool TrsStorage::ChangeUpRootSection()
+{
+    if (current_ == 0)
+        return false;
+    current_ = ParentOf(current_);
+    if (current_ == 0) {
+        rootText_.clear();
+    } else {
+        while (!rootText_.isEmpty() && isSeparator(rootText_.back()))
+            rootText_.chop(1);
+        qsizetype i = rootText_.size() - 1;
+        while (i >= 0 && !isSeparator(rootText_.at(i)))
+            --i;
+        rootText_ = i >= 0 ? rootText_.left(i) : SectionFullName(current_);
+    }
+    return true;
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+bool TrsStorage::KeyExist(const QString &key)
+{
+    return findValue(key, nullptr) != nullptr;
+}
+
+void TrsStorage::KeyDelete(const QString &key)
+{
+    const KeyRef ref = splitKey(key, false);
+    if (!ref.valid())
+        return;
+    const int i = findKeyIndex(ref.section, ref.name);
+    if (i < 0)
+        return;
+    const QString full = KeyFullName(keys_[size_t(i)]);
+    const QString name = keys_[size_t(i)].Name;
+    keys_.erase(keys_.begin() + i);
+    keyWrapper_.index_ = -1;
+    notify(scnKeyDelete, full);
+    if (OnKeyDeletion)
+        OnKeyDeletion(*this, name);
+}
+
+int TrsStorage::KeyCount() const
+{
+    const auto r = KeyRange(current_);
+    return r.second - r.first;
+}
+
+void TrsStorage::KeyList(QStringList &strings) const
+{
+    strings.clear();
+    const auto r = KeyRange(current_);
+    for (int i = r.first; i < r.second; ++i)
+        strings << keys_[size_t(i)].Name;
+}
+
+void TrsStorage::SectionValues(QStringList &strings) const
+{
+    strings.clear();
+    const auto r = KeyRange(current_);
+    for (int i = r.first; i < r.second; ++i) {
+        const TrsKeyItem &k = keys_[size_t(i)];
+        strings << k.Name + QLatin1Char('=') + trs::ToText(k.Value, FormatSettings, KeyFullName(k));
+    }
+}
+
+void TrsStorage::KeyRename(const QString &oldName, const QString &newName)
+{
+    const TrsKeyValue *old = findValue(oldName, nullptr);
+    if (!old) {
+        KeyDelete(newName);
+        return;
+    }
+    const TrsKeyValue copy = *old;
+    if (TrsKeyValue *target = writableValue(newName)) {
+        target->AssignValue(copy);
+        // A rename that only changes the spelling keeps the key.
+        const KeyRef a = splitKey(oldName, false);
+        const KeyRef b = splitKey(newName, false);
+        if (a.section == b.section && TrsCompareNames(a.name, b.name) == 0) {
+            const int i = findKeyIndex(a.section, a.name);
+            if (i >= 0)
+                keys_[size_t(i)].Name = b.name;
+            return;
+        }
+    }
+    KeyDelete(oldName);
+}
+
+template <typename T, typename Conv>
+T TrsStorage::readAs(const QString &key, T def, Conv conv)
+{
+    QString full;
+    const TrsKeyValue *v = findValue(key, &full);
+    if (!v)
+        return def;
+    return conv(*v, FormatSettings, full);
+}
+
+int32_t TrsStorage::ReadInteger(const QString &key, int32_t def) { return readAs(key, def, trs::ToInteger); }
+bool TrsStorage::ReadBoolean(const QString &key, bool def) { return readAs(key, def, trs::ToBoolean); }
+TrsDateTime TrsStorage::ReadDateTime(const QString &key, TrsDateTime def) { return readAs(key, def, trs::ToDateTime); }
+double TrsStorage::ReadFloat(const QString &key, double def) { return readAs(key, def, trs::ToFloat); }
+int64_t TrsStorage::ReadInt64(const QString &key, int64_t def) { return readAs(key, def, trs::ToInt64); }
+int64_t TrsStorage::ReadCurrency(const QString &key, int64_t def) { return readAs(key, def, trs::ToCurrency); }
+TrsPoint TrsStorage::ReadPoint(const QString &key, TrsPoint def) { return readAs(key, def, trs::ToPoint); }
+uint32_t TrsStorage::ReadPointer(const QString &key, uint32_t def) { return readAs(key, def, trs::ToPointer); }
+
+QString TrsStorage::ReadString(const QString &key, const QString &def)
+{
+    return readAs(key, def, [](const TrsKeyValue &v, const TrsFormatSettings &fs, const QString &full) {
+        return trs::ToText(v, fs, full);
+    });
+}
+
+int TrsStorage::ReadStream(const QString &key, QIODevice &stream)
+{
+    const TrsKeyValue *v = findValue(key, nullptr);
+    if (!v)
+        return 0;
+    const auto bytes = trs::ToBytes(*v);
+    if (!bytes)
+        return 0;
+    stream.write(*bytes);
+    return int(bytes->size());
+}
+
+int TrsStorage::ReadBuffer(const QString &key, char *buffer, int count)
+{
+    const TrsKeyValue *v = findValue(key, nullptr);
+    if (!v)
+        return 0;
+    const auto bytes = trs::ToBytes(*v);
+    if (!bytes)
+        return 0;
+    if (count <= 0)
+        return int(bytes->size());
+    const int n = std::min(count, int(bytes->size()));
+    std::copy_n(bytes->constData(), n, buffer);
+    return n;
+}
+
+bool TrsStorage::ReadStrings(const QString &key, QStringList &strings)
+{
+    strings.clear();
+    const KeyRef ref = splitKey(key, false);
+    if (!ref.valid())
+        return false;
+    for (int n = 0;; ++n) {
+        const int i = findKeyIndex(ref.section, ref.name + QStringLiteral(".Item") + QString::number(n));
+        if (i < 0)
+            break;
+        const TrsKeyItem &k = keys_[size_t(i)];
+        strings << trs::ToText(k.Value, FormatSettings, KeyFullName(k));
+    }
+    return !strings.isEmpty();
+}
+
+void TrsStorage::WriteInteger(const QString &key, int32_t value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetInteger(value);
+}
+
+void TrsStorage::WriteBoolean(const QString &key, bool value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetBoolean(value);
+}
+
+void TrsStorage::WriteDateTime(const QString &key, TrsDateTime value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetDateTime(value);
+}
+
+void TrsStorage::WriteString(const QString &key, const QString &value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetString(value);
+}
+
+void TrsStorage::WriteFloat(const QString &key, double value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetFloat(value);
+}
+
+void TrsStorage::WriteInt64(const QString &key, int64_t value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetInt64(value);
+}
+
+void TrsStorage::WriteCurrency(const QString &key, int64_t value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetCurrency(value);
+}
+
+void TrsStorage::WritePoint(const QString &key, TrsPoint value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetPoint(value);
+}
+
+void TrsStorage::WritePointer(const QString &key, uint32_t value)
+{
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetPointer(value);
+}
+
+void TrsStorage::WriteStream(const QString &key, QIODevice &stream)
+{
+    stream.seek(0);
+    const QByteArray bytes = stream.readAll();
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetBinary(bytes);
+}
+
+void TrsStorage::WriteBuffer(const QString &key, const char *buffer, int count)
+{
+    const QByteArray bytes = count > 0 ? QByteArray(buffer, count) : QByteArray();
+    if (TrsKeyValue *v = writableValue(key))
+        v->SetBinary(bytes);
+}
+
+void TrsStorage::WriteStrings(const QString &key, const QStringList &strings)
+{
+    const KeyRef ref = splitKey(key, true);
+    if (!ref.valid())
+        return;
+    const int section = ref.section;
+    const QString prefix = ref.name + QStringLiteral(".Item");
+    std::vector<QString> doomed;
+    const auto r = KeyRange(section);
+    for (int i = r.first; i < r.second; ++i) {
+        const QString &name = keys_[size_t(i)].Name;
+        if (TrsCompareNames(name, ref.name) == 0) {
+            doomed.push_back(name);
+        } else if (name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive)) {
+            int32_t n = 0;
+            const QStringView digits = QStringView(name).mid(prefix.size());
+            const bool allDigits = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+            if (allDigits && (!trs::ParseInt32(digits, n) || n >= strings.size()))
+                doomed.push_back(name);
+        }
+    }
+    for (const QString &name : doomed) {
+        const int i = findKeyIndex(section, name);
+        if (i >= 0) {
+            const QString full = KeyFullName(keys_[size_t(i)]);
+            keys_.erase(keys_.begin() + i);
+            notify(scnKeyDelete, full);
+            if (OnKeyDeletion)
+                OnKeyDeletion(*this, name);
+        }
+    }
+    keyWrapper_.index_ = -1;
+    for (qsizetype i = 0; i < strings.size(); ++i)
+        FindOrAddKey(section, prefix + QString::number(i)).Value.SetString(strings.at(i));
+}
+
+// ---- iteration -------------------------------------------------------------------------------
+
+int TrsStorage::KeyFirst()
+{
+    const auto r = rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+    keyIter_ = r.first < r.second ? r.first : -1;
+    keyWrapper_.index_ = keyIter_;
+    return keyIter_;
+}
+
+int TrsStorage::KeyLast()
+{
+    const auto r = rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+    keyIter_ = r.first < r.second ? r.second - 1 : -1;
+    keyWrapper_.index_ = keyIter_;
+    return keyIter_;
+}
+
+int TrsStorage::KeyNext()
+{
+    const auto r = rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+    keyIter_ = keyIter_ >= r.first && keyIter_ + 1 < r.second ? keyIter_ + 1 : -1;
+    keyWrapper_.index_ = keyIter_;
+    return keyIter_;
+}
+
+int TrsStorage::KeyPrior()
+{
+    const auto r = rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+    keyIter_ = keyIter_ > r.first && keyIter_ < r.second ? keyIter_ - 1 : -1;
+    keyWrapper_.index_ = keyIter_;
+    return keyIter_;
+}
+
+int TrsStorage::SectionFirst()
+{
+    sectionIter_ = sections_.empty() ? -1 : 0;
+    return sectionWrapper_.index_ = sectionIter_;
+}
+
+int TrsStorage::SectionLast()
+{
+    sectionIter_ = int(sections_.size()) - 1;
+    return sectionWrapper_.index_ = sectionIter_;
+}
+
+int TrsStorage::SectionNext()
+{
+    sectionIter_ = sectionIter_ >= 0 && sectionIter_ + 1 < int(sections_.size()) ? sectionIter_ + 1 : -1;
+    return sectionWrapper_.index_ = sectionIter_;
+}
+
+int TrsStorage::SectionPrior()
+{
+    sectionIter_ = sectionIter_ > 0 && sectionIter_ < int(sections_.size()) ? sectionIter_ - 1 : -1;
+    return sectionWrapper_.index_ = sectionIter_;
+}
