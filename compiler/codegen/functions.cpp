@@ -1,0 +1,257 @@
+// Functions, parameters and prototypes: the function table entries (pass 1), the entry
+// and exit code of a function body (pass 2), the frame layout of parameters, the opc and
+// asm bindings, and the per-function attachment tables.
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "catalogue.hpp"
+#include "codegen.hpp"
+#include "decl_support.hpp"
+#include "output_channels.hpp"
+
+using namespace decl;
+
+namespace {
+// Location numbers of the internal checks made in this file.
+constexpr int LOC_ACTTBL_NO_FUNCTION = 1200;
+constexpr int LOC_ACTTBL_INDEX = 1201;
+constexpr int LOC_ADDTBL_INDEX = 1202;
+constexpr int LOC_ADDTBL_ALLOC = 1203;
+
+// The one opc number above 255 that is accepted: a routine the selected hardware lacks.
+constexpr std::uint32_t OPC_OTHER_HARDWARE = 60000;
+}  // namespace
+
+// ---- Bindings ------------------------------------------------------------------------
+
+void codegen::set_opc(valdesc value) {
+  if (value.type != VAL_LONG && value.type != VAL_DWORD) {
+    report_key_val(*this, REPORT_SEMANTIC, value, "IDS_295");
+    return;
+  }
+  // GenFunc carries the routine number in one byte: a number that does not fit would
+  // call another routine, so it is refused (a refused binding binds nothing).
+  const std::uint32_t number = value.uval();
+  if (number > 255 && number != OPC_OTHER_HARDWARE) {
+    report_key_val(*this, REPORT_SEMANTIC, value, "IDS_296");
+    return;
+  }
+  cur_mods |= MOD_GENFUNC;
+  opc_number = static_cast<int>(number);
+}
+
+void codegen::set_asm(valdesc value) {
+  if (value.type != VAL_STR) {
+    report_key_val(*this, REPORT_SEMANTIC, value, "IDS_487");
+    return;
+  }
+  // The name is owned here until begin_function hands it to the function's entry; a
+  // name that no entry took (pass 2, or a refused definition) is freed by the next
+  // binding or by the destructor.
+  const char* text = value.str ? value.str : "";
+  const size_t len = std::strlen(text);
+  char* copy = len + 1 <= static_cast<size_t>(INT32_MAX) ? alloc(static_cast<int>(len + 1), 64) : nullptr;
+  if (!copy) return;
+  std::memcpy(copy, text, len + 1);
+  std::free(asm_name);
+  asm_name = copy;
+  cur_mods |= MOD_ASM;
+}
+
+// ---- Start and end of a function ----------------------------------------------------
+
+void codegen::begin_function(antlr::RefToken name) {
+  const std::string nm = token_text(name);
+  if (name) set_line(name->getLine());
+  local_size = 0;
+  param_size = 0;
+  act_funworksym = nullptr;
+  access_nesting = 0;
+
+  if (!emit) {
+    if (gvsym && gvsym->find(nm.c_str())) {
+      report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_215", nm.c_str());
+      return;
+    }
+    if (fsym && fsym->find(nm.c_str())) {
+      report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_216", nm.c_str());
+      return;
+    }
+    normalize_type();
+    symentry* fn = fsym ? fsym->add(nm.c_str(), cur_type, cur_mods) : nullptr;
+    if (!fn) {
+      con_print_level(4, ids_text("IDS_217"), nm.c_str());
+    } else {
+      fn->flags = cur_mods;
+      if (cur_mods & MOD_GENFUNC) {
+        fn->set_attach_value(2, opc_number);
+      } else if (cur_mods & MOD_ASM) {
+        fn->set_attach_block(2, asm_name);  // the entry now owns the name
+        asm_name = nullptr;
+      } else {
+        fn->set_attach_value(2, new_label());
+      }
+      fn->anon_count = 0;
+    }
+    act_funworksym = fn;
+    add_symtable(4);
+    gsp_func_offset = 0;
+    return;
+  }
+
+  symentry* fn = fsym ? fsym->find(nm.c_str()) : nullptr;
+  if (!fn) {
+    // Only possible when pass 1 could not enter it; the body is then compiled as code
+    // outside any function.
+    con_print_level(4, ids_text("IDS_214"), nm.c_str());
+    return;
+  }
+  if (!(fn->flags & (MOD_GENFUNC | MOD_FORW | MOD_ASM))) {
+    gen_op32(Label, static_cast<uint32_t>(slot(fn, 2)));
+    const int frame = slot_u16(fn, 3);
+    if (frame != 0)
+      gen_op16(DecSP, frame);
+    else
+      gen_line(DecSP);  // the line step alone: a Line record for the name's line
+  }
+  act_funworksym = fn;
+  fn->last_line = 0;
+  fn->first_line = name ? name->getLine() : line;
+  fn->anon_count = 0;
+}
+
+void codegen::end_function(antlr::RefToken close) {
+  if (!act_funworksym) return;
+  if (close) set_line(close->getLine());
+  symentry* fn = act_funworksym;
+
+  if (!emit) {
+    std::int64_t frame = local_size;
+    if (chip == 4) frame = (frame + 3) & ~std::int64_t{3};
+    const int ret_size = return_address_size(chip);
+    // The frame, the return address and the parameters are all addressed with 16-bit
+    // offsets: a function whose frame does not fit is refused, never wrapped.
+    if (frame + ret_size + param_size > MAX_AREA_BYTES) {
+      const std::string bytes = std::to_string(frame + ret_size + param_size);
+      report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_911", fn->name ? fn->name : "", bytes.c_str());
+      frame = frame > MAX_AREA_BYTES ? MAX_AREA_BYTES : frame;
+    }
+    // A function bound to an assembler routine keeps its call positions in slot 3 (link
+    // step): its never-called body gets no frame there.
+    if (!(fn->flags & MOD_ASM)) fn->set_attach_value(3, static_cast<std::intptr_t>(frame));
+    log_print("function %s locals:%d params:%d", fn->name ? fn->name : "", local_size, param_size);
+    const int f = frame_size();
+    if (symtable* params = fn->attach_table(0)) {
+      for (symentry* p = params->next(nullptr); p; p = params->next(p)) {
+        const int end_offset = slot_u16(p, 2);
+        p->set_attach_value(2, f + ret_size + param_size - end_offset);
+      }
+    }
+  } else {
+    if (ret_seen == 0 && fn->type != TYP_VOID) report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_220");
+    gen_pop_bytes(frame_size());
+    gen_op(Ret);
+    if (gsp_func_offset != 0) log_print_level(1, "gsp_func_offset NOT zero:%d", gsp_func_offset);
+    gsp_func_offset = 0;
+  }
+  act_funworksym = nullptr;
+}
+
+void codegen::end_prototype() {
+  if (act_funworksym) act_funworksym->flags |= MOD_FORW;
+  act_funworksym = nullptr;
+}
+
+void codegen::set_return_type() {
+  if (act_funworksym) act_funworksym->type = cur_type;
+}
+
+// ---- Parameters ----------------------------------------------------------------------
+
+void codegen::add_parameter(antlr::RefToken name) {
+  if (emit) return;
+  const std::string nm = token_text(name);
+  if (name) set_line(name->getLine());
+  symtable* params = add_symtable(0);
+  if (!params) return;
+  if (params->find(nm.c_str())) {
+    report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_235", nm.c_str());
+    return;
+  }
+  normalize_type();
+  int size;
+  if (chip == 4)
+    size = 4;
+  else if (cur_mods & MOD_PTR)
+    size = 2;
+  else
+    size = type_size(cur_type, cur_mods);
+  param_size += size;
+  symentry* p = params->add(nm.c_str(), cur_type, cur_mods | MOD_PARAM);
+  if (!p) {
+    con_print_level(4, ids_text("IDS_214"), nm.c_str());
+    return;
+  }
+  p->set_attach_value(2, param_size);  // end offset until end_function places it
+  p->size = size;
+  log_print("parameter %s size:%d total:%d", nm.c_str(), size, param_size);
+}
+
+void codegen::add_ellipsis(antlr::RefToken tok) {
+  if (emit) return;
+  symtable* params = add_symtable(0);
+  if (!params) return;
+  if (params->find("...")) {
+    report_key_tok(*this, REPORT_SEMANTIC, tok, "IDS_396");
+    return;
+  }
+  if (!params->add("...", TYP_ELLIPSIS, MOD_PARAM)) con_print_level(4, ids_text("IDS_214"), "...");
+}
+
+// ---- Predicates and tables -----------------------------------------------------------
+
+bool codegen::is_function(antlr::RefToken name) {
+  const std::string nm = token_text(name);
+  return fsym && fsym->find(nm.c_str()) != nullptr;
+}
+
+bool codegen::is_type_name(antlr::RefToken) { return false; }
+
+symtable* codegen::get_acttbl(int index) {
+  if (!act_funworksym) {
+    internal_error(std::string(ids_text("IDS_238")).c_str(), "codegen", LOC_ACTTBL_NO_FUNCTION);
+    return nullptr;
+  }
+  if (index < 0 || index >= symentry_slots) {
+    internal_error(std::string(ids_text("IDS_239")).c_str(), "codegen", LOC_ACTTBL_INDEX);
+    return nullptr;
+  }
+  return act_funworksym->attach_table(index);
+}
+
+symtable* codegen::add_symtable(int index) {
+  if (!act_funworksym) return nullptr;
+  if (index < 0 || index >= symentry_slots) {
+    internal_error(std::string(ids_text("IDS_274")).c_str(), "codegen", LOC_ADDTBL_INDEX);
+    return nullptr;
+  }
+  if (symtable* t = act_funworksym->attach_table(index)) return t;
+  symtable* t = new (std::nothrow) symtable();
+  if (!t) {
+    internal_error(std::string(ids_text("IDS_275")).c_str(), "codegen", LOC_ADDTBL_ALLOC);
+    return nullptr;
+  }
+  act_funworksym->set_attach_table(index, t);
+  return t;
+}
+
+int codegen::function_index(const symentry* function) const {
+  int index = 0;
+  if (fsym) {
+    for (symentry* e = fsym->next(nullptr); e; e = fsym->next(e), ++index)
+      if (e == function) return index;
+  }
+  return -1;
+}
