@@ -44,6 +44,8 @@ std::optional<uint32_t> ParseHexExact(std::string_view text) {
 
 std::optional<uint32_t> ParseParamReply(std::string_view payload) {
   if (payload.size() < 2) return std::nullopt;
+  const char end = payload.back();
+  if (end != '\r' && end != '\n') return std::nullopt;
   return ParseHexExact(payload.substr(0, payload.size() - 1));
 }
 

@@ -21,7 +21,8 @@ uint16_t ByteSum16(const uint8_t* bytes, size_t count);
 // The whole text as a hexadecimal number (at least one digit, nothing else, at most 8 digits).
 std::optional<uint32_t> ParseHexExact(std::string_view text);
 
-// A parameter reply: the last byte (its line end) is cut, the rest must be a hexadecimal number.
+// A parameter reply: its last byte must be a line end and is cut; the rest must be a
+// hexadecimal number.
 std::optional<uint32_t> ParseParamReply(std::string_view payload);
 
 // UTF-8 text to 8-bit text (Latin-1); characters outside it become '?'.

@@ -1,0 +1,46 @@
+// The module simulator as a small program, for trying the environment by hand: it prints the
+// path of its pseudo-terminal and its UDP address and answers until its standard input ends.
+//
+//   tarn_module_sim [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "module_sim.h"
+#include "sim_transports.h"
+
+int main(int argc, char** argv) {
+  tarn::sim::ModuleConfig cfg;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--id" && i + 1 < argc) {
+      cfg.hardware_id = static_cast<int>(std::strtol(argv[++i], nullptr, 16));
+    } else if (a == "--mode" && i + 1 < argc) {
+      cfg.mode = std::atoi(argv[++i]);
+    } else if (a == "--no-interpreter") {
+      cfg.interpreter_present = false;
+    } else if (a == "--only-baud" && i + 1 < argc) {
+      cfg.only_baud = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: %s [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N]\n", argv[0]);
+      return 2;
+    }
+  }
+  cfg.eth.hardware_id = static_cast<uint16_t>(cfg.hardware_id);
+  tarn::sim::ModuleSim module(cfg);
+  tarn::sim::PtyModule pty(module);
+  tarn::sim::UdpModule udp(module);
+  if (!pty.ok() || !udp.ok()) {
+    std::fprintf(stderr, "cannot set up the pseudo-terminal or the UDP socket\n");
+    return 1;
+  }
+  const auto& m = cfg.eth.mac;
+  std::printf("pty: %s\nudp: 127.0.0.1:%u\nmac: %02x:%02x:%02x:%02x:%02x:%02x\nhardware id: %04x\n", pty.path().c_str(),
+              udp.port(), m[0], m[1], m[2], m[3], m[4], m[5], static_cast<unsigned>(cfg.hardware_id));
+  std::fflush(stdout);
+  char line[256];
+  while (std::fgets(line, sizeof line, stdin)) {
+  }
+  return 0;
+}

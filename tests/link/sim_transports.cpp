@@ -1,0 +1,197 @@
+#include "sim_transports.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+
+namespace tarn::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int BaudOf(speed_t s) {
+  switch (s) {
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+  }
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+        continue;
+      }
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::mutex g_inject_mu;
+
+}  // namespace
+
+PtyModule::PtyModule(ModuleSim& module) : module_(module) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0) return;
+  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+    ::close(master_);
+    master_ = -1;
+    return;
+  }
+  path_ = ::ptsname(master_);
+  slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+  termios t{};
+  if (slave_ >= 0 && ::tcgetattr(slave_, &t) == 0) {
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, B115200);
+    ::cfsetospeed(&t, B115200);
+    ::tcsetattr(slave_, TCSANOW, &t);
+  }
+  if (::tcgetattr(master_, &t) == 0) {
+    ::cfmakeraw(&t);
+    ::tcsetattr(master_, TCSANOW, &t);
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  thread_ = std::thread([this] { Run(); });
+}
+
+PtyModule::~PtyModule() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+int PtyModule::LineBaud() const {
+  termios t{};
+  if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return 0;
+  return BaudOf(::cfgetospeed(&t));
+}
+
+void PtyModule::Inject(const std::string& bytes) {
+  std::lock_guard lock(g_inject_mu);
+  WriteAll(master_, bytes);
+}
+
+void PtyModule::Run() {
+  std::deque<std::pair<Clock::time_point, std::string>> due;
+  char buf[4096];
+  while (!stop_) {
+    int wait_ms = 5;
+    if (!due.empty()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due.front().first - Clock::now()).count();
+      wait_ms = static_cast<int>(std::max<long long>(0, std::min<long long>(left, 5)));
+    }
+    pollfd p{master_, POLLIN, 0};
+    int r = ::poll(&p, 1, wait_ms);
+    if (r > 0 && (p.revents & POLLIN)) {
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n > 0) {
+        auto emissions = module_.OnSerialBytes(reinterpret_cast<const uint8_t*>(buf), static_cast<size_t>(n), LineBaud());
+        Clock::time_point t = Clock::now();
+        for (const Emission& e : emissions) {
+          t += std::chrono::milliseconds(e.delay_ms);
+          due.emplace_back(t, e.bytes);
+        }
+        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      }
+    }
+    while (!due.empty() && due.front().first <= Clock::now()) {
+      Inject(due.front().second);
+      due.pop_front();
+    }
+  }
+}
+
+UdpModule::UdpModule(ModuleSim& module) : module_(module) {
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) return;
+  int one = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);  // loopback broadcasts reach only a socket bound to any address
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  port_ = ntohs(a.sin_port);
+  other_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in o{};
+  o.sin_family = AF_INET;
+  o.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2
+  if (other_fd_ >= 0 && ::bind(other_fd_, reinterpret_cast<sockaddr*>(&o), sizeof o) != 0) {
+    ::close(other_fd_);
+    other_fd_ = -1;
+  }
+  thread_ = std::thread([this] { Run(); });
+}
+
+UdpModule::~UdpModule() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) ::close(fd_);
+  if (other_fd_ >= 0) ::close(other_fd_);
+}
+
+void UdpModule::Run() {
+  struct Due {
+    Clock::time_point at;
+    std::vector<uint8_t> data;
+    bool other;
+    sockaddr_in to;
+  };
+  std::deque<Due> due;
+  std::vector<uint8_t> buf(65536);
+  while (!stop_) {
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, due.empty() ? 5 : 1);
+    if (r > 0 && (p.revents & POLLIN)) {
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n > 0) {
+        std::vector<uint8_t> req(buf.begin(), buf.begin() + n);
+        Clock::time_point t = Clock::now();
+        for (const UdpReply& rep : module_.OnDatagram(req)) {
+          t += std::chrono::milliseconds(rep.delay_ms);
+          due.push_back({t, rep.data, rep.from_other_address, from});
+        }
+        std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+      }
+    }
+    while (!due.empty() && due.front().at <= Clock::now()) {
+      const Due& d = due.front();
+      int fd = d.other && other_fd_ >= 0 ? other_fd_ : fd_;
+      ::sendto(fd, d.data.data(), d.data.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+      due.pop_front();
+    }
+  }
+}
+
+}  // namespace tarn::sim
