@@ -184,26 +184,23 @@ void TrsStorage::SaveChanges(TrsStorageData &defaultData)
     defaults.SetStorageData(&defaultData);
     defaults.Load();
 
-    // Keys of the defaults that this storage lacks or holds with the same value go.
-    std::vector<QString> drop;
-    for (const TrsKeyItem &k : defaults.keys_) {
-        const QString path = defaults.KeyFullName(k);
-        const TrsKeyValue *mine = findValue(path, nullptr);
-        if (!mine || mine->EqualValue(k.Value))
-            drop.push_back(path);
-    }
-    for (const QString &path : drop)
-        defaults.KeyDelete(path);
-    // Keys that it lacks or holds with another value come in.
+    // Keys that it lacks or holds with another value come in, marked.
+    for (TrsKeyItem &k : defaults.keys_)
+        k.Value.Options &= ~uint16_t(koChangeMark);
     for (const TrsKeyItem &k : keys_) {
         const QString path = KeyFullName(k);
+        const TrsKeyValue *old = defaults.findValue(path, nullptr);
+        if (old && old->EqualValue(k.Value))
+            continue;
         if (TrsKeyValue *v = defaults.writableValue(path)) {
-            if (!v->EqualValue(k.Value) || v->kvType == kvEmpty) {
-                v->AssignValue(k.Value);
-                v->Options = k.Value.Options | koChangeMark;
-            }
+            v->AssignValue(k.Value);
+            v->Options = k.Value.Options | koChangeMark;
         }
     }
+    // Every other key of the defaults goes: it equals this storage's or this storage lacks it.
+    defaults.keys_.erase(std::remove_if(defaults.keys_.begin(), defaults.keys_.end(),
+                                        [](const TrsKeyItem &k) { return !(k.Value.Options & koChangeMark); }),
+                         defaults.keys_.end());
     for (TrsKeyItem &k : defaults.keys_)
         k.Value.Options &= ~uint16_t(koChangeMark);
     defaults.SetStorageData(data_);
@@ -392,7 +389,14 @@ TrsStorage::KeyRef TrsStorage::splitKey(const QString &key, bool create)
         ref.section = current_;
         ref.name = key;
     } else {
-        ref.section = last == 0 ? 0 : resolveSection(QStringView(key).left(last), false, create);
+        const QStringView sectionPart = QStringView(key).left(last);
+        const bool onlySeparators = std::all_of(sectionPart.begin(), sectionPart.end(), isSeparator);
+        if (onlySeparators)
+            ref.section = 0;
+        else if (isSeparator(sectionPart.back()))
+            ref.section = -1;  // two separators in a row before the name
+        else
+            ref.section = resolveSection(sectionPart, false, create);
         ref.name = key.mid(last + 1);
     }
     return ref;
