@@ -232,6 +232,12 @@ const catalogue_entry table[] = {
     {"IDS_521", R"~(zweiter Operand muss eine 16-Bit Ganzzahl sein)~", R"~(second operand must be 16-bit integer)~"},
     // Nesting limit of the Language pragma (compiler/directives.hpp).
     {"IDS_900", R"~(Sprachwechsel tiefer als %d verschachtelt)~", R"~(Language switches nested deeper than %d)~"},
+    // Limits of the link step and the data area (compiler/codegen/link_messages.cpp).
+    {"IDS_920", R"~(Semantik Fehler - Funktion %s() hat keinen Rumpf, ihre Adresse kann nicht genommen werden\n)~",
+                R"~(Semantic Error - Function %s() has no body, its address cannot be taken\n)~"},
+    {"IDS_921", R"~(zu viele Fälle: höchstens %d sind erlaubt)~", R"~(too many cases: at most %d are allowed)~"},
+    {"IDS_922", R"~(Datenblock zu lang: %d Bytes, höchstens 65535 sind erlaubt)~",
+                R"~(data block too long: %d bytes, at most 65535 are allowed)~"},
 };
 
 }  // namespace

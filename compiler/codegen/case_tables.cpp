@@ -27,14 +27,14 @@ bool list_full(const sbin& cases) { return cases.count / CASE_INTS >= MAX_CASES;
 void codegen::gen_switch(sbin& /*cases*/, int* table_label, valdesc* selector) {
   if (!emit) return;
   if ((type_class(selector->type) & (CLS_STRING | CLS_FLOAT)) || (selector->flags & (MOD_PTR | MOD_FUNCREF)))
-    report_val(REPORT_SEMANTIC, ids_text("IDS_498"), *selector);
+    report_val(REPORT_SEMANTIC, ids_copy("IDS_498").c_str(), *selector);
   *table_label = new_label();
   gen_op32(Switch, static_cast<uint32_t>(*table_label));
 }
 
 bool codegen::check_case_const(valdesc* value) {
   if (type_class(value->type) & CLS_NUMCONST) return false;
-  report_val(REPORT_SEMANTIC, ids_text(value->type == VAL_STR ? "IDS_306" : "IDS_307"), *value);
+  report_val(REPORT_SEMANTIC, ids_copy(value->type == VAL_STR ? "IDS_306" : "IDS_307").c_str(), *value);
   return true;
 }
 
@@ -42,7 +42,7 @@ bool codegen::check_case_int16(valdesc* value) {
   const int t = const_type(value);
   if (t == TYP_CHAR || t == TYP_INT || t == TYP_BYTE) return false;
   if (value->type == VAL_DWORD && value->uval() < 0x8000) return false;
-  report_val(REPORT_SEMANTIC, ids_text("IDS_501"), *value);
+  report_val(REPORT_SEMANTIC, ids_copy("IDS_501").c_str(), *value);
   return true;
 }
 
@@ -66,7 +66,7 @@ void codegen::gen_case(valdesc* value, sbin& cases) {
   if (!emit) return;
   if (check_case_const(value) || check_case_int16(value)) return;
   if (equal_value_used(cases, value->val)) {
-    report_val(REPORT_SEMANTIC, ids_text("IDS_308"), *value);
+    report_val(REPORT_SEMANTIC, ids_copy("IDS_308").c_str(), *value);
     return;
   }
   if (list_full(cases)) {
@@ -81,13 +81,13 @@ void codegen::gen_case_rel(valdesc* low, valdesc* high, int relation, sbin& case
   if (check_case_const(low) || check_case_int16(low)) return;
   if (relation == 1) relation = RELATION_EQUAL;
   if (relation == RELATION_EQUAL && equal_value_used(cases, low->val)) {
-    report_val(REPORT_SEMANTIC, ids_text("IDS_308"), *low);
+    report_val(REPORT_SEMANTIC, ids_copy("IDS_308").c_str(), *low);
     return;
   }
   if (relation == RELATION_RANGE) {
     if (check_case_const(high) || check_case_int16(high)) return;
     if (low->val > high->val) {
-      report_val(REPORT_SEMANTIC, ids_text("IDS_437"), *low);
+      report_val(REPORT_SEMANTIC, ids_copy("IDS_437").c_str(), *low);
       return;
     }
   }

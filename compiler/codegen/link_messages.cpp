@@ -9,6 +9,15 @@
 #include "output_channels.hpp"
 #include "output_file.hpp"
 
+std::string ids_copy(const char* key) { return ids_text(key); }
+
+int data_block_size_within(codegen& cg, const unsigned char* p, int avail) {
+  const int prefix = cg.chip == 4 ? 2 : (avail >= 1 && p[0] != 0) ? 1 : 3;
+  if (avail < prefix) return 0;
+  const int size = cg.data_block_size(p);
+  return size <= avail ? size : 0;
+}
+
 std::string text_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -42,16 +51,16 @@ bool write_compiler_output(codegen& cg, const std::string& path, const void* dat
 }
 
 void report_function_without_body(codegen& cg, const char* name) {
-  con_print_level(3, ids_text("IDS_600"), name ? name : "");
+  con_print_level(3, ids_text("IDS_920"), name ? name : "");
   cg.errors++;
 }
 
 void report_too_many_cases(codegen& cg, const valdesc& value, int max_cases) {
-  cg.report_printf(REPORT_SEMANTIC, value, ids_text("IDS_601"), max_cases);
+  cg.report_printf(REPORT_SEMANTIC, value, ids_copy("IDS_921").c_str(), max_cases);
 }
 
 void report_data_block_too_long(codegen& cg, int length) {
-  const std::string text = text_printf(ids_text("IDS_602"), length);
+  const std::string text = text_printf(ids_text("IDS_922"), length);
   cg.report(REPORT_SEMANTIC, text.c_str(), cg.line, 0);
 }
 

@@ -10,6 +10,14 @@
 class codegen;
 struct valdesc;
 
+// A catalogue text as a string of its own. ids_text keeps one result, which the next lookup
+// (the diagnostics look up their frame) overwrites: a message passed on must be a copy.
+std::string ids_copy(const char* key);
+
+// Bytes of the data block at p (prefix included) when the whole block lies within the avail
+// bytes from p; 0 when its prefix or content would run past them.
+int data_block_size_within(codegen& cg, const unsigned char* p, int avail);
+
 // printf into a std::string (no length limit).
 std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -19,13 +27,13 @@ std::string text_printf(const char* format, ...) __attribute__((format(printf, 1
 bool write_compiler_output(codegen& cg, const std::string& path, const void* data, size_t len);
 
 // The address of a function without body is taken (LoadFuncPtr of a label never placed):
-// IDS_600 names the function; counts an error.
+// IDS_920 names the function; counts an error.
 void report_function_without_body(codegen& cg, const char* name);
 
-// A switch or Select with more cases than the case list holds: IDS_601 at the value.
+// A switch or Select with more cases than the case list holds: IDS_921 at the value.
 void report_too_many_cases(codegen& cg, const valdesc& value, int max_cases);
 
-// A data block longer than its length field can say: IDS_602 with the length, at the current
+// A data block longer than its length field can say: IDS_922 with the length, at the current
 // source line.
 void report_data_block_too_long(codegen& cg, int length);
 

@@ -197,11 +197,11 @@ bool link_run::compact(const binobj& from, binobj& to) {
     const int op = s[p];
     const opcode_info* info = find_opcode(op);
     if (!info) {
-      fail(ids_text("IDS_178"), LOC_COMPACT_OPCODE);
+      fail(ids_copy("IDS_178").c_str(), LOC_COMPACT_OPCODE);
       return false;
     }
     if (p + info->inter_len > n) {
-      fail(ids_text("IDS_178"), LOC_CUT_CODE);
+      fail(ids_copy("IDS_178").c_str(), LOC_CUT_CODE);
       return false;
     }
     const uint8_t* q = s + p;
@@ -210,20 +210,16 @@ bool link_run::compact(const binobj& from, binobj& to) {
     } else if (op == Label || op == StorageLabel) {
       const uint32_t label = get32(q + 1);
       if (label >= static_cast<uint32_t>(cg_.next_label)) {
-        fail(ids_text("IDS_179"), LOC_COMPACT_LABEL);
+        fail(ids_copy("IDS_179").c_str(), LOC_COMPACT_LABEL);
         return false;
       }
       labels_[label] = to.length();
       put_bytes(to, q, 5);
       p += 5;
       if (op == StorageLabel) {
-        if (p + 3 > n) {
-          fail(ids_text("IDS_178"), LOC_CUT_CODE);
-          return false;
-        }
-        const int size = cg_.data_block_size(s + p);
-        if (p + size > n) {
-          fail(ids_text("IDS_178"), LOC_CUT_CODE);
+        const int size = data_block_size_within(cg_, s + p, n - p);
+        if (size == 0) {
+          fail(ids_copy("IDS_178").c_str(), LOC_CUT_CODE);
           return false;
         }
         put_bytes(to, s + p, size);
@@ -278,7 +274,7 @@ int link_run::align_data(binobj& to) {
 
 bool link_run::add_reference(int label, int pos, int src) {
   if (ref_count_ >= MAX_REFERENCES) {
-    fail(ids_text("IDS_179"), LOC_REFERENCES_FULL);
+    fail(ids_copy("IDS_179").c_str(), LOC_REFERENCES_FULL);
     return false;
   }
   ref_label_[ref_count_] = label;
@@ -332,12 +328,12 @@ bool link_run::place(const binobj& from, binobj& to) {
     const int op = s[p];
     const uint8_t* q = s + p;
     if (op >= OPCODE_COUNT) {
-      fail(ids_text("IDS_178"), LOC_PLACE_OPCODE);
+      fail(ids_copy("IDS_178").c_str(), LOC_PLACE_OPCODE);
       return false;
     }
     switch (op) {
       case Ignore:
-        fail(ids_text("IDS_178"), LOC_PLACE_IGNORE);
+        fail(ids_copy("IDS_178").c_str(), LOC_PLACE_IGNORE);
         return false;
       case Label: {
         const uint32_t label = get32(q + 1);
@@ -603,7 +599,7 @@ void link_run::run() {
   if (cg_.emit != 1 || cg_.errors != 0) return;
   if (!allocate_tables()) return;
   if (cg_.iplen == 0) {
-    fail(ids_text("IDS_177"), LOC_IPLEN_ZERO);
+    fail(ids_copy("IDS_177").c_str(), LOC_IPLEN_ZERO);
     return;
   }
   join_parts();

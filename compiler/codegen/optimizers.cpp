@@ -7,6 +7,7 @@
 #include <new>
 
 #include "catalogue.hpp"
+#include "link_messages.hpp"
 #include "output_channels.hpp"
 
 namespace {
@@ -83,9 +84,9 @@ class unused_code_run {
 };
 
 int unused_code_run::storage_record_size(int p) {
-  if (p + 5 + 3 > code_.length()) return 0;
-  const int size = 5 + cg_.data_block_size(code_.data() + p + 5);
-  return p + size <= code_.length() ? size : 0;
+  if (p + 5 > code_.length()) return 0;
+  const int block = data_block_size_within(cg_, code_.data() + p + 5, code_.length() - p - 5);
+  return block == 0 ? 0 : 5 + block;
 }
 
 void unused_code_run::collect_labels() {
@@ -94,14 +95,14 @@ void unused_code_run::collect_labels() {
   while (p < code_.length()) {
     const int op = s[p];
     int len = instruction_length(code_, p);
-    if (len == 0) return fail(ids_text("IDS_178"), LOC_COLLECT_OPCODE);
+    if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_COLLECT_OPCODE);
     if (op == Label || op == StorageLabel) {
       const uint32_t label = get32(s + p + 1);
       if (!valid(label)) return;
       cg_.label_info[label].position = p;
       if (op == StorageLabel) {
         len = storage_record_size(p);
-        if (len == 0) return fail(ids_text("IDS_178"), LOC_COLLECT_OPCODE);
+        if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_COLLECT_OPCODE);
       }
     }
     p += len;
@@ -125,7 +126,7 @@ void unused_code_run::mark_case_table(uint32_t label) {
   st.state = LABEL_DATA;
   if (st.position == 0) return;
   const int record = storage_record_size(st.position);
-  if (record == 0) return fail(ids_text("IDS_178"), LOC_CASE_USAGE);
+  if (record == 0) return fail(ids_copy("IDS_178").c_str(), LOC_CASE_USAGE);
   const uint8_t* q = code_.data() + st.position + 5;
   const bool big = cg_.chip == 4;
   int length;
@@ -153,7 +154,7 @@ void unused_code_run::trace_from(int pos) {
   while (p < code_.length() && !failed_) {
     const int op = s[p];
     const int len = instruction_length(code_, p);
-    if (len == 0) return fail(ids_text("IDS_178"), LOC_TRACE_OPCODE);
+    if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_TRACE_OPCODE);
     switch (op) {
       case Label: {
         const uint32_t label = get32(s + p + 1);
@@ -197,7 +198,7 @@ void unused_code_run::copy_used_code(binobj& out) {
   while (p < code_.length() && !failed_) {
     const int op = s[p];
     int len = instruction_length(code_, p);
-    if (len == 0) return fail(ids_text("IDS_178"), LOC_COPY_OPCODE);
+    if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_COPY_OPCODE);
     switch (op) {
       case Ignore:
         break;
@@ -227,7 +228,7 @@ void unused_code_run::copy_used_code(binobj& out) {
         if (state != LABEL_UNSEEN && state != LABEL_DATA) return fail("wrong label usage", LOC_COPY_STORAGE_USAGE);
         if (state == LABEL_DATA) copying = true;
         len = storage_record_size(p);
-        if (len == 0) return fail(ids_text("IDS_178"), LOC_COPY_OPCODE);
+        if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_COPY_OPCODE);
         if (copying) copy(out, s + p, len);
         copying = false;
         break;
@@ -280,7 +281,7 @@ void codegen::fold_constant_branches(binobj& code_buf) {
     const int op = s[p];
     const int len = instruction_length(code_buf, p);
     if (len == 0) {
-      internal_error(ids_text("IDS_178"), "codegen", LOC_FOLD_OPCODE);
+      internal_error(ids_copy("IDS_178").c_str(), "codegen", LOC_FOLD_OPCODE);
       return;
     }
     if (op == Init_DB) return;

@@ -17,6 +17,7 @@
 #include "codegen.hpp"
 
 #include "catalogue.hpp"
+#include "link_messages.hpp"
 #include "output_channels.hpp"
 
 namespace {
@@ -35,7 +36,7 @@ static void consistency_error(codegen& cg, const char* key, int location) {
     log_print_level(4, "%s", ids_text(key));
     return;
   }
-  cg.internal_error(ids_text(key), "codegen", location);
+  cg.internal_error(ids_copy(key).c_str(), "codegen", location);
 }
 
 void codegen::begin_statement() {
@@ -71,7 +72,7 @@ static void push_target(codegen& cg, sbin& stack, int label, const char* overflo
 static void pop_target(codegen& cg, sbin& stack, const char* key, antlr::RefToken tok) {
   int label = 0;
   if (stack.pop(&label) == 0) return;
-  cg.report_tok(REPORT_INTERNAL, ids_text(key), tok);
+  cg.report_tok(REPORT_INTERNAL, ids_copy(key).c_str(), tok);
   cg.errors++;
 }
 
@@ -108,7 +109,7 @@ void codegen::gen_break(antlr::RefToken tok) {
   if (!emit) return;
   if (tok) set_line_from_token(tok);
   if (lbreak.count == 0) {
-    report_tok(REPORT_SEMANTIC, ids_text(language == LANG_TARNBASIC ? "IDS_212" : "IDS_211"), tok);
+    report_tok(REPORT_SEMANTIC, ids_copy(language == LANG_TARNBASIC ? "IDS_212" : "IDS_211").c_str(), tok);
     return;
   }
   gen_op32(Goto, static_cast<uint32_t>(lbreak.top()));
@@ -122,7 +123,7 @@ void codegen::gen_case_exit() {
 void codegen::gen_continue(antlr::RefToken tok) {
   if (!emit) return;
   if (lcont.count == 0) {
-    if (language != LANG_TARNBASIC) report_tok(REPORT_SEMANTIC, ids_text("IDS_213"), tok);
+    if (language != LANG_TARNBASIC) report_tok(REPORT_SEMANTIC, ids_copy("IDS_213").c_str(), tok);
     return;
   }
   gen_op32(Goto, static_cast<uint32_t>(lcont.top()));
@@ -218,27 +219,27 @@ void codegen::gen_return(valdesc* value) {
   const bool value_void = value->type == TYP_VOID;
   const bool fun_void = fun_type == TYP_VOID;
   if (value_void && !fun_void) {
-    report_val(REPORT_SEMANTIC, ids_text("IDS_310"), *value);
+    report_val(REPORT_SEMANTIC, ids_copy("IDS_310").c_str(), *value);
     return;
   }
   if (!value_void && fun_void) {
-    report_val(REPORT_SEMANTIC, ids_text("IDS_311"), *value);
+    report_val(REPORT_SEMANTIC, ids_copy("IDS_311").c_str(), *value);
     return;
   }
   if (!value_void) {
     if (value->type == VAL_STR) {
-      report_val(REPORT_SEMANTIC, ids_text("IDS_312"), *value);
+      report_val(REPORT_SEMANTIC, ids_copy("IDS_312").c_str(), *value);
       return;
     }
     if (value->flags & MOD_PTR) {
-      report_val(REPORT_SEMANTIC, ids_text("IDS_313"), *value);
+      report_val(REPORT_SEMANTIC, ids_copy("IDS_313").c_str(), *value);
       return;
     }
     if (gen_convert(value->type, fun_type, 0) != 0 && (options & OPT_WARN_RET_CONV)) {
       // The catalogue text is used once per lookup, so the two names are taken first.
       const std::string from = type_name(value->type);
       const std::string to = type_name(fun_type);
-      report_printf(REPORT_WARNING, *value, ids_text("IDS_314"), from.c_str(), to.c_str());
+      report_printf(REPORT_WARNING, *value, ids_copy("IDS_314").c_str(), from.c_str(), to.c_str());
     }
   }
   gen_pop_bytes(act_funworksym ? frame_size_of(act_funworksym) : 0);
