@@ -65,11 +65,12 @@ void TrsStorageClient::SetStorage(TrsStorage *storage)
 {
     if (storage_ == storage)
         return;
-    if (storage_)
-        storage_->RemoveClient(this);
+    TrsStorage *old = storage_;
     storage_ = storage;
-    if (storage_)
-        storage_->AddClient(this);
+    if (old)
+        old->RemoveClient(this);
+    if (storage)
+        storage->AddClient(this);
 }
 
 void TrsStorage::AddClient(TrsStorageClient *client)
