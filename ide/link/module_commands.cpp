@@ -153,12 +153,15 @@ TLinkResult Link::ReadOptions(int offset, int count, uint8_t* out) {
   const std::string text = FormatText("RO%02x%2x", offset & 0xFF, count & 0xFF);
   TLinkResult r = eth_device_ ? ExecUdpCommand(2, &text, false, true, 800, 250) : ExecCommand(text, 500);
   if (r != lrOk) return r;
+  // Two digits per byte, all of them there: a short or malformed reply gives no values at all.
   if (reply_.size() < static_cast<size_t>(count) * 2) return lrErrorReply;
+  std::vector<uint8_t> values(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     std::optional<uint32_t> v = ParseHexExact(std::string_view(reply_).substr(static_cast<size_t>(i) * 2, 2));
     if (!v) return lrErrorReply;
-    out[i] = static_cast<uint8_t>(*v);
+    values[static_cast<size_t>(i)] = static_cast<uint8_t>(*v);
   }
+  std::copy(values.begin(), values.end(), out);
   return lrOk;
 }
 

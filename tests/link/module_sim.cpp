@@ -266,7 +266,7 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
     if (!Hex(cmd, 3, 4, addr) || !Hex(cmd, 8, 4, n) || addr + n > 0x10000) return {"?I", "", "", 0};
     for (unsigned i = 0; i < n; ++i) {
       unsigned v;
-      if (cmd.size() < 13 + 3 * i + 3 || cmd[12 + 3 * i] != ' ' || !Hex(cmd, 13 + 3 * i, 2, v)) return {"?I", "", "", 0};
+      if (cmd.size() < 13 + 3 * i + 2 || cmd[12 + 3 * i] != ' ' || !Hex(cmd, 13 + 3 * i, 2, v)) return {"?I", "", "", 0};
       ram_[addr + i] = static_cast<uint8_t>(v);
     }
   } else if (starts("SB ")) {
