@@ -153,6 +153,14 @@ std::vector<test_case> parse_case_file(const std::string& path, const std::strin
             cur->stdout_contains.push_back(rest);
         } else if (word == "stdout-lacks") {
             cur->stdout_lacks.push_back(rest);
+        } else if (word == "stdout-count") {
+            auto [number, what] = head_rest(rest);
+            if (!parse_number(number, n)) { fail("@stdout-count N TEXT"); return {}; }
+            cur->stdout_count.emplace_back(n, what);
+        } else if (word == "stderr-contains") {
+            cur->stderr_contains.push_back(rest);
+        } else if (word == "stderr-lacks") {
+            cur->stderr_lacks.push_back(rest);
         } else if (word == "banner") {
             cur->banner = true;
         } else if (word == "source-crlf") {

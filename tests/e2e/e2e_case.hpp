@@ -34,6 +34,9 @@ struct test_case {
     std::vector<std::string> stdout_has;
     std::vector<std::string> stdout_contains;
     std::vector<std::string> stdout_lacks;
+    std::vector<std::pair<long long, std::string>> stdout_count;  // lines containing the text
+    std::vector<std::string> stderr_contains;
+    std::vector<std::string> stderr_lacks;
     std::vector<file_check> files;
 };
 

@@ -34,6 +34,8 @@ TEST(e2e_case_file, common_directives_cases_and_blanked_lines)
         "// @stdout-none\n"
         "// @file-bytes {base}.bc 3 04 1a\n"
         "// @no-file {base}.map\n"
+        "// @stdout-count 2 Error\n"
+        "// @stderr-contains unexpected char\n"
         "// a comment that is no directive: @case\n",
         ".tc");
     std::string error;
@@ -51,7 +53,7 @@ TEST(e2e_case_file, common_directives_cases_and_blanked_lines)
     EXPECT_EQ(a.stdout_lines, (std::vector<std::string>{"one", ""}));
     // Directive lines are blanked, so line 3 of the source stays line 3.
     EXPECT_EQ(a.source,
-              "int a;\n\nvoid main() { }\n\n\n\n\n\n\n\n\n\n// a comment that is no directive: @case\n");
+              "int a;\n\nvoid main() { }\n\n\n\n\n\n\n\n\n\n\n\n// a comment that is no directive: @case\n");
 
     const auto& b = cases[1];
     EXPECT_EQ(b.name, "second");
@@ -65,6 +67,9 @@ TEST(e2e_case_file, common_directives_cases_and_blanked_lines)
     EXPECT_EQ(b.files[0].number, 3);
     EXPECT_EQ(b.files[0].text, std::string("\x04\x1a"));
     EXPECT_EQ(b.files[1].kind, "absent");
+    ASSERT_EQ(b.stdout_count.size(), 1u);
+    EXPECT_EQ(b.stdout_count[0], (std::pair<long long, std::string>{2, "Error"}));
+    EXPECT_EQ(b.stderr_contains, std::vector<std::string>{"unexpected char"});
 }
 
 TEST(e2e_case_file, basic_comments_and_single_case)

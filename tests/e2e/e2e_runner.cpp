@@ -207,6 +207,20 @@ public:
             std::string u = expand(unwanted);
             EXPECT_EQ(r.out.find(u), std::string::npos) << "unexpected \"" << u << "\"" << shown;
         }
+        for (const auto& [expected, what] : tc.stdout_count) {
+            std::string w = expand(what);
+            long long found = std::count_if(lines.begin(), lines.end(),
+                                            [&](const std::string& l) { return l.find(w) != std::string::npos; });
+            EXPECT_EQ(found, expected) << "lines containing \"" << w << "\"" << shown;
+        }
+        for (const auto& want : tc.stderr_contains) {
+            std::string w = expand(want);
+            EXPECT_NE(r.err.find(w), std::string::npos) << "standard error lacks \"" << w << "\"" << shown;
+        }
+        for (const auto& unwanted : tc.stderr_lacks) {
+            std::string u = expand(unwanted);
+            EXPECT_EQ(r.err.find(u), std::string::npos) << "standard error shows \"" << u << "\"" << shown;
+        }
         for (const auto& f : tc.files)
             check_file(dir, f, expand);
     }
