@@ -313,6 +313,8 @@ uint32_t ToPointer(const TrsKeyValue &v, const TrsFormatSettings &, const QStrin
         return 0;
     if (v.kvType == kvPointer || v.kvType == kvInteger)
         return uint32_t(v.Int);
+    if (v.kvType == kvInt64)  // a word above 2^31 reads back from a file as a 64-bit number
+        return uint32_t(uint64_t(v.Int64));
     cannotRead(keyPath, kvPointer);
 }
 

@@ -139,8 +139,8 @@ QByteArray TrsStreamData::ReadFileBytes()
     if (!info.exists())
         return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TrsFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw TrsFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, info.isDir() ? QStringLiteral("It is a folder.") : file.errorString()));
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw TrsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
