@@ -1,0 +1,135 @@
+// The link over a real pseudo-terminal through Qt SerialPort, against the module simulator.
+#include <gtest/gtest.h>
+
+#include "byte_utils.h"
+#include "real_link_bench.h"
+
+using namespace tarn::link;
+using namespace tarn::sim;
+
+namespace {
+
+ModuleConfig WithId(int id, int mode = 0) {
+  ModuleConfig c;
+  c.hardware_id = id;
+  c.mode = mode;
+  return c;
+}
+
+}  // namespace
+
+TEST(PtyLink, ExchangeAndDetectionOverARealPty) {
+  RealLinkBench b;
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  ASSERT_EQ(b.link->com_state(), 2);
+  EXPECT_EQ(b.link->ExecCommand("GP01", 500), lrOk);
+  EXPECT_EQ(b.link->reply(), "0201\r");
+  int id = 0;
+  EXPECT_TRUE(b.link->DetectUnit(500, true, id));
+  EXPECT_EQ(id, 0x0201);
+  EXPECT_TRUE(b.ui.messages.empty());
+}
+
+TEST(PtyLink, BaudFallbackOverARealPty) {
+  ModuleConfig cfg;
+  cfg.only_baud = 38400;
+  RealLinkBench b(cfg, 0.1);  // 50 ms for each query that must time out
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  int id = 0;
+  EXPECT_TRUE(b.link->DetectUnit(500, true, id));
+  EXPECT_EQ(id, 0x0201);
+  EXPECT_EQ(b.link->baud(), 38400);
+  EXPECT_EQ(b.port.BaudRate(), 38400);
+  EXPECT_EQ(b.module.Commands(), (std::vector<std::string>{"GP01", "GP01"}));  // those at 38400
+  EXPECT_EQ(b.link->ExecCommand("GP00", 500), lrOk);
+}
+
+TEST(PtyLink, SilenceTimesOutAndTheLinkStaysUsable) {
+  RealLinkBench b(WithId(0x0201), 0.1);
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  b.module.AddFault({SerialFaultKind::Silence, "GP01", 1, 0, "", {}, ""});
+  EXPECT_EQ(b.link->SendCommand("GP01", 500), lrTimeout);
+  b.module.AddFault({SerialFaultKind::Delay, "GP01", 1, 150, "", {}, ""});
+  EXPECT_EQ(b.link->SendCommand("GP01", 500), lrTimeout);
+  EXPECT_EQ(b.link->SendCommand("GP01", 5000), lrOk);
+  EXPECT_EQ(b.link->reply(), "0201\r");
+}
+
+TEST(PtyLink, FaultsOnTheWire) {
+  RealLinkBench b;
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  b.module.AddFault({SerialFaultKind::Split, "GP01", 1, 20, "", {3, 9, 12}, ""});
+  EXPECT_EQ(b.link->SendCommand("GP01", 1000), lrOk);
+  EXPECT_EQ(b.link->reply(), "0201\r");
+  b.module.AddFault({SerialFaultKind::BadEcho, "GP01", 1, 0, "", {}, ""});
+  EXPECT_EQ(b.link->SendCommand("GP01", 1000), lrEchoMismatch);
+  b.module.AddFault({SerialFaultKind::ErrorTail, "GP01", 1, 0, "?B", {}, ""});
+  EXPECT_EQ(b.link->SendCommand("GP01", 1000), lrRunning);
+  b.module.AddFault({SerialFaultKind::Flood, "GP01", 1, 0, "", {}, ""});
+  EXPECT_EQ(b.link->SendCommand("GP01", 5000), lrErrorReply);
+  EXPECT_EQ(b.link->reply_len(), Link::kReplyLimit);
+}
+
+TEST(PtyLink, ModuleOutputAroundExchanges) {
+  RealLinkBench b(WithId(0x0201));
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  EXPECT_EQ(b.link->ExecCommand("GO", 1000), lrOk);  // the start line follows the reply
+  EXPECT_TRUE(b.WaitForOutput("#!START4\r"));
+  b.pty.Inject(std::string("x\0y", 3));
+  ASSERT_TRUE(b.WaitForOutput(std::string("x\0y", 3)));
+  bool changed = true;
+  int id = 0;
+  ASSERT_EQ(b.link->SetBreakpoints({0x1a2}, changed, id), 1);
+  EXPECT_TRUE(b.link->RunProgram(1, 0));
+  EXPECT_TRUE(b.WaitForOutput("#!BREAK 1a2:3f0\r"));
+}
+
+TEST(PtyLink, StopRequestWhileRunning) {
+  RealLinkBench b(WithId(0x0201, 1));
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  ASSERT_TRUE(b.link->RunProgram(0, 0));
+  EXPECT_EQ(b.module.run_state(), "running");
+  EXPECT_EQ(b.link->SendRawLine("#!WAIT"), lrOk);
+  EXPECT_TRUE(b.WaitForOutput("#!BREAK 1a2:3f0\r"));
+}
+
+TEST(PtyLink, MemoryThroughTheCache) {
+  RealLinkBench b(WithId(0x0201, 1));
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  std::vector<uint8_t> out(40);
+  ASSERT_EQ(b.link->ReadMemory(0x1000, 40, out.data()), kMemOk);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(out[i], b.module.ram(static_cast<uint16_t>(0x1000 + i)));
+  const uint8_t bytes[2] = {0x10, 0x0D};
+  EXPECT_EQ(b.link->WriteMemory(0x1000, 2, bytes), 1);
+  EXPECT_EQ(b.module.ram(0x1001), 0x0D);
+}
+
+TEST(PtyLink, FlashUploadWithBinaryData) {
+  RealLinkBench b(WithId(0x0100));
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  std::vector<uint8_t> image(300 + 1024, 0xFF);
+  for (size_t i = 0; i < 300; ++i) image[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x10 : i % 4 == 1 ? 0x0D : i);
+  ASSERT_EQ(b.link->WriteFlash(0x0100, image, 0, 300), 1);
+  EXPECT_EQ(b.module.FlashImage(128, 384), std::vector<uint8_t>(image.begin(), image.begin() + 384));
+  EXPECT_TRUE(b.ui.messages.empty());
+}
+
+TEST(PtyLink, ThirtyTwoBitModuleSwitchesAndComesBack) {
+  RealLinkBench b(WithId(0x0401, 0), 0.25);
+  ASSERT_TRUE(b.Ready());
+  b.OpenSerial();
+  EXPECT_EQ(b.link->StartInterpreter(true), 1);
+  EXPECT_EQ(b.link->com_state(), 2);
+  EXPECT_TRUE(b.port.IsOpen());
+  EXPECT_EQ(b.link->StartBootloader(), 1);
+  EXPECT_EQ(b.module.mode(), 0);
+  EXPECT_TRUE(b.ui.messages.empty());
+}

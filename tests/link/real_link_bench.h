@@ -1,0 +1,81 @@
+// A link on the real adapters (Qt SerialPort over the simulator's pseudo-terminal, Qt Network
+// on loopback, the steady clock) with the module simulator behind them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "link.h"
+#include "memory_settings_store.h"
+#include "qt_datagram_socket.h"
+#include "qt_serial_port.h"
+#include "recording_ui.h"
+#include "sim_transports.h"
+
+namespace tarn::sim {
+
+// The port list of the pseudo-terminal: its path; a device event whenever the module
+// re-enumerates (the path itself stays).
+class PtyPortList : public link::PortList {
+ public:
+  PtyPortList(const std::string& path, const ModuleSim& module) : path_(path), module_(module) {}
+  std::vector<std::string> AvailablePorts() override { return {path_}; }
+  bool PollDeviceChange() override {
+    int r = module_.reenumerations();
+    if (r == seen_) return false;
+    seen_ = r;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  const ModuleSim& module_;
+  int seen_ = 0;
+};
+
+struct RealLinkBench {
+  explicit RealLinkBench(ModuleConfig cfg = {}, double time_scale = 1.0)
+      : cfg_copy(cfg), module(cfg), pty(module), udp(module), ports(pty.path(), module) {
+    link::LinkOptions opt;
+    opt.broadcast_address = {127, 255, 255, 255};
+    opt.module_port = udp.port();
+    opt.time_scale = time_scale;
+    link = std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings}, opt);
+    link->SetModuleOutputHandler([this](std::string_view s) { output.append(s); });
+  }
+
+  bool Ready() const { return pty.ok() && udp.ok(); }
+
+  void OpenSerial() {
+    link->SetComm(pty.path());
+    if (link->com_state() != 2) link->ToggleCOM();
+  }
+
+  void SelectEthernet() { link->SelectEthDevice(cfg_copy.eth); }
+
+  // Polls the module output until it holds `text` or a second has passed.
+  bool WaitForOutput(const std::string& text) {
+    for (int i = 0; i < 200 && output.find(text) == std::string::npos; ++i) {
+      clock.SleepMs(5);
+      link->PollModuleOutput();
+    }
+    return output.find(text) != std::string::npos;
+  }
+
+  ModuleConfig cfg_copy;
+  ModuleSim module;
+  PtyModule pty;
+  UdpModule udp;
+  link::QtSerialPort port;
+  link::QtDatagramSocket socket;
+  link::SteadyClock clock;
+  PtyPortList ports;
+  RecordingUi ui;
+  link::MemorySettingsStore settings;
+  std::unique_ptr<link::Link> link;
+  std::string output;
+};
+
+}  // namespace tarn::sim

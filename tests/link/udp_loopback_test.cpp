@@ -1,0 +1,101 @@
+// The UDP link through Qt Network on loopback (broadcast 127.255.255.255, unicast 127.0.0.1,
+// a free port), against the module simulator.
+#include <gtest/gtest.h>
+
+#include "real_link_bench.h"
+
+using namespace tarn::link;
+using namespace tarn::sim;
+
+namespace {
+
+ModuleConfig Orska() {
+  ModuleConfig c;
+  c.hardware_id = 0x0401;
+  c.mode = 1;
+  return c;
+}
+
+}  // namespace
+
+TEST(UdpLoopback, SearchFindsTheModuleByBroadcast) {
+  RealLinkBench b(Orska());
+  ASSERT_TRUE(b.Ready());
+  std::vector<TEthDevice> found;
+  b.link->SetSearchReplyHandler([&](const Datagram& d) {
+    if (auto dev = ParseSearchReply(d.data.data(), d.data.size())) found.push_back(*dev);
+  });
+  ASSERT_TRUE(b.link->BroadcastSearch());
+  for (int tick = 0; tick < 40 && found.empty(); ++tick) {
+    b.clock.SleepMs(50);
+    b.link->UdpTimerTick();
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].mac, b.cfg_copy.eth.mac);
+  EXPECT_EQ(found[0].hardware_id, 0x0401);
+  EXPECT_EQ(b.module.Commands(), std::vector<std::string>{"SEARCH"});
+}
+
+TEST(UdpLoopback, BroadcastAndUnicastCommands) {
+  RealLinkBench b(Orska());
+  ASSERT_TRUE(b.Ready());
+  b.SelectEthernet();
+  uint8_t options[8];
+  EXPECT_EQ(b.link->ReadOptions(0, 8, options), lrOk);  // broadcast
+  EXPECT_EQ(options[0], b.cfg_copy.eth.mac[0]);
+  uint8_t info[24];
+  EXPECT_EQ(b.link->UdpGetInfo(info), lrOk);  // unicast
+  EXPECT_EQ(info[22] << 8 | info[23], 0x4711);
+  EXPECT_FALSE(b.socket.IsActive());
+  EXPECT_EQ(b.link->StartInterpreter(true), 1);
+}
+
+TEST(UdpLoopback, FlashUploadOverUdp) {
+  RealLinkBench b(Orska());
+  ASSERT_TRUE(b.Ready());
+  b.SelectEthernet();
+  std::vector<uint8_t> image(1500 + 1024, 0xFF);
+  for (size_t i = 0; i < 1500; ++i) image[i] = static_cast<uint8_t>(i * 13);
+  ASSERT_TRUE(b.socket.Activate());
+  EXPECT_EQ(b.link->WriteFlash(0x0401, image, 0, 1500), 1);
+  b.socket.Deactivate();
+  EXPECT_EQ(b.module.FlashImage(512, 1536), std::vector<uint8_t>(image.begin(), image.begin() + 1536));
+}
+
+TEST(UdpLoopback, DroppedDatagramsAreSentAgain) {
+  RealLinkBench b(Orska(), 0.25);
+  ASSERT_TRUE(b.Ready());
+  b.SelectEthernet();
+  b.module.AddUdpFault({UdpFaultKind::Drop, 8, 2, 0, 0});
+  uint8_t info[24];
+  EXPECT_EQ(b.link->UdpGetInfo(info), lrOk);
+  b.module.AddUdpFault({UdpFaultKind::Drop, 8, 3, 0, 0});
+  EXPECT_EQ(b.link->UdpGetInfo(info), lrTimeout);
+}
+
+TEST(UdpLoopback, DecoysDoNotEndTheWait) {
+  RealLinkBench b(Orska());
+  ASSERT_TRUE(b.Ready());
+  b.SelectEthernet();
+  std::vector<UdpFaultKind> kinds{UdpFaultKind::WrongMac, UdpFaultKind::WrongCommand};
+  if (b.udp.other_address_ok()) kinds.push_back(UdpFaultKind::FromOtherAddress);
+  for (UdpFaultKind k : kinds) {
+    b.module.AddUdpFault({k, 8, 1, 30, 6});
+    b.module.AddUdpFault({UdpFaultKind::Result, 8, 1, 0, 0});
+    uint8_t info[24];
+    EXPECT_EQ(b.link->UdpGetInfo(info), lrOk) << static_cast<int>(k);
+  }
+}
+
+TEST(UdpLoopback, ADuplicateIsNotTheNextReply) {
+  RealLinkBench b(Orska(), 0.25);
+  ASSERT_TRUE(b.Ready());
+  b.SelectEthernet();
+  ASSERT_TRUE(b.socket.Activate());
+  b.module.AddUdpFault({UdpFaultKind::Duplicate, 6, 1, 0, 0});
+  EXPECT_EQ(b.link->ExecUdpCommand(6, nullptr, true, false, 800, 0), lrOk);
+  b.clock.SleepMs(50);  // the duplicate has arrived
+  b.module.AddUdpFault({UdpFaultKind::Drop, 6, 3, 0, 0});
+  EXPECT_EQ(b.link->ExecUdpCommand(6, nullptr, true, false, 800, 0), lrTimeout);
+  EXPECT_TRUE(b.socket.IsActive());
+}
