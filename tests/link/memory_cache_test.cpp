@@ -95,3 +95,22 @@ TEST_F(MemoryCache, WritesGoInChunksOfForty) {
   EXPECT_EQ(link().mem_cache(0x700), 0xFFFF);
   EXPECT_FALSE(link().mem_busy());
 }
+
+TEST_F(MemoryCache, ASecondTransferWhileOneRunsIsRefusedAndThePollStaysOut) {
+  // Module output that arrives during a read is handed on from inside the exchange; a handler
+  // that calls back into the link finds the memory transfer busy and the link not idle.
+  int nested = -1;
+  bool idle_inside = true;
+  link().SetModuleOutputHandler([&](std::string_view) {
+    uint8_t b[1];
+    nested = link().ReadMemory(0x10, 1, b);
+    idle_inside = link().link_idle();
+    link().PollModuleOutput();
+  });
+  bench->port.Inject("#!START4\r");
+  uint8_t out[2];
+  EXPECT_EQ(link().ReadMemory(0x20, 2, out), kMemOk);
+  EXPECT_EQ(nested, kMemBusy);
+  EXPECT_FALSE(idle_inside);
+  EXPECT_EQ(link().WriteMemory(0x20, 2, out), 1);
+}

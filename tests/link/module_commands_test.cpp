@@ -2,6 +2,8 @@
 // block, interpreter and bootloader, reset, breakpoints and the run command.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim_bench.h"
 
 using namespace tarn::link;
@@ -307,4 +309,39 @@ TEST_F(Commands, AFailedRunCommandIsReported) {
   EXPECT_FALSE(link().RunProgram(3, 1));
   EXPECT_EQ(Sent().back(), "GO 03 01");
   EXPECT_EQ(bench->ui.Keys(), std::vector<std::string>{"IDS_155"});
+}
+
+TEST_F(Commands, EachCommandWaitsItsOwnTimeOut) {
+  struct Case {
+    const char* prefix;
+    int timeout;
+    std::function<bool(Link&)> run;
+  } cases[] = {
+      {"GP05", 500, [](Link& l) { return l.GetParam(5) >= 0; }},
+      {"GO", 1000, [](Link& l) { return l.StartInterpreter(false) == 1; }},
+      {"RR", 500, [](Link& l) { uint8_t b[2]; l.ClearMemoryCache(); return l.ReadMemory(0x10, 2, b) == kMemOk; }},
+      {"WR", 500, [](Link& l) { uint8_t b[1] = {0x42}; l.ClearMemoryCache(); return l.WriteMemory(0x10, 1, b) == 1; }},
+      {"RO", 500, [](Link& l) { uint8_t b[2]; return l.ReadOptions(0, 2, b) == lrOk; }},
+      {"WF", 5000, [](Link& l) { std::vector<uint8_t> img(256, 1); return l.WriteFlash(0x0201, img, 0, 256) == 1; }},
+  };
+  for (const Case& c : cases) {
+    Open(WithId(0x0201, 0));
+    bench->module.AddFault({SerialFaultKind::Delay, c.prefix, 1, c.timeout - 1, "", {}, ""});
+    EXPECT_TRUE(c.run(link())) << c.prefix << " just in time";
+    Open(WithId(0x0201, 0));
+    bench->module.AddFault({SerialFaultKind::Delay, c.prefix, -1, c.timeout + 1, "", {}, ""});
+    EXPECT_FALSE(c.run(link())) << c.prefix << " too late";
+  }
+}
+
+TEST_F(Commands, NoMessageForSuccessOrTheMissingCodeFive) {
+  Open();
+  link().ShowLinkError(0);
+  link().ShowLinkError(5);
+  EXPECT_TRUE(bench->ui.messages.empty());
+  link().SetLanguage(Language::English);
+  link().ShowLinkError(4);
+  ASSERT_EQ(bench->ui.messages.size(), 1u);
+  EXPECT_EQ(bench->ui.messages[0].text, "wrong interface");
+  EXPECT_EQ(bench->ui.messages[0].kind, BoxKind::Error);
 }

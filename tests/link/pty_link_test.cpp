@@ -133,3 +133,20 @@ TEST(PtyLink, ThirtyTwoBitModuleSwitchesAndComesBack) {
   EXPECT_EQ(b.module.mode(), 0);
   EXPECT_TRUE(b.ui.messages.empty());
 }
+
+TEST(PtyLink, AVanishedFarEndClosesThePortAndIsReportedOnce) {
+  ModuleSim module;
+  auto pty = std::make_unique<PtyModule>(module);
+  ASSERT_TRUE(pty->ok());
+  QtSerialPort port;
+  int reports = 0;
+  port.SetErrorHandler([&](const std::string&) { ++reports; });
+  port.SetPortName(pty->path());
+  ASSERT_TRUE(port.Open());
+  pty.reset();  // the module's side goes away
+  for (int i = 0; i < 5 && port.IsOpen(); ++i) port.WaitReadable(20);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(port.Write(reinterpret_cast<const uint8_t*>("GP01\r"), 5));
+  EXPECT_EQ(reports, 1);
+}
