@@ -202,3 +202,35 @@ TEST_F(TarnBasicTest, LanguageLineHandsTheRestToTheOtherDialect)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TarnBasicTest, LanguageLinesNestOnlyUpToTheLimit)
+{
+  // Every Language line starts the start rule once more, inside the rule that read it.
+  std::istringstream in;
+  TBAS_Lexer lexer(in);
+  TBAS_Parser parser(lexer);
+  parser.lexer = &lexer;
+  g_dialects.tbas_parser = &parser;
+  int deepest = 0;
+  g_dialects.tbas_program = [&] {
+    deepest = std::max(deepest, g_dialects.depth);
+    parser.program();
+  };
+  std::string text = "#xline 0 \"n.tbas\"\n";
+  for (int i = 0; i <= MAX_LANGUAGE_NESTING; ++i)
+    text += "#pragma Language \"TarnBasic\"\n";
+  text += "#pragma Options \"4\"\n";
+  in.str(text);
+  parser.program();
+  EXPECT_EQ(deepest, MAX_LANGUAGE_NESTING);
+  EXPECT_EQ(out, "n.tbas(" + std::to_string(MAX_LANGUAGE_NESTING + 1) +
+                     ",9): Semantic Error - Language switches nested deeper than " +
+                     std::to_string(MAX_LANGUAGE_NESTING) + "\n");
+  EXPECT_EQ(g_codegen.errors, 1);
+  EXPECT_EQ(g_codegen.options, 4);  // the input after the refused switch is still read
+  EXPECT_EQ(g_dialects.depth, 0);
+}
+
+}  // namespace
