@@ -50,8 +50,8 @@ void report_key_val(codegen& cg, int kind, const valdesc& at, const char* key, .
 
 std::uint64_t capped_product(std::uint64_t a, std::uint64_t b) {
   if (a == 0 || b == 0) return 0;
-  if (a >= COUNT_CAP || b >= COUNT_CAP) return COUNT_CAP;
-  const std::uint64_t p = a * b;  // both below 2^32: no overflow
+  if (a > COUNT_CAP / b) return COUNT_CAP;
+  const std::uint64_t p = a * b;  // at most COUNT_CAP: no overflow
   return p > COUNT_CAP ? COUNT_CAP : p;
 }
 

@@ -14,8 +14,8 @@ namespace decl {
 // Largest number of bytes a variable, the global area, a frame or a data block may take:
 // every address and length of the module is a 16-bit number.
 inline constexpr std::int64_t MAX_AREA_BYTES = 65535;
-// Products of dimensions stop growing here, far above any size that is allowed.
-inline constexpr std::uint64_t COUNT_CAP = 0x100000000ULL;
+// Products of dimensions and sizes stop growing here, far above any size that is allowed.
+inline constexpr std::uint64_t COUNT_CAP = std::uint64_t{1} << 62;
 
 inline std::string token_text(const antlr::RefToken& tok) { return tok ? tok->getText() : std::string(); }
 inline int token_line(const antlr::RefToken& tok) { return tok ? tok->getLine() : 0; }

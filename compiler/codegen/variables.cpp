@@ -27,12 +27,13 @@ void put_le(unsigned char* p, std::uint32_t v, int bytes) {
 }
 
 // Adds bytes to a running total that must stay within the 16-bit address space. Returns
-// false when this addition takes the total above it for the first time; the total then
-// stays just above the limit, so the report is made once.
+// false when this addition takes the total above it for the first time, so the report is
+// made once. The total itself stops growing far above the limit, never wrapping.
 bool add_within_area(int& total, std::int64_t bytes) {
+  constexpr std::int64_t total_cap = std::int64_t{1} << 30;
   const bool was_inside = total <= MAX_AREA_BYTES;
   std::int64_t sum = static_cast<std::int64_t>(total) + bytes;
-  if (sum > MAX_AREA_BYTES) sum = MAX_AREA_BYTES + 1;
+  if (sum > total_cap) sum = total_cap;
   total = static_cast<int>(sum);
   return !(was_inside && sum > MAX_AREA_BYTES);
 }

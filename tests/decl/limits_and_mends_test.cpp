@@ -1,0 +1,225 @@
+// Sizes beyond the module's 16-bit addresses, refused bindings, the call depth, the
+// address rule of ptr parameters, and the copies that would overwrite memory.
+
+#include <algorithm>
+
+#include "decl_script.hpp"
+
+namespace {
+
+class limits_test : public decl_fixture {
+ protected:
+  lines body(const char* fn = "main") {
+    lines code = function_listing(fn);
+    const bool has_frame = function(fn)->attach_value(3) != 0;
+    if (code.size() < (has_frame ? 4u : 2u)) return code;
+    return lines(code.begin() + (has_frame ? 2 : 1), code.end() - (has_frame ? 2 : 1));
+  }
+};
+
+TEST_F(limits_test, HugeDimensionsAreAnErrorNeverAWrappedSize) {
+  run([&] {
+    s.var(TYP_LONG, "a", {65535, 65535}, {}, 0, 1, 5);
+    s.var(TYP_INT, "b", {65535}, {}, 0, 2, 5);
+    s.var(TYP_LONG, "c", std::vector<long long>(16, 65535), {}, 0, 3, 5);
+    s.var(TYP_LONG, "fl", {65535, 65535}, {s.num(1)}, MOD_FLASH, 4, 5);
+    s.var(TYP_CHAR, "ok", {32767}, {}, 0, 5, 5);
+    s.var(TYP_INT, "edge", {16384}, {}, 0, 6, 5);
+  });
+  EXPECT_EQ(messages(), (lines{
+                            "(2,5): Semantic Error - variable a is too large: 17179344900 bytes, at most 65535 are "
+                            "allowed",
+                            "(3,5): Semantic Error - variable b is too large: 131070 bytes, at most 65535 are allowed",
+                            "(4,5): Semantic Error - variable c is too large: 4611686018427387904 bytes, at most "
+                            "65535 are allowed",
+                            "(5,5): Semantic Error - variable fl is too large: 17179344900 bytes, at most 65535 are "
+                            "allowed",
+                        }));
+  EXPECT_EQ(global("a")->size, 0);
+  EXPECT_EQ(global("fl")->attach_block(3), nullptr);  // nothing was allocated for it
+  EXPECT_EQ(global("ok")->size, 32767);
+  EXPECT_EQ(global("edge")->size, 32768);
+  EXPECT_EQ(cg.global_size, 65535);
+}
+
+TEST_F(limits_test, GlobalAreaAboveTheLimitIsReportedOnce) {
+  run([&] {
+    s.var(TYP_CHAR, "a", {40000});
+    s.var(TYP_CHAR, "b", {30000}, {}, 0, 2, 5);
+    s.var(TYP_CHAR, "c", {10}, {}, 0, 3, 5);
+  });
+  EXPECT_EQ(messages(), (lines{"(3,5): Semantic Error - global variables take more than 65535 bytes with b"}));
+}
+
+struct frame_limit_case {
+  int chip;
+  std::vector<long long> locals;  // char arrays
+  std::vector<param_decl> params;
+  std::string message;  // "" when the frame fits
+};
+
+class frame_limit_test : public limits_test, public ::testing::WithParamInterface<frame_limit_case> {};
+
+TEST_P(frame_limit_test, FrameAboveTheLimitIsAnError) {
+  const frame_limit_case& c = GetParam();
+  cg.chip = c.chip;
+  run([&] {
+    s.function(TYP_VOID, "f", c.params, [&] {
+      int n = 0;
+      for (long long size : c.locals) s.var(TYP_CHAR, ("v" + std::to_string(n++)).c_str(), {size});
+    }, 6);
+  });
+  if (c.message.empty()) {
+    EXPECT_EQ(cg.errors, 0) << h.out;
+  } else {
+    EXPECT_EQ(messages(), (lines{c.message}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, frame_limit_test,
+    ::testing::Values(
+        frame_limit_case{1, {40000, 30000}, {}, "(8,1): Semantic Error - frame of function f is too large: 70002 "
+                                                "bytes, at most 65535 are allowed"},
+        frame_limit_case{1, {65533}, {}, ""},
+        frame_limit_case{1, {65533}, {{TYP_INT, "p"}}, "(8,1): Semantic Error - frame of function f is too large: "
+                                                       "65537 bytes, at most 65535 are allowed"},
+        frame_limit_case{4, {65527}, {}, ""},
+        frame_limit_case{4, {65529}, {}, "(8,1): Semantic Error - frame of function f is too large: 65536 bytes, at "
+                                         "most 65535 are allowed"}));
+
+TEST_F(limits_test, RefusedBindingsBindNothing) {
+  const valdesc too_big = s.num(300);
+  const valdesc negative = s.num(-1);
+  const valdesc real = s.flt("1.5");
+  const valdesc number = s.num(5);
+  const valdesc ok = s.num(255);
+  const valdesc other = s.num(60000);
+  cg.emit = 0;
+  s.prototype(TYP_VOID, "a", {}, &too_big);
+  s.prototype(TYP_VOID, "b", {}, &negative);
+  s.prototype(TYP_VOID, "c", {}, &real);
+  s.prototype(TYP_VOID, "d", {}, nullptr, &number);
+  s.prototype(TYP_VOID, "e", {}, &ok);
+  s.prototype(TYP_VOID, "f", {}, &other);
+  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - maximal value is 65535", "(1,0): Semantic Error - maximal value "
+                               "is 65535", "(1,0): Semantic Error - only integer constants allowed",
+                               "(1,0): Semantic Error - only string constants allowed"}));
+  for (const char* name : {"a", "b", "c", "d"}) {
+    EXPECT_FALSE(function(name)->flags & (MOD_GENFUNC | MOD_ASM)) << name;
+    EXPECT_GT(function(name)->attach_value(2), 0) << name;  // an ordinary code label
+  }
+  EXPECT_TRUE(function("e")->flags & MOD_GENFUNC);
+  EXPECT_EQ(function("e")->attach_value(2), 255);
+  EXPECT_EQ(function("f")->attach_value(2), 60000);
+}
+
+TEST_F(limits_test, AssemblerNameHasOneOwner) {
+  // Pass 1 hands each name to its entry; pass 2 makes new copies that the code generator
+  // frees; a refused definition leaves its name with the code generator. Run under the
+  // sanitizers this shows that no name is freed twice or lost.
+  const valdesc first = s.str("r1");
+  const valdesc second = s.str("r2");
+  run([&] {
+    s.prototype(TYP_VOID, "x", {}, nullptr, &first);
+    s.prototype(TYP_VOID, "y", {}, nullptr, &second);
+    s.function(TYP_VOID, "main", {}, nullptr);
+  });
+  ASSERT_EQ(cg.errors, 0) << h.out;
+  EXPECT_STREQ(static_cast<const char*>(function("x")->attach_block(2)), "\"r1\"");
+  EXPECT_STREQ(static_cast<const char*>(function("y")->attach_block(2)), "\"r2\"");
+  cg.emit = 0;
+  s.prototype(TYP_VOID, "x", {}, nullptr, &second);  // IDS_216: the entry keeps its own name
+  EXPECT_STREQ(static_cast<const char*>(function("x")->attach_block(2)), "\"r1\"");
+  EXPECT_EQ(cg.errors, 1);
+}
+
+TEST_F(limits_test, CallDepthReturnsToZeroAfterAnUnknownCallee) {
+  run([&] {
+    s.prototype(TYP_VOID, "f", {{TYP_INT, "a"}});
+    s.function(TYP_VOID, "main", {}, [&] {
+      s.stmt([&] { s.call("f", {s.cl("missing", {s.k(1)})}); });
+      EXPECT_EQ(cg.nested_calls, 0);
+    });
+  });
+  EXPECT_EQ(cg.nested_calls, 0);
+  EXPECT_EQ(messages()[0], "(1,0): Semantic Error - function missing not defined ");
+}
+
+TEST_F(limits_test, OnlyAWholeVariableArgumentPassesItsAddressToAPtrParameter) {
+  run([&] {
+    s.prototype(TYP_VOID, "f", {{TYP_VARPTR, "p"}});
+    s.prototype(TYP_INT, "g", {{TYP_INT, "v"}});
+    s.function(TYP_VOID, "main", {}, [&] {
+      s.var(TYP_INT, "a", {4});
+      s.var(TYP_INT, "i");
+      s.var(TYP_INT, "x");
+      s.stmt([&] { s.call("f", {s.ld("x")}); });                        // address of x
+      s.stmt([&] { s.call("f", {s.ld("a", {s.ld("i")}, 0)}, 0, 0); });   // i is a value
+      s.stmt([&] { s.call("f", {s.cl("g", {s.ld("x")})}); });           // x is g's value
+    });
+  });
+  // F = 12: a at offset 4, i at 2, x at 0.
+  const lines code = body();
+  EXPECT_EQ(lines(code.begin(), code.begin() + 4), (lines{"LoadAdrStRel 0", "WriteSP2", "Call 1", "IncSP_8Bit 2"}));
+  EXPECT_EQ(code[4], "LoadStRel16 2");  // the index i, loaded as its value
+  // a[i] is an element value, no address: refused as the argument of a ptr parameter, and
+  // then too few arguments.
+  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - parameter nr 1 of function \"f\" has to be of type pointer",
+                               "(1,0): Semantic Error - not enough arguments for call of function f",
+                               "(1,0): Semantic Error - parameter nr 1 of function \"f\" has to be of type pointer",
+                               "(1,0): Semantic Error - not enough arguments for call of function f"}));
+  // g(x): x pushed as a value for g.
+  const auto g_call = std::find(code.begin(), code.end(), "Call 2");
+  ASSERT_NE(g_call, code.end());
+  EXPECT_EQ(*(g_call - 2), "LoadStRel16 0");
+}
+
+TEST_F(limits_test, AssemblerRoutineNameIsNoValue) {
+  const valdesc name = s.str("r");
+  run([&] {
+    s.prototype(TYP_VOID, "am", {}, nullptr, &name);
+    s.prototype(TYP_VOID, "k", {{TYP_LONG, "fp"}});
+    s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("k", {[&] { return s.load("am", {}, 0, 2, 7); }}); }); });
+  });
+  EXPECT_EQ(messages(), (lines{"(3,7): Semantic Error - internal library calls not allowed"}));
+}
+
+TEST_F(limits_test, FlashArrayCopyNeedsTheSameElementType) {
+  run([&] {
+    s.var(TYP_CHAR, "t", {4}, {s.num(1)}, MOD_FLASH);
+    s.var(TYP_INT, "r", {4});
+    s.function(TYP_VOID, "main", {}, [&] { s.assign("r", {}, s.ld("t"), 2, 3); });
+  });
+  EXPECT_EQ(messages(),
+            (lines{"(3,3): Semantic Error - only arrays with same dimensions can be assigned to each other"}));
+}
+
+TEST_F(limits_test, StringLongerThanItsArrayIsAnError) {
+  run([&] {
+    s.var(TYP_CHAR, "b", {3});
+    s.function(TYP_VOID, "main", {}, [&] {
+      s.assign("b", {}, s.s("ab"));
+      s.assign("b", {}, s.s("abc"), 3, 3);
+    });
+  });
+  EXPECT_EQ(messages(), (lines{"(4,3): Semantic Error - array variable b too small for string constant"}));
+  EXPECT_EQ(body(), (lines{"LoadAdrTopRel 3", "StorageCopy 2"}));  // only the copy that fits
+}
+
+TEST_F(limits_test, NarrowParameterOnChip4IsWrittenAsItsWholeSlot) {
+  cg.chip = 4;
+  run([&] {
+    s.function(TYP_VOID, "f", {{TYP_INT, "p"}}, [&] {
+      s.assign("p", {}, s.k(5));
+      s.stmt([&] { s.load("p", {}, LOAD_POST_INC); });
+      s.stmt([&] { s.load("p"); });
+    });
+  });
+  ASSERT_EQ(cg.errors, 0) << h.out;
+  // F = 0, R = 4, P = 4: p at 4.
+  EXPECT_EQ(body("f"), (lines{"LoadImm8 5", "ConvertOp 12", "StoreStRel32 4", "LoadAdrStRel 4", "AddAdr32SigPst 1",
+                              "Drop 1", "LoadStRel32 4", "Drop 1"}));
+}
+
+}  // namespace
