@@ -361,6 +361,15 @@ TEST_F(operators, operator_messages_in_german) {
   binop(runtime(TYP_INT), PLUS, runtime(TYP_INT, MOD_PTR));
   EXPECT_EQ(h.output_lines().size(), 1u);
   EXPECT_EQ(h.out.find("only first operand"), std::string::npos) << h.out;  // the German text
+
+  h.set_dialect(LANG_TARNBASIC);
+  h.clear_output();
+  binop_b(runtime(TYP_FLOAT), BAS_MOD, lit(VAL_LONG, 2));
+  ASSERT_EQ(h.output_lines().size(), 1u);
+  const std::string basic = h.output_lines()[0];
+  EXPECT_NE(basic.find("Semantik Fehler"), std::string::npos) << basic;
+  EXPECT_NE(basic.find("'Mod'"), std::string::npos) << basic;
+  EXPECT_NE(basic.find("Single"), std::string::npos) << basic;
 }
 
 TEST_F(operators, string_operands_are_refused_already_in_the_first_pass) {
