@@ -533,8 +533,9 @@ namespace {
 
 // A section's keys and subtree, copied out of the arrays.
 struct SectionCopy {
+    QString name;
     std::vector<TrsKeyItem> keys;
-    std::vector<std::pair<QString, SectionCopy>> children;
+    std::vector<SectionCopy> children;
 };
 
 }  // namespace
@@ -550,8 +551,10 @@ void TrsStorage::copySection(int fromId, int toId)
         std::vector<std::pair<QString, int>> children;
         for (int i = sr.first; i < sr.second; ++i)
             children.emplace_back(sections_[size_t(i)].Name, sections_[size_t(i)].Id);
-        for (const auto &[name, childId] : children)
-            c.children.emplace_back(name, take(childId));
+        for (const auto &[name, childId] : children) {
+            c.children.push_back(take(childId));
+            c.children.back().name = name;
+        }
         return c;
     };
     const SectionCopy copy = take(fromId);
@@ -567,8 +570,8 @@ void TrsStorage::copySection(int fromId, int toId)
     std::function<void(const SectionCopy &, int)> put = [&](const SectionCopy &c, int id) {
         for (const TrsKeyItem &k : c.keys)
             FindOrAddKey(id, k.Name).Value = k.Value;  // value, source text and options
-        for (const auto &[name, child] : c.children)
-            put(child, AddChildSection(id, name));
+        for (const SectionCopy &child : c.children)
+            put(child, AddChildSection(id, child.name));
     };
     put(copy, toId);
 }
