@@ -331,6 +331,8 @@ class codegen {
   // Sums the sizes of a table's variables; with text, also appends one map row per variable.
   int map_var_rows(std::string* text, symtable* table, int mode, int frame_size);
   void write_asm_links();
+  void write_map_file();   // the work of write_map; an allocation failure there counts an error
+  void write_asm_files();  // the work of write_asm_links
 
  private:
   std::vector<char*> kept_texts_;  // blocks handed out by keep_text, freed at destruction

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "catalogue.hpp"
@@ -638,5 +639,10 @@ void link_run::run() {
 }  // namespace
 
 void codegen::link() {
-  link_run(*this).run();
+  try {
+    link_run(*this).run();
+  } catch (const std::bad_alloc&) {
+    linked = nullptr;
+    report_out_of_memory(*this, "the image", LOC_LINK_ALLOC);
+  }
 }

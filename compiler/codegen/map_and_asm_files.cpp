@@ -5,6 +5,7 @@
 #include "codegen.hpp"
 
 #include <algorithm>
+#include <new>
 #include <strings.h>
 
 #include "catalogue.hpp"
@@ -70,7 +71,28 @@ int codegen::map_var_rows(std::string* text, symtable* table, int mode, int fram
   return total;
 }
 
+namespace {
+constexpr int LOC_MAP_MEMORY = 6600;
+constexpr int LOC_ASM_MEMORY = 6601;
+}  // namespace
+
 void codegen::write_map() {
+  try {
+    write_map_file();
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(*this, "the memory map", LOC_MAP_MEMORY);
+  }
+}
+
+void codegen::write_asm_links() {
+  try {
+    write_asm_files();
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(*this, "the assembler link files", LOC_ASM_MEMORY);
+  }
+}
+
+void codegen::write_map_file() {
   const std::string path = basename + ".map";
   if (mapfile == 0) {
     remove_output_file(path);
@@ -97,7 +119,7 @@ void codegen::write_map() {
   write_compiler_output(*this, path, text.data(), text.size());
 }
 
-void codegen::write_asm_links() {
+void codegen::write_asm_files() {
   if (!fsym) return;
   // The routines that are called, and their names sorted and unique without regard to case.
   std::vector<symentry*> routines;

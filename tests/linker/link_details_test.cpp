@@ -6,6 +6,7 @@
 
 #include "codegen_fixture.hpp"
 #include "image_probe.hpp"
+#include "heap.hpp"
 #include "symbol_file.hpp"
 
 namespace {
@@ -356,6 +357,39 @@ TEST_F(link_details, line_table_of_debug_code) {
   ASSERT_NE(plain.cg.linked, nullptr);
   EXPECT_FALSE(find_op(decode(plain.cg), Line).has_value());
   EXPECT_EQ(plain.cg.symfile.length(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every allocation the link step and the symbol-file writer make may fail: the result is an
+// image and symbol file, or counted errors and none, never a partial one.
+TEST(link_memory, a_failed_allocation_leaves_no_partial_image) {
+  int failures_seen = 0;
+  for (int k = 0; k < 60; ++k) {
+    codegen_harness h;
+    codegen& cg = h.cg;
+    cg.debug = 1;
+    cg.place_label(begin_program(cg, 2, 0x100));
+    const int d = add_data_block(cg, {1, 2, 3});
+    cg.line = 2;
+    cg.gen_op32(StorageCopy, static_cast<uint32_t>(d));
+    cg.line = 3;
+    cg.gen_op(Ret);
+    cg.basename.clear();
+    tarn::heap_fail_after(k);
+    cg.link();
+    cg.write_symbols();
+    tarn::heap_fail_after(-1);
+    if (cg.errors == 0) {
+      EXPECT_NE(cg.linked, nullptr) << k;
+    } else {
+      ++failures_seen;
+      EXPECT_NE(h.out.find("out of memory"), std::string::npos) << k << h.out;
+    }
+  }
+  EXPECT_GT(failures_seen, 0);
 }
 
 }  // namespace
