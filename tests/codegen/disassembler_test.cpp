@@ -26,6 +26,11 @@ TEST(disassembler, operands_by_layout) {
   EXPECT_EQ(intermediate_listing(code), "LoadTopAdr16 14\nLoadImm8 200\nLine 1 16\nGoto 7\nForCheck 3 6\nStop\n");
 }
 
+TEST(disassembler, long_forms_of_the_link_step) {
+  EXPECT_EQ(disassemble_intermediate(bytes({105, 1, 2, 3, 111, 1, 0, 1, 4, 0})),
+            (lines{"Goto_24 197121", "ForCheck_24 65537 4"}));
+}
+
 TEST(disassembler, unknown_and_cut_instructions_end_the_listing) {
   EXPECT_EQ(disassemble_intermediate(bytes({2, 200, 2})), (lines{"Stop", "?? 200"}));
   EXPECT_EQ(disassemble_intermediate(bytes({2, 5, 1, 0})), (lines{"Stop", "Goto <cut>"}));
