@@ -59,7 +59,9 @@ class Link {
   void SetLanguage(Language lang) { lang_ = lang; }
   Language language() const { return lang_; }
   LinkOptions& options() { return options_; }
-  // Receives everything the module writes outside an exchange (NUL bytes included).
+  // Receives everything the module writes outside a reply (NUL bytes included): what waited
+  // before a command, what followed a reply's tail, and what the output poll reads. It is
+  // called on the link's thread, also from inside an exchange, and must not start another one.
   void SetModuleOutputHandler(std::function<void(std::string_view)> handler) { output_handler_ = std::move(handler); }
   // Receives every search reply (command byte 1) the UDP socket gets.
   void SetSearchReplyHandler(std::function<void(const Datagram&)> handler) { search_handler_ = std::move(handler); }

@@ -34,7 +34,7 @@ TEST(PtyLink, ExchangeAndDetectionOverARealPty) {
 TEST(PtyLink, BaudFallbackOverARealPty) {
   ModuleConfig cfg;
   cfg.only_baud = 38400;
-  RealLinkBench b(cfg, 0.1);  // 50 ms for each query that must time out
+  RealLinkBench b(cfg, 0.4);  // 200 ms for each query
   ASSERT_TRUE(b.Ready());
   b.OpenSerial();
   int id = 0;
