@@ -148,6 +148,7 @@ public:
                 element(tagStart);
             }
         }
+        progress_(end_, end_);
         if ((data_.XMLOptions & doGetTemplateOnLoad) && rootStart_ >= 0) {
             const QString around = t_.left(rootStart_) + QStringLiteral("%BODY%") + (rootEnd_ >= 0 ? t_.mid(rootEnd_, end_ - rootEnd_) : QString());
             QString unified = around;

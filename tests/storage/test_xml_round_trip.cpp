@@ -330,3 +330,32 @@ TEST(StorageXmlFiles, MissingEmptyAndUnwritableFiles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StorageXmlEvents, LoadAndSaveEventsInOrder)
+{
+    MemoryStore m;
+    QStringList events;
+    QList<int> percents;
+    m.storage.OnBeforeLoad = [&](TrsStorage &) { events << "storage before load"; };
+    m.storage.OnAfterLoad = [&](TrsStorage &) { events << "storage after load"; };
+    m.storage.OnBeforeSave = [&](TrsStorage &) { events << "storage before save"; };
+    m.storage.OnAfterSave = [&](TrsStorage &) { events << "storage after save"; };
+    m.data.OnBeforeLoad = [&](TrsStorageData &) { events << "data before load"; };
+    m.data.OnAfterLoad = [&](TrsStorageData &) { events << "data after load"; };
+    m.data.OnBeforeSave = [&](TrsStorageData &) { events << "data before save"; };
+    m.data.OnAfterSave = [&](TrsStorageData &) { events << "data after save"; };
+    m.data.OnProgress = [&](TrsStorageData &, int percent) { percents << percent; };
+    m.Load(Document("  <A value=\"1\"/>\r\n  <B value=\"2\"/>\r\n"));
+    EXPECT_EQ(m.data.Storage(), &m.storage);
+    m.Save();
+    EXPECT_EQ(events, QStringList({"storage before load", "data before load", "data after load", "storage after load",
+                                   "storage before save", "data before save", "data after save", "storage after save"}));
+    ASSERT_FALSE(percents.isEmpty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end()) << "raised only when it grows";
+}
+
+}  // namespace
