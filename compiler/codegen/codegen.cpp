@@ -97,10 +97,16 @@ bool codegen::check_label(int label) {
   return true;
 }
 
+std::int64_t codegen::alloc_size(int size, int granule) {
+  if (size <= 0 || granule < 0) return 0;
+  if (granule == 0) return size;
+  if (size < 2) return granule;
+  return (static_cast<std::int64_t>(size) + granule - 1) / granule * granule;
+}
+
 char* codegen::alloc(int size, int granule) {
-  if (size <= 0 || granule < 0) return nullptr;
-  std::int64_t bytes = size;
-  if (granule > 0) bytes = size < 2 ? granule : (static_cast<std::int64_t>(size) + granule - 1) / granule * granule;
+  const std::int64_t bytes = alloc_size(size, granule);
+  if (bytes == 0) return nullptr;
   void* p = bytes <= INT32_MAX ? std::malloc(static_cast<size_t>(bytes)) : nullptr;
   if (!p) {
     std::string count = std::to_string(bytes);

@@ -128,6 +128,9 @@ class codegen {
   // Heap block of size bytes rounded to granule (see codegen.cpp); the caller frees it
   // with std::free. Null (after IDS_141 for a failed allocation) when none is made.
   char* alloc(int size, int granule);
+  // The byte count alloc asks for: 0 for no block, size for granule 0, else size rounded
+  // up to the granule (a size below 2 becomes one granule).
+  static std::int64_t alloc_size(int size, int granule);
   // Copy of text (with its zero byte) allocated through alloc with granule 64 and kept
   // by this object until it is destroyed; used for constant texts that travel in valdescs.
   char* keep_text(const char* text);

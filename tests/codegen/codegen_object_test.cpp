@@ -61,12 +61,14 @@ TEST_F(codegen_object, set_emit_takes_only_zero_and_one) {
 }
 
 TEST_F(codegen_object, alloc_rounds_to_the_granule) {
-  struct row { int size, granule; bool made; };
-  const row rows[] = {{1, 64, true}, {65, 64, true}, {64, 64, true}, {7, 0, true},
-                      {0, 64, false}, {-5, 64, false}, {10, -1, false}};
+  struct row { int size, granule; std::int64_t bytes; };
+  const row rows[] = {{1, 64, 64}, {65, 64, 128}, {64, 64, 64}, {7, 0, 7},       {2, 64, 64},
+                      {0, 64, 0},  {-5, 64, 0},   {10, -1, 0},  {INT32_MAX, 64, 2147483648LL}};
   for (const row& r : rows) {
+    EXPECT_EQ(codegen::alloc_size(r.size, r.granule), r.bytes) << r.size << "/" << r.granule;
+    if (r.bytes > INT32_MAX) continue;
     char* p = cg.alloc(r.size, r.granule);
-    EXPECT_EQ(p != nullptr, r.made) << r.size << "/" << r.granule;
+    EXPECT_EQ(p != nullptr, r.bytes > 0) << r.size << "/" << r.granule;
     std::free(p);
   }
   EXPECT_EQ(h.out, "");  // refusals print nothing
