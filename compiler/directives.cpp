@@ -176,7 +176,8 @@ void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second)
 {
   if (emit == 1 || !number || !first || !second)
     return;
-  const int64_t n = directive_value(*number);
+  // A number too large for any type names no thread; it is reported as the largest int.
+  const int64_t n = number->type == VAL_OVERFLOW ? INT64_MAX : directive_value(*number);
   if (n < 0 || n >= THREAD_SLOTS) {
     std::string text;
     ids_text_copy(text, "IDS_364");

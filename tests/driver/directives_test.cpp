@@ -174,6 +174,7 @@ TEST_F(PragmaTest, ThreadNumbersOutsideTheTableAreErrors)
       {VAL_DEC, 14, "14"},
       {VAL_DEC, -1, "-1"},
       {VAL_DWORD, static_cast<int32_t>(3000000000u), "2147483647"},  // unsigned, above an int
+      {VAL_OVERFLOW, 5, "2147483647"},  // 2^32 + 5: beyond 32 bits, not thread 5
   };
   cg.srcname = "t.tc";
   for (const bad& c : cases) {
