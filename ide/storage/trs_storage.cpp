@@ -297,12 +297,18 @@ TrsKeyItem &TrsStorage::FindOrAddKey(int sectionId, const QString &name)
     item.SectionId = sectionId;
     it = keys_.insert(it, item);
     keyWrapper_.index_ = int(it - keys_.begin());
-    TrsKeyItem &added = *it;
-    notify(scnKeyAdd, KeyFullName(added));
+    notify(scnKeyAdd, KeyFullName(*it));
     if (OnKeyAdd)
         OnKeyAdd(*this, name);
-    // The callbacks above must not change the arrays; the index still names the new key.
-    return keys_[size_t(keyWrapper_.index_)];
+    // A handler may have added or removed keys: find the new key again.
+    int i = findKeyIndex(sectionId, name);
+    if (i < 0) {
+        it = std::lower_bound(keys_.begin(), keys_.end(), 0,
+                              [&](const TrsKeyItem &k, int) { return keyLess(k, sectionId, name); });
+        i = int(keys_.insert(it, item) - keys_.begin());
+    }
+    keyWrapper_.index_ = i;
+    return keys_[size_t(i)];
 }
 
 QString TrsStorage::SectionFullName(int sectionId) const
@@ -434,7 +440,7 @@ void TrsStorage::removeKeysOf(int sectionId)
 void TrsStorage::removeSectionTree(int id)
 {
     std::set<int> doomed{id};
-    // Children always have higher array positions than nothing in particular: collect until stable.
+    // The whole subtree: repeat until no further section joins.
     for (bool grew = true; grew;) {
         grew = false;
         for (const TrsSectionItem &s : sections_)

@@ -44,11 +44,11 @@ private:
         QByteArray b;
         b.reserve(s.size() * (data_.Unicode ? 2 : 1));
         for (QChar c : s)
-            putChar(b, c.unicode(), false);
+            putChar(b, c.unicode());
         return b;
     }
 
-    void putChar(QByteArray &b, char16_t c, bool) const
+    void putChar(QByteArray &b, char16_t c) const
     {
         if (data_.Unicode) {
             b += char(c & 0xFF);
