@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "catalogue.hpp"
@@ -110,6 +113,36 @@ TEST_F(operators, tarnc_folding) {
   EXPECT_EQ(cg.code.length(), 0);
   EXPECT_EQ(cg.errors, 0);
   EXPECT_EQ(h.out, "");
+}
+
+// Every operator on the edge values of each kind: folding (and loading the result) must
+// finish without a trap or undefined behaviour; the sanitizer build checks the latter.
+TEST_F(operators, folding_the_edge_values_never_traps) {
+  const int32_t ints[] = {INT32_MIN, INT32_MIN + 1, -65536, -32769, -1, 0, 1, 2, 31, 32, 33, 255, 65535, INT32_MAX};
+  const float floats[] = {0.0f, -0.0f, 1.0f, -1.0f, 3e38f, -3e38f, 1e-45f,
+                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  const int ops[] = {AND, OR, XOR, MOD, MULT, DIV, PLUS, MINUS, SHL, SHR, EQUALS, NOT_EQUALS,
+                     LESS, LESSEQ, GREAT, GREATEQ, ANDL, ORL};
+  std::vector<valdesc> values;
+  for (int32_t i : ints) {
+    values.push_back(lit(VAL_LONG, i));
+    values.push_back(lit(VAL_DWORD, i));
+  }
+  for (float f : floats) values.push_back(flt(f));
+  h.begin_emitting();
+  for (const valdesc& l : values)
+    for (const valdesc& r : values)
+      for (int op : ops) {
+        valdesc v = binop(l, op, r);
+        if (v.type == VAL_LONG || v.type == VAL_DWORD || v.type == VAL_FLOAT) cg.load_const(&v);
+        h.clear_code();
+      }
+  // Only the float operands of the bitwise, remainder, shift and logical operators are refused.
+  const int float_values = static_cast<int>(std::size(floats));
+  const int all = static_cast<int>(values.size());
+  const int refused_pairs = all * all - (all - float_values) * (all - float_values);
+  EXPECT_EQ(cg.errors, refused_pairs * 8);
 }
 
 TEST_F(operators, float_folding) {
