@@ -135,6 +135,19 @@ TEST_F(literals, long_literals_are_not_cut) {
   EXPECT_EQ(std::strlen(v.str), text.size());
 }
 
+// Texts no lexer delivers must still be read without running past their end.
+TEST_F(literals, odd_texts_are_read_safely) {
+  const char* texts[] = {"", "&", "'", "\"", "\\", "0x", "0b", "&H", "U", "L", "uL", "'\\", "\"\\"};
+  for (int kind : {VAL_CHAR, VAL_FLOAT, VAL_STR, VAL_HEX, VAL_HEX2, VAL_BIN, VAL_DEC})
+    for (const char* text : texts) {
+      const valdesc v = cg.getval(kind, text, antlr::RefToken());
+      EXPECT_NE(v.type, 0) << kind << " " << text;
+    }
+  const valdesc none = cg.getval(VAL_DEC, nullptr, antlr::RefToken());
+  EXPECT_EQ(none.type, VAL_LONG);
+  EXPECT_EQ(none.val, 0);
+}
+
 TEST_F(literals, escape_chars) {
   const std::pair<char, char> pairs[] = {{'a', 7}, {'b', 8}, {'f', 12}, {'n', 10}, {'r', 13}, {'t', 9},
                                          {'v', 11}, {'"', '"'}, {'?', '?'}, {'0', '0'}, {'x', 'x'}};
