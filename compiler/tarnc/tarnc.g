@@ -7,6 +7,17 @@
 
 header "pre_include_hpp" {
 // Generated from compiler/tarnc/tarnc.g; do not edit.
+#include <antlr/RecognitionException.hpp>
+#include <memory>
+#include "codegen.hpp"
+#include "directives.hpp"
+#include "syntax_errors.hpp"
+#include "tc_parser_support.hpp"
+class TC_Lexer;
+}
+
+header "post_include_cpp" {
+#include "TC_Lexer.hpp"
 }
 
 options {
@@ -15,6 +26,12 @@ options {
 
 // ---------------------------------------------------------------------------------------------
 // Parser
+//
+// LL(1) with a few trial parses (syntactic predicates). No tree is built: every action is one
+// call of the code generator g_codegen, and actions run only at guessing level 0. Every rule
+// catches recognition errors, reports them (at guessing level 0), consumes the offending
+// token and skips to the rule's follow set; the order of the alternatives and the shape of
+// the rules fix those follow sets, so both are part of the parser's behaviour.
 // ---------------------------------------------------------------------------------------------
 
 class TC_Parser extends Parser;
@@ -26,8 +43,796 @@ options {
     defaultErrorHandler = true;
 }
 
+{
+public:
+    // The lexer that feeds this parser, set by the compile driver; line markers set its line.
+    TC_Lexer* lexer = nullptr;
+
+    using ANTLR_USE_NAMESPACE(antlr)LLkParser::reportError;
+    // Syntax errors become compiler message lines (report_syntax_error, with this parser's
+    // token names); a passed nesting limit is a semantic error instead.
+    void reportError(const ANTLR_USE_NAMESPACE(antlr)RecognitionException& ex) override
+    {
+        if (const auto* limit = dynamic_cast<const tc_nesting_limit*>(&ex)) {
+            tc_report_nesting_limit(*limit);
+            return;
+        }
+        report_syntax_error(ex, getTokenNames(), getNumTokens());
+    }
+
+private:
+    tc_nesting statement_nesting_;
+    tc_nesting expression_nesting_;
+
+    // Validating predicate of the nesting limits: true, or a tc_nesting_limit at the next token.
+    bool within(tc_nesting& nesting, int limit, const char* key)
+    {
+        if (nesting.depth <= limit)
+            return true;
+        ANTLR_USE_NAMESPACE(antlr)RefToken at = LT(1);
+        throw tc_nesting_limit(nesting, key, limit, at->getLine(), at->getColumn());
+    }
+
+    // The three ways a call is read (primaryExpr): recognition only (pass 1, dry runs of
+    // enclosing calls, trial parses), and the dry run and real run of a call in pass 2.
+    enum { CALL_RECOGNIZE = 0, CALL_DRY_RUN = 1, CALL_REAL_RUN = 2 };
+}
+
+// ----- Top level -------------------------------------------------------------------------------
+
+// The environment's Language line carries a second quoted word after the dialect's name; it
+// reaches the nested parse as its first token, and is dropped here (only there).
 program
-    : EOF
+    :   ( STRING_LITERAL )?
+        ( externalDecl )*
+        EOF
+    ;
+
+externalDecl
+{
+    valdesc number;
+    valdesc first;
+    valdesc second;
+}
+    :   HASH
+        (   ( "xline" | "line" )
+            n:DECIMALINT
+            {
+                // Before the file name is read: the line end of the marker line then raises
+                // the lexer's line to the marker's number.
+                if (lexer)
+                    set_marker_line(*lexer, n->getText());
+            }
+            f:STRING_LITERAL
+            { g_codegen.set_source_file(f); }
+        |   "pragma" name:ID value:STRING_LITERAL
+            { g_codegen.pragma(name, value); }
+        |   "thread" number=intLiteral COMMA first=intLiteral COMMA second=intLiteral
+            { g_codegen.thread_setup(&number, &first, &second); }
+        )
+    |   "typedef" typeSpec ID SEMI
+    |   ( "struct" ID LCURLY ) =>
+        "struct" ID LCURLY ( declaration )* RCURLY SEMI
+    |   ( "union" ID LCURLY ) =>
+        "union" ID LCURLY ( declaration )* RCURLY SEMI
+    |   { g_codegen.is_type_name(LT(1)) }? userTypeDecl
+    |   ( declaration ) => declaration
+    |   functionDef
+    ;
+
+userTypeDecl
+    :   ID initDeclarator ( COMMA initDeclarator )* SEMI
+    ;
+
+// ----- Declarations and types -------------------------------------------------------------------
+
+declaration
+    :   declSpec initDeclarator ( COMMA initDeclarator )* SEMI
+    ;
+
+declSpec
+    :   { g_codegen.reset_decl(0); }
+        (   "static" { g_codegen.add_modifier(MOD_STATIC); }
+        |   "flash" { g_codegen.add_modifier(MOD_FLASH); }
+        )?
+        typeSpec
+    ;
+
+typeSpec
+    :   intType
+    |   "byte" { g_codegen.set_type(TYP_BYTE); }
+    |   "word" { g_codegen.set_type(TYP_WORD); }
+    |   "dword" { g_codegen.set_type(TYP_DWORD); }
+    |   "float" { g_codegen.set_type(TYP_FLOAT); }
+    |   "ptr" { g_codegen.set_type(TYP_VARPTR); }
+    |   "struct" ID
+    |   "union" ID
+    ;
+
+intType
+    :   (   "signed"
+        |   "unsigned" { g_codegen.add_modifier(MOD_UNSIGNED); }
+        )?
+        (   "int" { g_codegen.set_type(TYP_INT); }
+        |   "char" { g_codegen.set_type(TYP_CHAR); }
+        |   "long" { g_codegen.set_type(TYP_LONG); }
+        )
+    ;
+
+initDeclarator
+{
+    valdesc value;
+}
+    :   name:ID
+        { g_codegen.declare_var(name); }
+        (   LBRACK value=constExpr RBRACK
+            { g_codegen.add_dimension(name, value); }
+        )*
+        (   ASSIGN LCURLY
+            value=constExpr { g_codegen.add_initializer(name, value); }
+            (   COMMA value=constExpr { g_codegen.add_initializer(name, value); } )*
+            RCURLY
+        )?
+        { g_codegen.end_declarator(name); }
+    ;
+
+intLiteral returns [valdesc v = valdesc()]
+    :   d:DECIMALINT { v = g_codegen.getval_token(VAL_DEC, d); }
+    |   h:HEXAINT { v = g_codegen.getval_token(VAL_HEX, h); }
+    |   b:BINAINT { v = g_codegen.getval_token(VAL_BIN, b); }
+    ;
+
+literal returns [valdesc v = valdesc()]
+    :   v=intLiteral
+    |   c:CHAR_LITERAL { v = g_codegen.getval_token(VAL_CHAR, c); }
+    |   s:STRING_LITERAL { v = g_codegen.getval_token(VAL_STR, s); }
+    |   f:FLOAT { v = g_codegen.getval_token(VAL_FLOAT, f); }
+    |   t:"true" { v = g_codegen.getval(VAL_DEC, "1", t); }
+    |   u:"false" { v = g_codegen.getval(VAL_DEC, "0", u); }
+    |   l:"__LINE__" { v = g_codegen.predefined_value(1, l); }
+    |   fi:"__FILE__" { v = g_codegen.predefined_value(2, fi); }
+    |   fu:"__FUNCTION__" { v = g_codegen.predefined_value(3, fu); }
+    ;
+
+// ----- Function definitions and the compound statement ------------------------------------------
+
+functionDef
+{
+    valdesc binding;
+    ANTLR_USE_NAMESPACE(antlr)RefToken close;
+}
+    :   { g_codegen.reset_decl(0); }
+        (   "extern" { g_codegen.set_type(TC_TYPE_EXTERN); } )?
+        (   "void" { g_codegen.set_type(TYP_VOID); }
+        |   typeSpec
+        )?
+        name:ID
+        (   DOLLAR
+            (   "opc" LPAREN binding=intLiteral RPAREN { g_codegen.set_opc(binding); }
+            |   "asm" LPAREN binding=literal RPAREN { g_codegen.set_asm(binding); }
+            )
+        )?
+        { g_codegen.begin_function(name); }
+        LPAREN
+        (   "void"
+        |   parameter ( COMMA parameter )*
+        )
+        RPAREN
+        (   close=compound { g_codegen.end_function(close); }
+        |   SEMI { g_codegen.end_prototype(); }
+        )
+    ;
+
+parameter
+    :   { g_codegen.reset_decl(0); }
+        typeSpec
+        name:ID
+        (   EMPTY_BRACKETS { g_codegen.add_modifier(MOD_PTR); } )?
+        { g_codegen.add_parameter(name); }
+    |   e:ELLIPSIS { g_codegen.add_ellipsis(e); }
+    ;
+
+compound returns [ANTLR_USE_NAMESPACE(antlr)RefToken close]
+    :   { g_codegen.open_scope(); }
+        LCURLY
+        (   declaration
+        |   statementOrBlock
+        )*
+        r:RCURLY
+        {
+            close = r;
+            g_codegen.close_scope();
+        }
+    ;
+
+// ----- Statements -------------------------------------------------------------------------------
+
+statementOrBlock
+{
+    tc_depth_guard depth(statement_nesting_);
+    ANTLR_USE_NAMESPACE(antlr)RefToken close;
+}
+    :   { within(statement_nesting_, TC_MAX_STATEMENT_NESTING, TC_STATEMENT_NESTING_KEY) }?
+        (   close=compound
+        |   { g_codegen.begin_statement(); }
+            statement
+            { g_codegen.end_statement(); }
+        )
+    ;
+
+statement
+{
+    valdesc v;
+    valdesc c;
+    valdesc step;
+    int breakLabel = 0;
+    int continueLabel = 0;
+    int topLabel = 0;
+    int elseLabel = 0;
+    int endLabel = 0;
+    int tableLabel = 0;
+    int defaultLabel = 0;
+    bool hadElse = false;
+    // The for statement's step code and the switch's case list exist only where needed
+    // (on the heap, so that deep nesting costs little stack).
+    std::unique_ptr<binobj> stepCode;
+    std::unique_ptr<sbin> cases;
+    tc_redirect_guard redirect;
+}
+    :   "goto" g:ID
+        { g_codegen.goto_label(g); }
+        SEMI
+    |   b:"break"
+        { g_codegen.gen_break(b); }
+        SEMI
+    |   k:"continue"
+        { g_codegen.gen_continue(k); }
+        SEMI
+    |   r:"return"
+        { g_codegen.void_value(&v, r); }
+        ( v=expr )?
+        {
+            g_codegen.load_const(&v);
+            g_codegen.gen_return(&v);
+        }
+        SEMI
+    |   HASH "line"
+        n:DECIMALINT
+        {
+            if (lexer)
+                set_marker_line(*lexer, n->getText());
+        }
+        f:STRING_LITERAL
+        { g_codegen.set_source_file(f); }
+    |   SEMI
+    |   "if" LPAREN v=expr
+        {
+            g_codegen.load_const(&v);
+            g_codegen.gen_branch_new(&v, 0, &elseLabel);
+            hadElse = false;
+        }
+        RPAREN statementOrBlock
+        (   ( "else" ) =>
+            "else"
+            {
+                g_codegen.gen_goto_new(&endLabel);
+                g_codegen.place_label(elseLabel);
+                hadElse = true;
+            }
+            statementOrBlock
+        )?
+        { g_codegen.place_label(hadElse ? endLabel : elseLabel); }
+    |   w:"while" LPAREN
+        {
+            g_codegen.begin_loop(&breakLabel, &continueLabel, w);
+            g_codegen.place_label(continueLabel);
+        }
+        v=expr
+        {
+            g_codegen.load_const(&v);
+            g_codegen.gen_branch(&v, 0, breakLabel);
+        }
+        RPAREN statementOrBlock
+        {
+            g_codegen.gen_goto(continueLabel);
+            g_codegen.place_label(breakLabel);
+            g_codegen.end_loop(w);
+        }
+    |   d:"do"
+        {
+            g_codegen.begin_loop(&breakLabel, &continueLabel, d);
+            g_codegen.place_new_label(&topLabel);
+        }
+        statementOrBlock
+        // continue goes to the condition, as in C
+        "while" LPAREN { g_codegen.place_label(continueLabel); } v=expr
+        {
+            g_codegen.load_const(&v);
+            g_codegen.gen_branch(&v, 1, topLabel);
+            g_codegen.place_label(breakLabel);
+        }
+        RPAREN
+        { g_codegen.end_loop(d); }
+        SEMI
+    |   fo:"for" LPAREN
+        ( v=assignment )?
+        SEMI
+        {
+            g_codegen.begin_loop(&breakLabel, &continueLabel, fo);
+            g_codegen.place_new_label(&topLabel);
+        }
+        c=expr
+        {
+            g_codegen.load_const(&c);
+            g_codegen.gen_branch(&c, 0, breakLabel);
+        }
+        SEMI
+        {
+            stepCode = std::make_unique<binobj>();
+            redirect.redirect(stepCode.get());
+            g_codegen.place_label(continueLabel);
+        }
+        ( step=assignment )?
+        {
+            g_codegen.drop_stack();
+            redirect.restore();
+        }
+        RPAREN statementOrBlock
+        {
+            g_codegen.append_code(*stepCode);
+            g_codegen.gen_goto(topLabel);
+            g_codegen.place_label(breakLabel);
+            g_codegen.end_loop(fo);
+        }
+    |   s:"switch" LPAREN v=expr
+        {
+            g_codegen.load_const(&v);
+            cases = std::make_unique<sbin>();
+            g_codegen.gen_switch(*cases, &tableLabel, &v);
+            g_codegen.begin_breakable(&breakLabel, s);
+            defaultLabel = breakLabel;
+        }
+        RPAREN LCURLY
+        (   "case" c=constExpr
+            { g_codegen.gen_case(&c, *cases); }
+            COLON
+            ( statementOrBlock )*
+        )*
+        (   "default"
+            { g_codegen.gen_default(*cases, &defaultLabel); }
+            COLON
+            ( statementOrBlock )*
+        )?
+        { g_codegen.gen_switch_table(*cases, tableLabel, defaultLabel); }
+        RCURLY
+        {
+            g_codegen.place_label(breakLabel);
+            g_codegen.end_breakable(s);
+        }
+    |   ( ID COLON ) =>
+        label:ID
+        { g_codegen.define_label(label); }
+        COLON
+    |   v=assignment SEMI
+    ;
+
+// ----- Expressions ------------------------------------------------------------------------------
+
+expr returns [valdesc v = valdesc()]
+{
+    tc_depth_guard depth(expression_nesting_);
+    int elseLabel = 0;
+    int endLabel = 0;
+}
+    :   { within(expression_nesting_, TC_MAX_EXPRESSION_NESTING, TC_EXPRESSION_NESTING_KEY) }?
+        v=logicalOrExpr
+        (   QUESTION
+            {
+                g_codegen.load_const(&v);
+                g_codegen.gen_branch_new(&v, 0, &elseLabel);
+            }
+            v=expr
+            {
+                g_codegen.load_const(&v);
+                g_codegen.gen_goto_new(&endLabel);
+                g_codegen.place_label(elseLabel);
+            }
+            COLON
+            v=expr
+            {
+                g_codegen.load_const(&v);
+                g_codegen.place_label(endLabel);
+                g_codegen.set_stack_depth(1);
+            }
+        )?
+    ;
+
+logicalOrExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=logicalAndExpr
+        (   o:ORL right=logicalAndExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+logicalAndExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=bitOrExpr
+        (   o:ANDL right=bitOrExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+bitOrExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=bitXorExpr
+        (   o:OR right=bitXorExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+bitXorExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=bitAndExpr
+        (   o:XOR right=bitAndExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+bitAndExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=equalityExpr
+        (   o:AND right=equalityExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+equalityExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=relationalExpr
+        (   { o = LT(1); }
+            ( EQUALS | NOT_EQUALS )
+            right=relationalExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+relationalExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=shiftExpr
+        (   { o = LT(1); }
+            ( LESS | LESSEQ | GREAT | GREATEQ )
+            right=shiftExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+shiftExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=additiveExpr
+        (   { o = LT(1); }
+            ( SHL | SHR )
+            right=additiveExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+additiveExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=multiplicativeExpr
+        (   { o = LT(1); }
+            ( PLUS | MINUS )
+            right=multiplicativeExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+multiplicativeExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=unaryExpr
+        (   { o = LT(1); }
+            ( MOD | MULT | DIV )
+            right=unaryExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+unaryExpr returns [valdesc v = valdesc()]
+{
+    stbin pending;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   (   { o = LT(1); }
+            ( INV | PLUS | MINUS | NOT )
+            { g_codegen.push_unop(pending, o); }
+        )*
+        v=primaryExpr
+        { v = g_codegen.unop_c(pending, &v); }
+    ;
+
+primaryExpr returns [valdesc v = valdesc()]
+{
+    int mode = LOAD_PLAIN;
+    int position = 0;
+    int callMark = 0;
+    bool twoRuns = false;
+}
+    :   (   INC { mode = LOAD_PRE_INC; }
+        |   DEC { mode = LOAD_PRE_DEC; }
+        )
+        v=lvalue
+        { g_codegen.load_var(&v, mode); }
+    |   LPAREN v=expr RPAREN
+    |   v=literal
+    |   "sizeof" LPAREN id:ID RPAREN
+        { v = g_codegen.size_of(id); }
+    |   ( ID LPAREN ) =>
+        {
+            // Pass 2: a dry run without emission gathers what the call needs, then the
+            // same tokens are read again with emission on.
+            if (g_codegen.emit == 1) {
+                twoRuns = true;
+                g_codegen.set_emit(0);
+                callMark = mark();
+            }
+        }
+        call[twoRuns ? CALL_DRY_RUN : CALL_RECOGNIZE, &v, &position]
+        {
+            if (twoRuns) {
+                g_codegen.set_emit(1);
+                rewind(callMark);
+                call(CALL_REAL_RUN, &v, &position);
+            }
+        }
+    |   v=lvalue
+        (   INC { mode = LOAD_POST_INC; }
+        |   DEC { mode = LOAD_POST_DEC; }
+        )?
+        { g_codegen.load_var(&v, mode); }
+    ;
+
+// One reading of a call's tokens (see primaryExpr); it ends where primaryExpr ends, so its
+// follow set, and with it its recovery, is that of primaryExpr.
+call [int run, valdesc* result, int* position]
+{
+    valdesc argument;
+}
+    :   name:ID
+        {
+            if (run == CALL_RECOGNIZE)
+                result->type = TYP_UNDEF;
+            else
+                g_codegen.begin_call(name, result, position);
+        }
+        LPAREN
+        (   {
+                if (run == CALL_REAL_RUN)
+                    g_codegen.next_argument(result);
+            }
+            argument=expr
+            {
+                if (run != CALL_RECOGNIZE) {
+                    g_codegen.load_const(&argument);
+                    g_codegen.pass_argument(&argument, result);
+                }
+            }
+            (   COMMA
+                {
+                    if (run == CALL_REAL_RUN)
+                        g_codegen.next_argument(result);
+                }
+                argument=expr
+                {
+                    if (run != CALL_RECOGNIZE) {
+                        g_codegen.load_const(&argument);
+                        g_codegen.pass_argument(&argument, result);
+                    }
+                }
+            )*
+        )?
+        RPAREN
+        {
+            if (run != CALL_RECOGNIZE)
+                g_codegen.end_call(result, *position);
+        }
+    ;
+
+assignment returns [valdesc v = valdesc()]
+{
+    valdesc target;
+}
+    :   ( lvalue ASSIGN ) =>
+        target=lvalue ASSIGN v=expr
+        {
+            g_codegen.load_const(&v);
+            g_codegen.assign(&target, &v);
+        }
+    |   v=expr
+    ;
+
+lvalue returns [valdesc v = valdesc()]
+    :   v=element
+        (   DOT v=element )*
+    ;
+
+element returns [valdesc v = valdesc()]
+{
+    tc_depth_guard depth(expression_nesting_);
+    valdesc index;
+}
+    :   { within(expression_nesting_, TC_MAX_EXPRESSION_NESTING, TC_EXPRESSION_NESTING_KEY) }?
+        name:ID
+        { v = g_codegen.getvar(name); }
+        (   LBRACK index=logicalOrExpr RBRACK
+            { g_codegen.index_var(&v, &index); }
+        )*
+        { g_codegen.end_var_access(&v); }
+    ;
+
+// ----- Constant expressions ---------------------------------------------------------------------
+// The operators and grouping of the run-time chain from "||" down; every operand is a
+// constant, so the code generator folds each operator and nothing is emitted.
+
+constExpr returns [valdesc v = valdesc()]
+{
+    tc_depth_guard depth(expression_nesting_);
+    valdesc right;
+}
+    :   { within(expression_nesting_, TC_MAX_EXPRESSION_NESTING, TC_EXPRESSION_NESTING_KEY) }?
+        v=constAndExpr
+        (   o:ORL right=constAndExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constAndExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=constBitOrExpr
+        (   o:ANDL right=constBitOrExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constBitOrExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=constBitXorExpr
+        (   o:OR right=constBitXorExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constBitXorExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=constBitAndExpr
+        (   o:XOR right=constBitAndExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constBitAndExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+}
+    :   v=constEqualityExpr
+        (   o:AND right=constEqualityExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constEqualityExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constRelationalExpr
+        (   { o = LT(1); }
+            ( EQUALS | NOT_EQUALS )
+            right=constRelationalExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constRelationalExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constShiftExpr
+        (   { o = LT(1); }
+            ( LESS | LESSEQ | GREAT | GREATEQ )
+            right=constShiftExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constShiftExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constAdditiveExpr
+        (   { o = LT(1); }
+            ( SHL | SHR )
+            right=constAdditiveExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constAdditiveExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constMultiplicativeExpr
+        (   { o = LT(1); }
+            ( PLUS | MINUS )
+            right=constMultiplicativeExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constMultiplicativeExpr returns [valdesc v = valdesc()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constUnaryExpr
+        (   { o = LT(1); }
+            ( MOD | MULT | DIV )
+            right=constUnaryExpr
+            { v = g_codegen.binop_c(&v, &right, o); }
+        )*
+    ;
+
+constUnaryExpr returns [valdesc v = valdesc()]
+{
+    stbin pending;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   (   { o = LT(1); }
+            ( INV | PLUS | MINUS | NOT )
+            { g_codegen.push_unop(pending, o); }
+        )*
+        v=constPrimary
+        { v = g_codegen.unop_c(pending, &v); }
+    ;
+
+constPrimary returns [valdesc v = valdesc()]
+    :   LPAREN v=constExpr RPAREN
+    |   v=literal
+    |   "sizeof" LPAREN id:ID RPAREN
+        { v = g_codegen.size_of(id); }
     ;
 
 // ---------------------------------------------------------------------------------------------

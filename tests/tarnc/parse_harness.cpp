@@ -1,0 +1,45 @@
+#include "parse_harness.hpp"
+
+#include "recording_codegen.hpp"
+
+#include "TC_Lexer.hpp"
+#include "TC_Parser.hpp"
+
+#include <iostream>
+#include <sstream>
+
+namespace tarnc_test {
+
+ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> typeNames)
+{
+    recording::reset();
+    recording::type_names = std::move(typeNames);
+    g_codegen.emit = emit;
+    std::istringstream input{std::string(source)};
+    std::ostringstream err;
+    std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+    {
+        TC_Lexer lexer(input);
+        TC_Parser parser(lexer);
+        parser.lexer = &lexer;
+        parser.program();
+    }
+    std::cerr.rdbuf(saved);
+    return {recording::calls(), err.str(), g_codegen.errors};
+}
+
+std::vector<std::string> callsStartingWith(const ParseRun& run, std::vector<std::string> prefixes)
+{
+    std::vector<std::string> result;
+    for (const std::string& call : run.calls) {
+        for (const std::string& prefix : prefixes) {
+            if (call.rfind(prefix, 0) == 0) {
+                result.push_back(call);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace tarnc_test
