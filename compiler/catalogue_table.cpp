@@ -232,6 +232,15 @@ const catalogue_entry table[] = {
     {"IDS_521", R"~(zweiter Operand muss eine 16-Bit Ganzzahl sein)~", R"~(second operand must be 16-bit integer)~"},
     // Nesting limit of the Language pragma (compiler/directives.hpp).
     {"IDS_900", R"~(Sprachwechsel tiefer als %d verschachtelt)~", R"~(Language switches nested deeper than %d)~"},
+    // Sizes beyond the module's 16-bit addresses (compiler/codegen/variables.cpp, functions.cpp, calls.cpp).
+    {"IDS_910", R"~(Variable %s ist zu groß: %s Bytes, höchstens 65535 sind erlaubt)~",
+                R"~(variable %s is too large: %s bytes, at most 65535 are allowed)~"},
+    {"IDS_911", R"~(Stackrahmen der Funktion %s ist zu groß: %s Bytes, höchstens 65535 sind erlaubt)~",
+                R"~(frame of function %s is too large: %s bytes, at most 65535 are allowed)~"},
+    {"IDS_912", R"~(globale Variablen belegen mit %s mehr als 65535 Bytes)~",
+                R"~(global variables take more than 65535 bytes with %s)~"},
+    {"IDS_913", R"~(Stringkonstanten des Aufrufs von %s belegen mehr als 65535 Bytes)~",
+                R"~(string constants of the call of %s take more than 65535 bytes)~"},
     // Limits of the link step and the data area (compiler/codegen/link_messages.cpp).
     {"IDS_920", R"~(Semantik Fehler - Funktion %s() hat keinen Rumpf, ihre Adresse kann nicht genommen werden\n)~",
                 R"~(Semantic Error - Function %s() has no body, its address cannot be taken\n)~"},
