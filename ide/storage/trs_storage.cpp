@@ -215,10 +215,13 @@ int TrsStorage::sectionIndex(int id) const
 {
     if (id <= 0)
         return -1;
-    for (size_t i = 0; i < sections_.size(); ++i)
-        if (sections_[i].Id == id)
-            return int(i);
-    return -1;
+    const auto found = byId_.find(id);
+    if (found == byId_.end())
+        return -1;
+    const auto &[parent, name] = found->second;
+    auto it = std::lower_bound(sections_.begin(), sections_.end(), 0,
+                               [&](const TrsSectionItem &s, int) { return sectionLess(s, parent, name); });
+    return it != sections_.end() && it->Id == id ? int(it - sections_.begin()) : -1;
 }
 
 int TrsStorage::ParentOf(int sectionId) const
@@ -248,6 +251,7 @@ int TrsStorage::AddChildSection(int parentId, const QString &name)
     item.Id = ++maxId_;
     item.ParentId = parentId;
     sections_.insert(it, item);
+    byId_[item.Id] = {parentId, name};
     return item.Id;
 }
 
@@ -297,7 +301,8 @@ TrsKeyItem &TrsStorage::FindOrAddKey(int sectionId, const QString &name)
     item.SectionId = sectionId;
     it = keys_.insert(it, item);
     keyWrapper_.index_ = int(it - keys_.begin());
-    notify(scnKeyAdd, KeyFullName(*it));
+    if (notifyOn_ && !clients_.empty())
+        notify(scnKeyAdd, KeyFullName(*it));
     if (OnKeyAdd)
         OnKeyAdd(*this, name);
     // A handler may have added or removed keys: find the new key again.
@@ -451,6 +456,8 @@ void TrsStorage::removeSectionTree(int id)
                 keys_.end());
     sections_.erase(std::remove_if(sections_.begin(), sections_.end(), [&](const TrsSectionItem &s) { return doomed.count(s.Id) > 0; }),
                     sections_.end());
+    for (int gone : doomed)
+        byId_.erase(gone);
     if (doomed.count(current_)) {
         current_ = 0;
         rootText_.clear();
@@ -467,6 +474,7 @@ void TrsStorage::ClearAll()
         TrsStateGuard clearing(*this, ssClearing, true);
         keys_.clear();
         sections_.clear();
+        byId_.clear();
         maxId_ = 0;
         current_ = 0;
         rootText_.clear();
@@ -609,6 +617,7 @@ void TrsStorage::SectionRename(const QString &oldName, const QString &newName)
             auto it = std::lower_bound(sections_.begin(), sections_.end(), 0,
                                        [&](const TrsSectionItem &s, int) { return sectionLess(s, item.ParentId, item.Name); });
             sections_.insert(it, item);
+            byId_[item.Id] = {item.ParentId, item.Name};
             if (current_ == from)
                 rootText_ = SectionFullName(from);
         }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
@@ -291,6 +292,8 @@ private:
     T readAs(const QString &key, T def, Conv conv);
 
     std::vector<TrsSectionItem> sections_;  // sorted by (ParentId, Name)
+    // Parent and name of each section by id, to find its place in sections_ by binary search.
+    std::unordered_map<int, std::pair<int, QString>> byId_;
     std::vector<TrsKeyItem> keys_;          // sorted by (SectionId, Name)
     int maxId_ = 0;
     int current_ = 0;
