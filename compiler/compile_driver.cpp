@@ -1,0 +1,136 @@
+// The compile driver: resets the code generator's settings, builds the lexers and parsers
+// of both dialects on the one source stream, runs the two passes with the address layout
+// between them, links, writes the output files and gives the result for the exit code.
+
+#include "compile_driver.hpp"
+
+#include <antlr/ANTLRException.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "TBAS_Lexer.hpp"
+#include "TBAS_Parser.hpp"
+#include "TC_Lexer.hpp"
+#include "TC_Parser.hpp"
+#include "catalogue.hpp"
+#include "codegen.hpp"
+#include "directives.hpp"
+#include "output_channels.hpp"
+
+TC_Lexer* g_tc_lexer = nullptr;
+TBAS_Lexer* g_tbas_lexer = nullptr;
+TC_Parser* g_tc_parser = nullptr;
+TBAS_Parser* g_tbas_parser = nullptr;
+
+namespace {
+
+// A run-time exception that escaped the passes or the writers. It ends the compilation, so
+// it counts as an error; its line goes to standard error and, for the environment, which
+// reads standard output only, to standard output as well.
+void report_exception(codegen& cg, const std::string& description)
+{
+  std::string line;
+  ids_text_copy(line, "IDS_26");
+  line += description;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  con_print_level(4, "%s\n", line.c_str());
+  ++cg.errors;
+}
+
+void reset_settings(codegen& cg, bool stat_option, bool debug_option)
+{
+  cg.debug = 0;
+  cg.stat = 0;
+  cg.chip = 1;
+  cg.iplen = 0;
+  cg.ipcs = 0;
+  cg.addr_base = 0;
+  cg.global_size = 0;
+  cg.max_dim = 65535;
+  if (stat_option)
+    cg.stat = 1;
+  if (debug_option)
+    cg.debug = 1;
+}
+
+void build_front_ends(std::istream& source)
+{
+  g_tc_lexer = new TC_Lexer(source);
+  g_tbas_lexer = new TBAS_Lexer(source);
+  g_tc_parser = new TC_Parser(*g_tc_lexer);
+  g_tbas_parser = new TBAS_Parser(*g_tbas_lexer);
+  g_tc_parser->lexer = g_tc_lexer;
+  g_tbas_parser->lexer = g_tbas_lexer;
+
+  g_dialects.tc_parser = g_tc_parser;
+  g_dialects.tbas_parser = g_tbas_parser;
+  g_dialects.tc_program = [] { g_tc_parser->program(); };
+  g_dialects.tbas_program = [] { g_tbas_parser->program(); };
+  g_dialects.depth = 0;
+}
+
+void destroy_front_ends()
+{
+  g_dialects = dialect_links();
+  delete g_tc_parser;
+  g_tc_parser = nullptr;
+  delete g_tc_lexer;
+  g_tc_lexer = nullptr;
+  delete g_tbas_parser;
+  g_tbas_parser = nullptr;
+  delete g_tbas_lexer;
+  g_tbas_lexer = nullptr;
+}
+
+// Back to the start of the source for pass 2: the stream, then both lexers' input states
+// (line 1, column 1, no buffered characters), then both parsers' (no look-ahead).
+void rewind_front_ends(std::istream& source)
+{
+  source.clear();
+  source.seekg(0);
+  g_tc_lexer->getInputState()->reset();
+  g_tbas_lexer->getInputState()->reset();
+  empty_lookahead(g_tc_parser);
+  empty_lookahead(g_tbas_parser);
+}
+
+void run_passes(codegen& cg, std::istream& source, const char* file_name)
+{
+  build_front_ends(source);
+  cg.set_base_name(file_name);
+
+  cg.begin_pass(0);
+  g_tc_parser->program();
+
+  if (cg.errors == 0) {
+    rewind_front_ends(source);
+    cg.layout_addresses();
+    cg.begin_pass(1);
+    g_tc_parser->program();
+    cg.link();
+  }
+
+  cg.write_bytecode();
+  cg.write_symbols();
+}
+
+}  // namespace
+
+int compile_driver_run(std::istream& source, const std::string& file_name, bool stat,
+                       bool debug)
+{
+  codegen& cg = g_codegen;
+  reset_settings(cg, stat, debug);
+  try {
+    run_passes(cg, source, file_name.c_str());
+  } catch (const std::exception& ex) {
+    report_exception(cg, ex.what());
+  } catch (const antlr::ANTLRException& ex) {
+    report_exception(cg, ex.toString());
+  }
+  destroy_front_ends();
+  return cg.errors > 0 ? 1 : 0;
+}

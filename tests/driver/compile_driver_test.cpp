@@ -1,0 +1,122 @@
+// The compile driver: the passes over one in-memory source, the resets between them, and
+// run-time exceptions that escape a pass.
+
+#include <antlr/CharStreamException.hpp>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "compile_driver.hpp"
+#include "driver_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CompileDriverTest : public DriverTest {
+ protected:
+  void SetUp() override
+  {
+    DriverTest::SetUp();
+    dir = fs::temp_directory_path() /
+          ("tarn_driver_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    fs::remove_all(dir);
+    DriverTest::TearDown();
+  }
+
+  int compile(std::istream& source)
+  {
+    return compile_driver_run(source, (dir / "prog.tmp").string(), false, false);
+  }
+
+  fs::path dir;
+};
+
+// A source whose reading fails with the given exception.
+template <typename E>
+struct failing_buffer : std::streambuf {
+  explicit failing_buffer(const char* what) : what(what) {}
+  int_type underflow() override { throw E(what); }
+  const char* what;
+};
+
+TEST_F(CompileDriverTest, AStandardExceptionCountsAndIsPrintedOnBothChannels)
+{
+  failing_buffer<std::runtime_error> buffer("read failed");
+  std::istream source(&buffer);
+  source.exceptions(std::ios::badbit);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compile(source), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "exception: read failed\n");
+  EXPECT_EQ(out, "Running Pass 1\nexception: read failed\n");
+  EXPECT_EQ(g_codegen.errors, 1);
+}
+
+TEST_F(CompileDriverTest, AParserRunTimeExceptionIsCaughtTheSameWay)
+{
+  failing_buffer<antlr::CharStreamException> buffer("stream lost");
+  std::istream source(&buffer);
+  source.exceptions(std::ios::badbit);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compile(source), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("exception: ", 0), 0u) << err;
+  EXPECT_NE(err.find("stream lost"), std::string::npos) << err;
+  EXPECT_NE(out.find(err), std::string::npos);
+  EXPECT_EQ(g_codegen.errors, 1);
+  EXPECT_EQ(g_dialects.tc_parser, nullptr);  // torn down all the same
+}
+
+TEST_F(CompileDriverTest, SettingsAreResetBeforePassOne)
+{
+  g_codegen.chip = 4;
+  g_codegen.addr_base = 0x8000;
+  g_codegen.iplen = 7;
+  g_codegen.ipcs = 9;
+  std::istringstream source("#pragma IPLen \"5\"\n");
+  compile(source);
+  EXPECT_EQ(g_codegen.chip, 1);
+  EXPECT_EQ(g_codegen.addr_base, 0);
+  EXPECT_EQ(g_codegen.iplen, 5);
+  EXPECT_EQ(g_codegen.ipcs, 0);
+  EXPECT_EQ(g_codegen.max_dim, 65535);
+}
+
+TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects)
+{
+  // Pass 1 counts no error, so pass 2 reads the source from its start; the TarnBasic part
+  // gives no syntax error in pass 2 either, so only the missing main is reported.
+  std::istringstream source(
+      "#pragma Language \"TarnC\" \"null\"\n#xline 0 \"a.tc\"\n"
+      "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\n#thread 3, 4, 5\n");
+  EXPECT_EQ(compile(source), 1);
+  EXPECT_NE(out.find("Running Pass 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Running Pass 2\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Syntax Error"), std::string::npos) << out;
+  EXPECT_NE(out.find("Function main() must be defined"), std::string::npos) << out;
+  EXPECT_EQ(g_codegen.errors, 1);
+  EXPECT_EQ(g_codegen.thread_v1[3], 4);
+  EXPECT_EQ(g_codegen.language, LANG_TARNBASIC);
+  EXPECT_TRUE(fs::exists(dir / "prog.tcsym"));
+  EXPECT_FALSE(fs::exists(dir / "prog.bc"));
+}
+
+TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne)
+{
+  std::istringstream source(
+      "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\nDim x\n");
+  EXPECT_EQ(compile(source), 1);
+  EXPECT_NE(out.find("b.tbas(1,1): Syntax Error - expected 'EOF'  , found 'Dim'\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Running Pass 2"), std::string::npos) << out;
+  EXPECT_EQ(g_codegen.errors, 1);
+}
+
+}  // namespace
