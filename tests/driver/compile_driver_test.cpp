@@ -119,4 +119,23 @@ TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne)
   EXPECT_EQ(g_codegen.errors, 1);
 }
 
+TEST_F(CompileDriverTest, LanguageSwitchesOfBothDialectsNestUpToTheLimit)
+{
+  // Every Language line nests one more parse; the line beyond the limit is refused with
+  // one semantic error, and the current dialect reads on.
+  std::string text = "#xline 0 \"deep.tc\"\n";
+  for (int i = 0; i <= MAX_LANGUAGE_NESTING; ++i)
+    text += i % 2 == 0 ? "#pragma Language \"TarnBasic\"\n" : "#pragma Language \"TarnC\"\n";
+  text += "#pragma Options \"4\"\n";
+  std::istringstream source(text);
+  EXPECT_EQ(compile(source), 1);
+  EXPECT_EQ(g_codegen.errors, 1);
+  EXPECT_NE(out.find(": Semantic Error - Language switches nested deeper than " +
+                     std::to_string(MAX_LANGUAGE_NESTING) + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(g_codegen.options, 4);
+  EXPECT_EQ(g_dialects.depth, 0);
+}
+
 }  // namespace
