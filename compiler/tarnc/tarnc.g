@@ -423,8 +423,11 @@ expr returns [valdesc v = valdesc()]
     tc_depth_guard depth(expression_nesting_);
     int elseLabel = 0;
     int endLabel = 0;
+    int depthBefore = 0;
+    uint16_t firstArmType = 0;
 }
     :   { within(expression_nesting_, TC_MAX_EXPRESSION_NESTING, TC_EXPRESSION_NESTING_KEY) }?
+        { depthBefore = g_codegen.stack_depth; }
         v=logicalOrExpr
         (   QUESTION
             {
@@ -434,15 +437,21 @@ expr returns [valdesc v = valdesc()]
             v=expr
             {
                 g_codegen.load_const(&v);
+                firstArmType = v.type;
                 g_codegen.gen_goto_new(&endLabel);
                 g_codegen.place_label(elseLabel);
+                // The second arm starts where the condition started: the first arm's value
+                // is not on the stack on the way into it.
+                g_codegen.set_stack_depth(depthBefore);
             }
             COLON
             v=expr
             {
-                g_codegen.load_const(&v);
+                // Both arms leave one value of the first arm's type (its code is already
+                // out), and the stack holds what it held before the condition plus it.
+                tc_load_second_arm(v, firstArmType);
                 g_codegen.place_label(endLabel);
-                g_codegen.set_stack_depth(1);
+                g_codegen.set_stack_depth(depthBefore + 1);
             }
         )?
     ;

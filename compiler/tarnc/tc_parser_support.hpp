@@ -78,6 +78,41 @@ inline void tc_report_nesting_limit(const tc_nesting_limit& ex)
     g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
 }
 
+// The second arm of a conditional expression: loaded and brought to the type of the first
+// arm, whose value is already on the stack when the second arm's code begins. A numeric
+// constant is loaded in that type at once; a numeric value on the stack is converted.
+inline bool tc_is_numeric_stack_type(int type)
+{
+    switch (type) {
+        case TYP_CHAR:
+        case TYP_INT:
+        case TYP_BYTE:
+        case TYP_WORD:
+        case TYP_LONG:
+        case TYP_DWORD:
+        case TYP_FLOAT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline void tc_load_second_arm(valdesc& second, uint16_t first_type)
+{
+    const bool numeric_constant =
+        second.type == VAL_LONG || second.type == VAL_DWORD || second.type == VAL_FLOAT;
+    if (numeric_constant && tc_is_numeric_stack_type(first_type)) {
+        g_codegen.load_const_as(&second, first_type);
+        return;
+    }
+    g_codegen.load_const(&second);
+    if (second.type != first_type && tc_is_numeric_stack_type(second.type) &&
+        tc_is_numeric_stack_type(first_type)) {
+        g_codegen.gen_convert(second.type, first_type, 0);
+        second.type = first_type;
+    }
+}
+
 // The step part of a for statement is compiled into a buffer of the statement's own. The
 // redirection must end before that buffer goes away, also when a syntax error leaves the
 // rule between the redirection and its normal end.

@@ -148,16 +148,23 @@ void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second)
 
 // ----- Literals ------------------------------------------------------------------------------
 
+// The constant kinds a literal becomes: strings stay strings, floats floats, every integer
+// form a VAL_LONG.
+static uint16_t constant_kind(int kind)
+{
+    return kind == VAL_STR ? VAL_STR : kind == VAL_FLOAT ? VAL_FLOAT : VAL_LONG;
+}
+
 valdesc codegen::getval_token(int kind, antlr::RefToken t)
 {
     record("getval_token(" + std::to_string(kind) + ", " + tok(t) + ")");
-    return recording::described(tok(t), static_cast<uint16_t>(kind));
+    return recording::described(tok(t), constant_kind(kind));
 }
 
 valdesc codegen::getval(int kind, const char* text, antlr::RefToken t)
 {
     record("getval(" + std::to_string(kind) + ", " + text + ", " + tok(t) + ")");
-    return recording::described(text, static_cast<uint16_t>(kind));
+    return recording::described(text, constant_kind(kind));
 }
 
 valdesc codegen::predefined_value(int which, antlr::RefToken t)
@@ -241,10 +248,12 @@ void codegen::gen_goto_new(int* l)
 }
 void codegen::gen_branch(valdesc* cond, int sense, int l)
 {
+    --stack_depth;
     record("gen_branch(" + val(*cond) + ", " + std::to_string(sense) + ", " + label(l) + ")");
 }
 void codegen::gen_branch_new(valdesc* cond, int sense, int* l)
 {
+    --stack_depth;
     *l = recording::new_label();
     record("gen_branch_new(" + val(*cond) + ", " + std::to_string(sense) + ") -> " + label(*l));
 }
@@ -277,7 +286,29 @@ void codegen::gen_switch_table(sbin&, int table_label, int default_label)
 
 // ----- Expressions ----------------------------------------------------------------------------
 
-void codegen::load_const(valdesc* value) { record("load_const(" + val(*value) + ")"); }
+// A small model of the value stack, enough for the stack-depth rule of conditional
+// expressions: constants and variables push one entry each, a branch pops its condition.
+void codegen::load_const(valdesc* value)
+{
+    record("load_const(" + val(*value) + ")");
+    if (value->type == VAL_LONG || value->type == VAL_DWORD || value->type == VAL_FLOAT) {
+        value->type = value->type == VAL_FLOAT ? TYP_FLOAT : TYP_INT;
+        ++stack_depth;
+    }
+}
+
+void codegen::load_const_as(valdesc* value, uint16_t type)
+{
+    record("load_const_as(" + val(*value) + ", " + std::to_string(type) + ")");
+    value->type = type;
+    ++stack_depth;
+}
+
+int codegen::gen_convert(int from, int to, int entry)
+{
+    record("gen_convert(" + std::to_string(from) + ", " + std::to_string(to) + ", " + std::to_string(entry) + ")");
+    return 1;
+}
 
 valdesc codegen::binop_c(valdesc* left, valdesc* right, antlr::RefToken op)
 {
@@ -325,9 +356,12 @@ void codegen::index_var(valdesc* var, valdesc* index)
 
 void codegen::end_var_access(valdesc* var) { record("end_var_access(" + val(*var) + ")"); }
 
+// Every variable of the stand-in is an int.
 void codegen::load_var(valdesc* var, int mode)
 {
     record("load_var(" + val(*var) + ", " + std::to_string(mode) + ")");
+    var->type = TYP_INT;
+    ++stack_depth;
 }
 
 valdesc codegen::size_of(antlr::RefToken name)
