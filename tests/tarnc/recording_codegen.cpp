@@ -128,7 +128,9 @@ void report_syntax_error(const antlr::RecognitionException& ex, const char* cons
 void set_marker_line(antlr::CharScanner& lexer, const std::string& number_text)
 {
     record("set_marker_line(" + number_text + ")");
-    lexer.setLine(std::atoi(number_text.c_str()) - 1);
+    // Enough for the tests (small numbers); the real conversion is the driver's.
+    long long n = std::strtoll(number_text.c_str(), nullptr, 10);
+    lexer.setLine(static_cast<int>(n < 1 ? 0 : n > 1000000 ? 1000000 : n) - 1);
 }
 
 void codegen::set_source_file(antlr::RefToken file)
