@@ -227,8 +227,15 @@ void codegen::load_var(valdesc* var, int mode) {
     } else if (local) {
       gen_op16(LoadAdrStRel, frame - address + g);
     } else if (param && !(e->flags & MOD_PTR)) {
-      // A plain parameter given for a ptr parameter: the address of its slot.
-      gen_op16(LoadAdrStRel, address + g);
+      if (e->type == TYP_VARPTR) {
+        // A ptr parameter handed on: the address it holds.
+        gen_op16(chip == 4 ? LoadStRel32 : LoadStRel16, address + g);
+      } else {
+        // Any other parameter: the address of its value (on chip 4 the value is the low,
+        // that is the last, part of its 4-byte slot).
+        const int narrow = is_narrow_chip4_parameter(*this, e->flags, es) ? 4 - es : 0;
+        gen_op16(LoadAdrStRel, address + g + narrow);
+      }
     }
     // A pointer parameter's value is already on the stack (end_var_access).
     return;

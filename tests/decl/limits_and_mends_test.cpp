@@ -223,3 +223,65 @@ TEST_F(limits_test, NarrowParameterOnChip4IsWrittenAsItsWholeSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+class ptr_parameter_test : public limits_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ptr_parameter_test, ParametersGivenForAPtrParameter) {
+  cg.chip = GetParam();
+  run([&] {
+    s.prototype(TYP_VOID, "take", {{TYP_VARPTR, "q"}});
+    s.function(TYP_VOID, "f", {{TYP_VARPTR, "p"}, {TYP_INT, "n"}}, [&] {
+      s.stmt([&] { s.call("take", {s.ld("p")}); });  // the address p holds
+      s.stmt([&] { s.call("take", {s.ld("n")}); });  // the address of n's value
+    });
+  });
+  ASSERT_EQ(cg.errors, 0) << h.out;
+  const bool big = cg.chip == 4;
+  const int r = cg.chip == 1 ? 2 : (big ? 4 : 3);
+  const int p = big ? r + 8 - 4 : r + 4 - 2;  // F = 0: F + R + P - end offset
+  const int n = big ? r + 8 - 8 : r + 4 - 4;
+  const std::string write = big ? "WriteSP4" : "WriteSP2";
+  EXPECT_EQ(body("f"), (lines{std::string(big ? "LoadStRel32 " : "LoadStRel16 ") + std::to_string(p), write, "Call 1",
+                              big ? "IncSP_8Bit 4" : "IncSP_8Bit 2",
+                              "LoadAdrStRel " + std::to_string(big ? n + 2 : n), write, "Call 1",
+                              big ? "IncSP_8Bit 4" : "IncSP_8Bit 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, ptr_parameter_test, ::testing::Values(1, 2, 4));
+
+TEST_F(limits_test, ExternFunctionWithoutTypeReturnsAValue) {
+  run([&] {
+    cg.reset_decl(0);
+    cg.set_type(16);  // what "extern" leaves without a return type
+    cg.begin_function(script::tok("ext", 0, 12));
+    cg.open_scope();
+    cg.close_scope();
+    cg.end_function(script::tok("}", 2, 1));
+    s.function(TYP_VOID, "main", {}, nullptr);
+  });
+  EXPECT_EQ(function("ext")->type, 16);
+  EXPECT_EQ(messages(), (lines{"(3,1): Semantic Error - no return at end of function"}));
+}
+
+TEST_F(limits_test, NoExpectedParameterFromDepthTwentyOn) {
+  // take(id(id(...id(x)...))) with take at depth 20: x is not turned into its address there.
+  run([&] {
+    s.prototype(TYP_INT, "id", {{TYP_INT, "v"}});
+    s.prototype(TYP_INT, "take", {{TYP_VARPTR, "q"}});
+    s.function(TYP_VOID, "main", {}, [&] {
+      s.var(TYP_INT, "x");
+      std::function<valdesc(int)> nest = [&](int depth) -> valdesc {
+        if (depth == 20) return s.call("take", {s.ld("x")});
+        return s.call("id", {[&, depth] { return nest(depth + 1); }});
+      };
+      s.stmt([&] { nest(1); });
+    });
+  });
+  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - parameter nr 1 of function \"take\" has to be of type pointer",
+                               "(1,0): Semantic Error - not enough arguments for call of function take"}));
+  EXPECT_EQ(cg.nested_calls, 0);
+}
+
+}  // namespace
