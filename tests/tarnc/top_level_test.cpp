@@ -154,6 +154,15 @@ TEST(TopLevel, FunctionBodyTakesLineButNotXline)
     EXPECT_EQ(errorsOf(bad).front(), "syntax_error(2:2 'xline')");
 }
 
+TEST(TopLevel, LexicalErrorsGoToStandardErrorAndCountNothing)
+{
+    auto run = parseProgram("int x;\xE9 int y;");
+    EXPECT_EQ(run.errors, 0);
+    EXPECT_THAT(errorsOf(run), IsEmpty());
+    EXPECT_NE(run.err.find("0xE9"), std::string::npos) << run.err;
+    EXPECT_THAT(callsStartingWith(run, {"declare_var"}), ElementsAre("declare_var(x)", "declare_var(y)"));
+}
+
 TEST(TopLevel, FaultyGlobalDeclarationIsReportedWhereTheFunctionReadingFails)
 {
     auto run = parseProgram("int x = 5;");
