@@ -218,7 +218,8 @@ int TrsStorage::sectionIndex(int id) const
     const auto found = byId_.find(id);
     if (found == byId_.end())
         return -1;
-    const auto &[parent, name] = found->second;
+    const int parent = found->second.first;
+    const QString &name = found->second.second;
     auto it = std::lower_bound(sections_.begin(), sections_.end(), 0,
                                [&](const TrsSectionItem &s, int) { return sectionLess(s, parent, name); });
     return it != sections_.end() && it->Id == id ? int(it - sections_.begin()) : -1;
