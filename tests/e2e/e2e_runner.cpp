@@ -4,6 +4,7 @@
 // no rebuild.
 
 #include "e2e_case.hpp"
+#include "stack_checker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,16 @@ public:
         }
         for (const auto& f : tc.files)
             check_file(dir, f, expand);
+
+        // Every image the run wrote must keep the value stack balanced on every path.
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            bool created = std::any_of(tc.create_files.begin(), tc.create_files.end(),
+                                       [&](const auto& c) { return dir + "/" + expand(c.first) == entry.path().string(); });
+            if (entry.path().extension() == ".bc" && !created) {
+                stack_check_result balance = check_stack_balance_file(entry.path().string());
+                EXPECT_TRUE(balance.balanced) << entry.path().filename().string() << " stack balance:\n" << describe(balance);
+            }
+        }
     }
 
 private:
