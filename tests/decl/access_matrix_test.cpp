@@ -47,13 +47,14 @@ std::string expected_load(int k, uint16_t type, int chip, int a) {
   }
 }
 
-using matrix_case = std::tuple<int, uint16_t, int, int>;  // kind, type, chip, access
+using kind_access = std::pair<int, int>;
+using matrix_case = std::tuple<kind_access, uint16_t, int>;  // (kind, access), type, chip
 
 class access_matrix_test : public decl_fixture, public ::testing::WithParamInterface<matrix_case> {};
 
 TEST_P(access_matrix_test, ReadUsesTheLoadOfItsAddressingMode) {
-  const auto [k, type, chip, a] = GetParam();
-  if ((k == PARAM && a != DIRECT) || ((k == PTR_PARAM || k == FLASH) && a == DIRECT)) GTEST_SKIP();
+  const auto [ka, type, chip] = GetParam();
+  const auto [k, a] = ka;
   cg.chip = chip;
   const char* names[] = {"ga", "la", "p", "q", "ft"};
   const char* name = (k == GLOBAL && a == DIRECT) ? "g" : (k == LOCAL && a == DIRECT) ? "l" : names[k];
@@ -83,17 +84,24 @@ TEST_P(access_matrix_test, ReadUsesTheLoadOfItsAddressingMode) {
 }
 
 std::string case_name(const ::testing::TestParamInfo<matrix_case>& info) {
-  const auto [k, type, chip, a] = info.param;
+  const auto [ka, type, chip] = info.param;
+  const auto [k, a] = ka;
   static const char* access_names[] = {"direct", "constindex", "runtimeindex"};
   return std::string(kind_name(k)) + "_" + type_name(type) + "_chip" + std::to_string(chip) + "_" + access_names[a];
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, access_matrix_test,
-                         ::testing::Combine(::testing::Values(GLOBAL, LOCAL, PARAM, PTR_PARAM, FLASH),
-                                            ::testing::Values(TYP_CHAR, TYP_BYTE, TYP_INT, TYP_WORD, TYP_LONG,
-                                                              TYP_DWORD, TYP_FLOAT),
-                                            ::testing::Values(1, 2, 3, 4),
-                                            ::testing::Values(DIRECT, CONST_INDEX, RUNTIME_INDEX)),
+                         ::testing::Combine(
+                             // Parameters have no dimensions; pointer parameters and flash arrays
+                             // are read through an index.
+                             ::testing::Values(kind_access{GLOBAL, DIRECT}, kind_access{GLOBAL, CONST_INDEX},
+                                               kind_access{GLOBAL, RUNTIME_INDEX}, kind_access{LOCAL, DIRECT},
+                                               kind_access{LOCAL, CONST_INDEX}, kind_access{LOCAL, RUNTIME_INDEX},
+                                               kind_access{PARAM, DIRECT}, kind_access{PTR_PARAM, CONST_INDEX},
+                                               kind_access{PTR_PARAM, RUNTIME_INDEX}, kind_access{FLASH, CONST_INDEX},
+                                               kind_access{FLASH, RUNTIME_INDEX}),
+                             ::testing::Values(TYP_CHAR, TYP_BYTE, TYP_INT, TYP_WORD, TYP_LONG, TYP_DWORD, TYP_FLOAT),
+                             ::testing::Values(1, 2, 3, 4)),
                          case_name);
 
 // ---- Operands and whole sequences ------------------------------------------------------
