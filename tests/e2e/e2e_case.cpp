@@ -185,6 +185,21 @@ std::vector<test_case> parse_case_file(const std::string& path, const std::strin
         } else if (word == "file-has" || word == "file-equals") {
             auto [name, what] = head_rest(rest);
             cur->files.push_back({word == "file-has" ? "has" : "equals", name, what, 0});
+        } else if (word == "listing-has" || word == "listing-lacks" || word == "listing-equals") {
+            auto [name, what] = head_rest(rest);
+            cur->files.push_back({word, name, what, 0});
+        } else if (word == "listing-run") {
+            // Lines one after the other, separated by " | ".
+            auto [name, what] = head_rest(rest);
+            std::string lines;
+            for (std::size_t at = 0;;) {
+                std::size_t bar = what.find(" | ", at);
+                lines += what.substr(at, bar == std::string::npos ? std::string::npos : bar - at) + "\n";
+                if (bar == std::string::npos)
+                    break;
+                at = bar + 3;
+            }
+            cur->files.push_back({word, name, lines, 0});
         } else if (word == "file-bytes") {
             auto [name, more] = head_rest(rest);
             auto [offset, hex] = head_rest(more);

@@ -8,9 +8,11 @@
 namespace e2e {
 
 struct file_check {
-    std::string kind;   // exists, absent, bytes, size, has, equals
+    std::string kind;   // exists, absent, bytes, size, has, equals, listing-has, listing-lacks,
+                        // listing-run, listing-equals
     std::string name;   // output file, relative to the work folder
-    std::string text;   // has: the line; equals: the reference path; bytes: hex
+    std::string text;   // has, listing-has, listing-lacks: the line; equals, listing-equals: the
+                        // reference path; listing-run: the lines, each ended by "\n"; bytes: hex
     long long number = 0;  // bytes: offset; size: the size
 };
 

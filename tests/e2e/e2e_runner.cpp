@@ -4,6 +4,7 @@
 // no rebuild.
 
 #include "e2e_case.hpp"
+#include "e2e_listing.hpp"
 #include "stack_checker.hpp"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ public:
         };
 
         for (const auto& [name, content] : tc.create_files)
-            write_file(dir + "/" + expand(name), expand(content) + "\n");
+            write_file(in_work_folder(dir, expand(name)), expand(content) + "\n");
         if (tc.write_source) {
             std::string text = tc.crlf ? replace_all(tc.source, "\n", "\r\n") : tc.source;
             write_file(src, text + tc.append_bytes);
@@ -228,7 +229,7 @@ public:
         // Every image the run wrote must keep the value stack balanced on every path.
         for (const auto& entry : fs::directory_iterator(dir, ec)) {
             bool created = std::any_of(tc.create_files.begin(), tc.create_files.end(),
-                                       [&](const auto& c) { return dir + "/" + expand(c.first) == entry.path().string(); });
+                                       [&](const auto& c) { return in_work_folder(dir, expand(c.first)) == entry.path().string(); });
             if (entry.path().extension() == ".bc" && !created) {
                 stack_check_result balance = check_stack_balance_file(entry.path().string());
                 EXPECT_TRUE(balance.balanced) << entry.path().filename().string() << " stack balance:\n" << describe(balance);
@@ -237,10 +238,16 @@ public:
     }
 
 private:
+    // A file name of a directive inside the work folder; {base} and {dir} make it absolute already.
+    static std::string in_work_folder(const std::string& dir, const std::string& name)
+    {
+        return fs::path(name).is_absolute() ? name : dir + "/" + name;
+    }
+
     template <class Expand>
     void check_file(const std::string& dir, const e2e::file_check& f, Expand expand)
     {
-        std::string path = dir + "/" + expand(f.name);
+        std::string path = in_work_folder(dir, expand(f.name));
         bool exists = fs::is_regular_file(path);
         if (f.kind == "absent") {
             EXPECT_FALSE(exists) << f.name << " should not exist";
@@ -260,10 +267,36 @@ private:
             std::string want = expand(f.text);
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end())
                 << f.name << " has no line \"" << want << "\"\n" << content;
+        } else if (f.kind.rfind("listing-", 0) == 0) {
+            check_listing(path, f, expand);
         } else if (f.kind == "equals") {
             std::string ref = fs::path(tc.file).parent_path() / f.text;
             ASSERT_TRUE(fs::is_regular_file(ref)) << "reference " << ref << " missing";
             EXPECT_EQ(content, read_file(ref)) << f.name << " differs from " << f.text;
+        }
+    }
+
+    // Checks on the listing of an output file (e2e_listing.hpp): image code, symbols, text.
+    template <class Expand>
+    void check_listing(const std::string& path, const e2e::file_check& f, Expand expand)
+    {
+        std::string listing, error;
+        ASSERT_TRUE(e2e::output_listing(path, listing, error)) << f.name << ": " << error << "\n" << listing;
+        std::string want = expand(f.text);
+        if (f.kind == "listing-has") {
+            EXPECT_TRUE(e2e::listing_has_line(listing, want)) << f.name << " listing has no line \"" << want
+                                                              << "\"\n" << listing;
+        } else if (f.kind == "listing-lacks") {
+            EXPECT_FALSE(e2e::listing_has_line(listing, want)) << f.name << " listing has the line \"" << want
+                                                               << "\"\n" << listing;
+        } else if (f.kind == "listing-run") {
+            std::vector<std::string> run = split_lines(want);
+            EXPECT_TRUE(e2e::listing_has_run(listing, run)) << f.name << " listing lacks the lines\n" << want
+                                                            << "in a row:\n" << listing;
+        } else if (f.kind == "listing-equals") {
+            std::string ref = fs::path(tc.file).parent_path() / f.text;
+            ASSERT_TRUE(fs::is_regular_file(ref)) << "reference " << ref << " missing; the listing is\n" << listing;
+            EXPECT_EQ(listing, read_file(ref)) << f.name << " listing differs from " << f.text;
         }
     }
 
