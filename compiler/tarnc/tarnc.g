@@ -424,6 +424,7 @@ expr returns [valdesc v = valdesc()]
     int elseLabel = 0;
     int endLabel = 0;
     int depthBefore = 0;
+    int depthAfterFirstArm = 0;
     uint16_t firstArmType = 0;
 }
     :   { within(expression_nesting_, TC_MAX_EXPRESSION_NESTING, TC_EXPRESSION_NESTING_KEY) }?
@@ -438,6 +439,10 @@ expr returns [valdesc v = valdesc()]
             {
                 g_codegen.load_const(&v);
                 firstArmType = v.type;
+                // What the code so far counted: the depth before the condition plus the
+                // arm's value when code is emitted; no change while nothing is emitted (pass 1,
+                // the dry run of a call around this expression).
+                depthAfterFirstArm = g_codegen.stack_depth;
                 g_codegen.gen_goto_new(&endLabel);
                 g_codegen.place_label(elseLabel);
                 // The second arm starts where the condition started: the first arm's value
@@ -448,10 +453,11 @@ expr returns [valdesc v = valdesc()]
             v=expr
             {
                 // Both arms leave one value of the first arm's type (its code is already
-                // out), and the stack holds what it held before the condition plus it.
+                // out), and the stack holds what it held after the first arm: before the
+                // condition plus that value.
                 tc_load_second_arm(v, firstArmType);
                 g_codegen.place_label(endLabel);
-                g_codegen.set_stack_depth(depthBefore + 1);
+                g_codegen.set_stack_depth(depthAfterFirstArm);
             }
         )?
     ;
