@@ -1,17 +1,19 @@
-// TarnBasic lexer and parser, reduced to what the compiler needs before the full
-// TarnBasic front end exists: line markers, pragmas (with the Language switch in both
-// directions) and thread directives. Anything else in TarnBasic input is a syntax error.
+// TarnBasic: lexer TBAS_Lexer and parser TBAS_Parser.
 //
-// The token numbers and the 117-entry token-name table are the final ones (imported from
-// TarnBasicTokenTypes.txt), so the full grammar can replace this file without touching
-// its users. No lexer rule may be added beyond the names of the vocabulary: every rule
-// would take a token number of its own.
+// Generated with runantlr at build time (cmake/Antlr.cmake). The token numbers and the
+// 117-entry token-name table come from the hand-written vocabulary TarnBasicTokenTypes.txt
+// (importVocab TarnBasic); the parser exports them as TBAS_LexerTokenTypes. No lexer rule
+// may be added beyond the names of that vocabulary: every rule takes a token number.
+// fix_generated.cmake corrects the generated parser after generation.
 
 header "pre_include_hpp" {
+// Generated from compiler/tarnbasic/tarnbasic.g; do not edit.
 #include <antlr/RecognitionException.hpp>
+#include <memory>
 #include "codegen.hpp"
 #include "directives.hpp"
 #include "syntax_errors.hpp"
+#include "tbas_parser_support.hpp"
 class TBAS_Lexer;
 }
 
@@ -23,6 +25,18 @@ options {
     language = "Cpp";
 }
 
+// ---------------------------------------------------------------------------------------------
+// Parser
+//
+// LL(1) with two trial parses (the assignment's target and a call's name and parenthesis).
+// No tree is built: the actions call the code generator g_codegen, and they run only at
+// guessing level 0. Every rule catches recognition errors, reports them (at guessing level
+// 0), consumes the offending token and skips to the rule's follow set; the shape of the
+// rules fixes those follow sets, so it is part of the parser's behaviour (a test compares
+// them with the generated parser). Optional parts written as ( ... )? fail with "no viable
+// alternative" when the current token neither starts them nor may follow them.
+// ---------------------------------------------------------------------------------------------
+
 class TBAS_Parser extends Parser;
 options {
     importVocab = TarnBasic;
@@ -31,9 +45,10 @@ options {
     buildAST = false;
     defaultErrorHandler = true;
 }
+
 {
 public:
-    // The lexer that feeds this parser; set by the compile driver. Line markers set its line.
+    // The lexer that feeds this parser, set by the compile driver; line markers set its line.
     TBAS_Lexer* lexer = nullptr;
 
     using ANTLR_USE_NAMESPACE(antlr)LLkParser::reportError;
@@ -44,61 +59,798 @@ public:
     }
 }
 
-// The environment's Language line carries a second quoted word after the dialect's name;
-// it is the first token of the nested parse and is dropped here.
+// ----- Start rule, line ends, top level ---------------------------------------------------------
+
 program
-    :   (BAS_STRING_LITERAL)?
-        (BAS_LES)*
-        (topLevel)*
+    :   {
+            // The environment's Language line carries a second quoted word after the
+            // dialect's name; it reaches this start rule as its first token and is dropped
+            // (only there).
+            if (LA(1) == BAS_STRING_LITERAL)
+                consume();
+        }
+        ( BAS_LES )*
+        ( topLevel )*
         EOF
     ;
 
-topLevel
-    :   BAS_HASH directive (BAS_LES)*
+// A statement ends at a line end or a colon, and at any number of them.
+endOfStatement
+    :   ( BAS_LES | BAS_COLON )+
     ;
 
-directive
+separators
+    :   ( BAS_LES | BAS_COLON )*
+    ;
+
+topLevel
 {
-    valdesc nr, a, b;
+    valdesc nr;
+    valdesc a;
+    valdesc b;
 }
-    :   ("xline" | "line") n:BAS_DECIMALINT
+    :   BAS_HASH
+        (   ( "xline" | "line" )
+            n:BAS_DECIMALINT
+            {
+                // Before the file name is read: the line end of the marker line then raises
+                // the lexer's line to the marker's number.
+                if (lexer)
+                    set_marker_line(*lexer, n->getText());
+            }
+            f:BAS_STRING_LITERAL
+            { g_codegen.set_source_file(f); }
+        |   "pragma" name:BAS_IDENT value:BAS_STRING_LITERAL
+            { g_codegen.pragma(name, value); }
+        |   "thread" nr=intConst BAS_COMMA a=intConst BAS_COMMA b=intConst
+            { g_codegen.thread_setup(&nr, &a, &b); }
+        )
+        ( BAS_LES )*
+    // Structure and Union blocks only group declarations: the members are ordinary
+    // variables where the block stands, and the block's name is dropped.
+    |   "Structure" BAS_IDENT endOfStatement
+        ( declaration )*
+        "End" "Structure" endOfStatement
+    |   "Union" BAS_IDENT endOfStatement
+        ( declaration )*
+        "End" "Structure" endOfStatement
+    |   "Typedef" typeSpec BAS_IDENT endOfStatement
+    |   declaration
+    |   subDefinition
+    ;
+
+intConst returns [valdesc v = tbas_no_value()]
+    :   d:BAS_DECIMALINT { v = g_codegen.getval_token(VAL_DEC, d); }
+    |   h:BAS_HEXAINT { v = g_codegen.getval_token(VAL_HEX, h); }
+    |   h2:BAS_HEXAINT2 { v = g_codegen.getval_token(VAL_HEX2, h2); }
+    |   b:BAS_BINAINT { v = g_codegen.getval_token(VAL_BIN, b); }
+    ;
+
+// ----- Declarations -----------------------------------------------------------------------------
+
+// The type follows the names, so the names are read twice: first without actions up to the
+// type, which sets the current type, then again with the declaring actions.
+declaration
+{
+    tbas_token_mark names(*this);
+}
+    :   { g_codegen.reset_decl(0); }
+        (   "Dim"
+        |   "Static" { g_codegen.add_modifier(MOD_STATIC); }
+        |   "Flash" { g_codegen.add_modifier(MOD_FLASH); }
+        )
+        { names.set(); }
+        declaratorScan ( BAS_COMMA declaratorScan )*
+        "As" typeSpec
+        { names.rewind(); }
+        declarator ( BAS_COMMA declarator )*
+        "As" typeSpec
+        endOfStatement
+    ;
+
+declaratorScan
+{
+    valdesc c;
+}
+    :   BAS_IDENT
+        (   BAS_LPAREN c=constExpression ( BAS_COMMA c=constExpression )* BAS_RPAREN )?
+        (   BAS_EQUALS BAS_LCURLY
+            c=constExpression ( BAS_COMMA c=constExpression )*
+            BAS_RCURLY
+        )?
+    ;
+
+declarator
+{
+    valdesc c;
+}
+    :   n:BAS_IDENT
+        { g_codegen.declare_var(n); }
+        (   BAS_LPAREN
+            c=constExpression { g_codegen.add_dimension(n, c); }
+            ( BAS_COMMA c=constExpression { g_codegen.add_dimension(n, c); } )*
+            BAS_RPAREN
+        )?
+        (   BAS_EQUALS BAS_LCURLY
+            c=constExpression { g_codegen.add_initializer(n, c); }
+            ( BAS_COMMA c=constExpression { g_codegen.add_initializer(n, c); } )*
+            BAS_RCURLY
+        )?
+        { g_codegen.end_declarator(n); }
+    ;
+
+typeSpec
+    :   "Char" { g_codegen.set_type(TYP_CHAR); }
+    |   "Byte" { g_codegen.set_type(TYP_BYTE); }
+    |   "Integer" { g_codegen.set_type(TYP_INT); }
+    |   "UInteger" { g_codegen.set_type(TYP_WORD); }
+    |   "Long" { g_codegen.set_type(TYP_LONG); }
+    |   "Word" { g_codegen.set_type(TYP_WORD); }
+    |   "ULong" { g_codegen.set_type(TYP_DWORD); }
+    |   "Single" { g_codegen.set_type(TYP_FLOAT); }
+    |   "Pointer" { g_codegen.set_type(TYP_VARPTR); }
+    |   "Structure" BAS_IDENT { g_codegen.set_type(TYP_STRUCT); }
+    |   "Union" BAS_IDENT { g_codegen.set_type(TYP_UNION); }
+    ;
+
+// A Sub with its body, or a "$" prototype of a byte-code library function ("Opc") or an
+// assembler routine ("Asm") without body.
+subDefinition
+{
+    valdesc binding;
+}
+    :   "Sub"
         {
-            // Before the file name is read: the line end of the marker line raises the
-            // line to the marker's number.
+            g_codegen.reset_decl(0);
+            g_codegen.set_type(TYP_VOID);
+        }
+        n:BAS_IDENT
+        { g_codegen.begin_function(n); }
+        BAS_LPAREN ( parameterList )? BAS_RPAREN
+        ( "As" typeSpec { g_codegen.set_return_type(); } )?
+        endOfStatement
+        ( declaration )*
+        { g_codegen.open_scope(); }
+        ( statementItem )*
+        "End" s:"Sub"
+        {
+            g_codegen.close_scope();
+            g_codegen.end_function(s);
+        }
+        endOfStatement
+    |   BAS_DOLLAR
+        {
+            g_codegen.reset_decl(0);
+            g_codegen.set_type(TYP_VOID);
+        }
+        (   "Opc" BAS_LPAREN binding=literal BAS_RPAREN { g_codegen.set_opc(binding); }
+        |   "Asm" BAS_LPAREN binding=literal BAS_RPAREN { g_codegen.set_asm(binding); }
+        )
+        p:BAS_IDENT
+        { g_codegen.begin_function(p); }
+        BAS_LPAREN ( parameterList )? BAS_RPAREN
+        ( "As" typeSpec { g_codegen.set_return_type(); } )?
+        { g_codegen.end_prototype(); }
+        endOfStatement
+    ;
+
+// "..." ends the list.
+parameterList
+{
+    bool ended = false;
+}
+    :   parameter
+        (   { !ended }? BAS_COMMA
+            (   e:BAS_ELLIPSIS
+                {
+                    g_codegen.add_ellipsis(e);
+                    ended = true;
+                }
+            |   parameter
+            )
+        )*
+    ;
+
+parameter
+    :   { g_codegen.reset_decl(0); }
+        (   "ByRef" { g_codegen.add_modifier(MOD_PTR); }
+        |   "ByVal"
+        )?
+        n:BAS_IDENT "As" typeSpec
+        { g_codegen.add_parameter(n); }
+    ;
+
+// ----- Statements -------------------------------------------------------------------------------
+
+statementItem
+    :   { g_codegen.begin_statement(); }
+        statement
+        { g_codegen.end_statement(); }
+    ;
+
+statement
+{
+    valdesc v;
+    valdesc c;
+    valdesc high;
+    int breakLabel = 0;
+    int continueLabel = 0;
+    int elseLabel = 0;
+    int endLabel = 0;
+    int tableLabel = 0;
+    int defaultLabel = 0;
+    int relation = 0;
+    int hidden = 0;
+    // A Select statement's case list (four integers per case), only where one is needed:
+    // on the heap, so that nested statements cost little stack.
+    std::unique_ptr<sbin> cases;
+}
+    :   e:"Exit"
+        { g_codegen.gen_break(e); }
+        endOfStatement
+    |   r:"Return"
+        { g_codegen.void_value(&v, r); }
+        ( v=expression )?
+        {
+            g_codegen.load_const(&v);
+            g_codegen.gen_return(&v);
+        }
+        endOfStatement
+    |   "Goto" g:BAS_IDENT
+        { g_codegen.goto_label(g); }
+        endOfStatement
+    |   "Lab" l:BAS_IDENT
+        { g_codegen.define_label(l); }
+        endOfStatement
+    |   "If" c=expression
+        {
+            g_codegen.load_const(&c);
+            g_codegen.gen_branch_new(&c, 0, &elseLabel);
+            endLabel = 0;
+        }
+        "Then" separators
+        ( statementItem )*
+        (   "ElseIf" separators
+            {
+                g_codegen.gen_goto_once(&endLabel);
+                g_codegen.place_label(elseLabel);
+            }
+            c=expression
+            {
+                g_codegen.load_const(&c);
+                g_codegen.gen_branch_new(&c, 0, &elseLabel);
+            }
+            "Then" separators
+            ( statementItem )*
+        )*
+        (   "Else" separators
+            {
+                g_codegen.gen_goto_once(&endLabel);
+                g_codegen.place_label(elseLabel);
+                elseLabel = 0;
+            }
+            ( statementItem )*
+        )?
+        "End" "If"
+        {
+            g_codegen.place_label(elseLabel);
+            g_codegen.place_label(endLabel);
+        }
+        endOfStatement
+    |   d:"Do"
+        (   w:"While"
+            {
+                g_codegen.begin_loop(&breakLabel, &continueLabel, w);
+                g_codegen.place_label(continueLabel);
+            }
+            c=expression
+            {
+                g_codegen.load_const(&c);
+                g_codegen.gen_branch(&c, 0, breakLabel);
+            }
+            endOfStatement
+            ( statementItem )*
+            "End" "While"
+            {
+                g_codegen.gen_goto(continueLabel);
+                g_codegen.place_label(breakLabel);
+                g_codegen.end_loop(w);
+            }
+            endOfStatement
+        |   endOfStatement
+            {
+                g_codegen.begin_loop(&breakLabel, &continueLabel, d);
+                g_codegen.place_label(continueLabel);
+            }
+            ( statementItem )*
+            "Loop" "While" c=expression
+            {
+                g_codegen.load_const(&c);
+                g_codegen.gen_branch(&c, 1, continueLabel);
+                g_codegen.place_label(breakLabel);
+                g_codegen.end_loop(d);
+            }
+            endOfStatement
+        )
+    // The hidden local holds three words: the counter's address, the end value, the step.
+    |   fo:"For" v=memberAccess
+        {
+            g_codegen.begin_loop(&breakLabel, &continueLabel, fo);
+            hidden = g_codegen.alloc_hidden_local(TYP_WORD, 3);
+            g_codegen.load_var(&v, LOAD_ADDRESS);
+            g_codegen.gen_op(Dup);
+            g_codegen.gen_store_local16(hidden);
+        }
+        BAS_EQUALS c=expression
+        {
+            tbas_load_for_value(g_codegen, &c);
+            g_codegen.gen_op(StoreAdr16XT);
+        }
+        "To" c=expression
+        {
+            tbas_load_for_value(g_codegen, &c);
+            g_codegen.gen_store_local16(hidden + 2);
+        }
+        (   "Step" c=expression { tbas_load_for_value(g_codegen, &c); }
+        |   { g_codegen.gen_load_word(1); }
+        )
+        {
+            g_codegen.gen_store_local16(hidden + 4);
+            g_codegen.gen_for_check(breakLabel, hidden);
+            g_codegen.place_label(continueLabel);
+        }
+        endOfStatement
+        ( statementItem )*
+        "Next"
+        {
+            g_codegen.gen_for_jump(continueLabel, hidden);
+            g_codegen.place_label(breakLabel);
+            g_codegen.end_loop(fo);
+        }
+        endOfStatement
+    |   s:"Select" "Case"
+        { cases = std::make_unique<sbin>(); }
+        c=expression
+        {
+            g_codegen.load_const(&c);
+            g_codegen.gen_switch(*cases, &tableLabel, &c);
+            g_codegen.begin_breakable(&breakLabel, s);
+            defaultLabel = breakLabel;
+        }
+        endOfStatement
+        (   "Case"
+            (   relation=relationalOperator c=constExpression
+            |   c=constExpression
+                (   "To" high=constExpression { relation = 16; }
+                |   { relation = 0; }
+                )
+            )
+            { g_codegen.gen_case_rel(&c, &high, relation, *cases); }
+            endOfStatement
+            ( statementItem )*
+            { g_codegen.gen_case_exit(); }
+        )*
+        (   "Else" endOfStatement
+            { g_codegen.gen_default(*cases, &defaultLabel); }
+            ( statementItem )*
+        )?
+        "End" ( "Select" | "Case" )
+        {
+            g_codegen.gen_switch_table(*cases, tableLabel, defaultLabel);
+            g_codegen.place_label(breakLabel);
+            g_codegen.end_breakable(s);
+        }
+        endOfStatement
+    |   BAS_HASH "line"
+        n:BAS_DECIMALINT
+        {
             if (lexer)
                 set_marker_line(*lexer, n->getText());
         }
         f:BAS_STRING_LITERAL
         { g_codegen.set_source_file(f); }
-    |   "pragma" name:BAS_IDENT value:BAS_STRING_LITERAL
-        { g_codegen.pragma(name, value); }
-    |   "thread" nr=intConst BAS_COMMA a=intConst BAS_COMMA b=intConst
-        { g_codegen.thread_setup(&nr, &a, &b); }
+        ( BAS_LES )*
+    |   v=assignment endOfStatement
     ;
 
-intConst returns [valdesc v = valdesc()]
-    :   t1:BAS_DECIMALINT { v = g_codegen.getval_token(VAL_DEC, t1); }
-    |   t2:BAS_HEXAINT    { v = g_codegen.getval_token(VAL_HEX, t2); }
-    |   t3:BAS_HEXAINT2   { v = g_codegen.getval_token(VAL_HEX2, t3); }
-    |   t4:BAS_BINAINT    { v = g_codegen.getval_token(VAL_BIN, t4); }
+// ----- Run-time expressions ---------------------------------------------------------------------
+
+expression returns [valdesc v = tbas_no_value()]
+    :   v=orExpression
     ;
 
+orExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=andExpression
+        (   { o = LT(1); }
+            ( "Or" | "Xor" )
+            right=andExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+andExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+}
+    :   v=notExpression
+        (   o:"And" right=notExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+notExpression returns [valdesc v = tbas_no_value()]
+{
+    stbin pending;
+}
+    :   (   o:"Not" { g_codegen.push_unop(pending, o); } )*
+        v=relationalExpression
+        { v = g_codegen.unop_basic(pending, &v); }
+    ;
+
+relationalExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=shiftExpression
+        (   { o = LT(1); }
+            ( BAS_EQUALS | BAS_NOT_EQUALS | BAS_LESS | BAS_LESSEQ | BAS_GREAT | BAS_GREATEQ )
+            right=shiftExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+shiftExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=additiveExpression
+        (   { o = LT(1); }
+            ( BAS_SHL | BAS_SHR )
+            right=additiveExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+additiveExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=modExpression
+        (   { o = LT(1); }
+            ( BAS_PLUS | BAS_MINUS )
+            right=modExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+modExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+}
+    :   v=multiplicativeExpression
+        (   o:"Mod" right=multiplicativeExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+multiplicativeExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=unaryExpression
+        (   { o = LT(1); }
+            ( BAS_MULT | BAS_DIV )
+            right=unaryExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+unaryExpression returns [valdesc v = tbas_no_value()]
+{
+    stbin pending;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   (   { o = LT(1); }
+            ( BAS_PLUS | BAS_MINUS )
+            { g_codegen.push_unop(pending, o); }
+        )*
+        v=primary
+        { v = g_codegen.unop_basic(pending, &v); }
+    ;
+
+// A name is read in one of four ways. While no code is emitted (pass 1, the dry run of a
+// call) and in trial parses, names, calls and member chains are only recognised, without
+// any call of the code generator. When emitting, a function name followed by "(" is a call:
+// its argument list is read twice, first with emission off (the dry run, which gathers the
+// string arguments), then again for real. Any other name is a variable, or a function
+// reference, with optional increment or decrement.
+primary returns [valdesc v = tbas_no_value()]
+{
+    int mode = LOAD_PLAIN;
+    valdesc a;
+    tbas_token_mark callStart(*this);
+}
+    :   v=literal
+    |   BAS_LPAREN v=expression BAS_RPAREN
+    |   "SizeOf" BAS_LPAREN n:BAS_IDENT BAS_RPAREN
+        { v = g_codegen.size_of(n); }
+    |   { g_codegen.emit == 0 || inputState->guessing > 0 }?
+        ( BAS_INC | BAS_DEC )?
+        BAS_IDENT
+        { v.type = TYP_UNDEF; }
+        (   BAS_LPAREN ( a=expression ( BAS_COMMA a=expression )* )? BAS_RPAREN )?
+        (   BAS_DOT BAS_IDENT
+            ( BAS_LPAREN ( a=expression ( BAS_COMMA a=expression )* )? BAS_RPAREN )?
+        )*
+        ( BAS_INC | BAS_DEC )?
+    |   { g_codegen.is_function(LT(1)) }? ( BAS_IDENT BAS_LPAREN ) =>
+        {
+            g_codegen.set_emit(0);
+            callStart.set();
+        }
+        dry:BAS_IDENT
+        { g_codegen.begin_call(dry, &v); }
+        BAS_LPAREN
+        (   a=expression
+            {
+                g_codegen.load_const(&a);
+                g_codegen.pass_argument(&a, &v);
+            }
+            (   BAS_COMMA a=expression
+                {
+                    g_codegen.load_const(&a);
+                    g_codegen.pass_argument(&a, &v);
+                }
+            )*
+        )?
+        BAS_RPAREN
+        {
+            g_codegen.end_call(&v);
+            g_codegen.set_emit(1);
+            callStart.rewind();
+        }
+        real:BAS_IDENT
+        { g_codegen.begin_call(real, &v); }
+        BAS_LPAREN
+        (   { g_codegen.next_argument(&v); }
+            a=expression
+            {
+                g_codegen.load_const(&a);
+                g_codegen.pass_argument(&a, &v);
+            }
+            (   BAS_COMMA
+                { g_codegen.next_argument(&v); }
+                a=expression
+                {
+                    g_codegen.load_const(&a);
+                    g_codegen.pass_argument(&a, &v);
+                }
+            )*
+        )?
+        BAS_RPAREN
+        { g_codegen.end_call(&v); }
+    |   (   BAS_INC { mode = LOAD_PRE_INC; }
+        |   BAS_DEC { mode = LOAD_PRE_DEC; }
+        )
+        v=memberAccess
+        { g_codegen.load_var(&v, mode); }
+    |   v=memberAccess
+        (   BAS_INC { mode = LOAD_POST_INC; }
+        |   BAS_DEC { mode = LOAD_POST_DEC; }
+        )?
+        { g_codegen.load_var(&v, mode); }
+    ;
+
+// Each component is looked up on its own; the chain's value is its last component.
+memberAccess returns [valdesc v = tbas_no_value()]
+    :   v=variableAccess
+        ( BAS_DOT v=variableAccess )*
+    ;
+
+variableAccess returns [valdesc v = tbas_no_value()]
+{
+    valdesc index;
+}
+    :   n:BAS_IDENT
+        { v = g_codegen.getvar(n); }
+        (   BAS_LPAREN
+            index=expression { g_codegen.index_var(&v, &index); }
+            ( BAS_COMMA index=expression { g_codegen.index_var(&v, &index); } )*
+            BAS_RPAREN
+        )?
+        { g_codegen.end_var_access(&v); }
+    ;
+
+// An assignment, or any expression used as a statement (a Sub call, x++).
+assignment returns [valdesc v = tbas_no_value()]
+{
+    valdesc target;
+}
+    :   ( memberAccess BAS_EQUALS ) =>
+        target=memberAccess BAS_EQUALS v=expression
+        {
+            g_codegen.load_const(&v);
+            g_codegen.assign(&target, &v);
+        }
+    |   v=expression
+    ;
+
+// The relation code of a Case clause.
+relationalOperator returns [int relation = 0]
+    :   BAS_EQUALS { relation = 0; }
+    |   BAS_NOT_EQUALS { relation = 2; }
+    |   BAS_LESS { relation = 3; }
+    |   BAS_LESSEQ { relation = 4; }
+    |   BAS_GREAT { relation = 5; }
+    |   BAS_GREATEQ { relation = 6; }
+    ;
+
+// ----- Constant expressions and literals --------------------------------------------------------
+// The operators and levels of the run-time chain, with constant operands only: the code
+// generator folds every operator, and nothing is emitted.
+
+literal returns [valdesc v = tbas_no_value()]
+    :   v=intConst
+    |   c:BAS_CHAR_LITERAL { v = g_codegen.getval_token(VAL_CHAR, c); }
+    |   s:BAS_STRING_LITERAL { v = g_codegen.getval_token(VAL_STR, s); }
+    |   f:BAS_FLOAT { v = g_codegen.getval_token(VAL_FLOAT, f); }
+    |   t:"True" { v = g_codegen.getval(VAL_DEC, "1", t); }
+    |   u:"False" { v = g_codegen.getval(VAL_DEC, "0", u); }
+    |   ln:"__LINE__" { v = g_codegen.predefined_value(1, ln); }
+    |   fi:"__FILE__" { v = g_codegen.predefined_value(2, fi); }
+    |   fu:"__FUNCTION__" { v = g_codegen.predefined_value(3, fu); }
+    ;
+
+constExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constAndExpression
+        (   { o = LT(1); }
+            ( "Or" | "Xor" )
+            right=constAndExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constAndExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+}
+    :   v=constNotExpression
+        (   o:"And" right=constNotExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constNotExpression returns [valdesc v = tbas_no_value()]
+{
+    stbin pending;
+}
+    :   (   o:"Not" { g_codegen.push_unop(pending, o); } )*
+        v=constRelationalExpression
+        { v = g_codegen.unop_basic(pending, &v); }
+    ;
+
+constRelationalExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constShiftExpression
+        (   { o = LT(1); }
+            ( BAS_EQUALS | BAS_NOT_EQUALS | BAS_LESS | BAS_LESSEQ | BAS_GREAT | BAS_GREATEQ )
+            right=constShiftExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constShiftExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constAdditiveExpression
+        (   { o = LT(1); }
+            ( BAS_SHL | BAS_SHR )
+            right=constAdditiveExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constAdditiveExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constModExpression
+        (   { o = LT(1); }
+            ( BAS_PLUS | BAS_MINUS )
+            right=constModExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constModExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+}
+    :   v=constMultiplicativeExpression
+        (   o:"Mod" right=constMultiplicativeExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constMultiplicativeExpression returns [valdesc v = tbas_no_value()]
+{
+    valdesc right;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   v=constUnaryExpression
+        (   { o = LT(1); }
+            ( BAS_MULT | BAS_DIV )
+            right=constUnaryExpression
+            { v = g_codegen.binop_basic(&v, &right, o); }
+        )*
+    ;
+
+constUnaryExpression returns [valdesc v = tbas_no_value()]
+{
+    stbin pending;
+    ANTLR_USE_NAMESPACE(antlr)RefToken o;
+}
+    :   (   { o = LT(1); }
+            ( BAS_PLUS | BAS_MINUS )
+            { g_codegen.push_unop(pending, o); }
+        )*
+        v=constPrimary
+        { v = g_codegen.unop_basic(pending, &v); }
+    ;
+
+constPrimary returns [valdesc v = tbas_no_value()]
+    :   BAS_LPAREN v=constExpression BAS_RPAREN
+    |   v=literal
+    |   "SizeOf" BAS_LPAREN n:BAS_IDENT BAS_RPAREN
+        { v = g_codegen.size_of(n); }
+    ;
+
+// ---------------------------------------------------------------------------------------------
+// Lexer
+//
+// k = 3: the generated dispatch tries the rules that need three characters of look-ahead
+// first ("<<=", ">>=", the literal forms with a prefix), then those that need two, then the
+// single characters, each group in the order of the rules below; so that order is part of
+// the lexer's behaviour. A rule that fails recovers by consuming everything up to the end
+// of input (its follow set is empty) and still makes its token.
+// ---------------------------------------------------------------------------------------------
 
 class TBAS_Lexer extends Lexer;
 options {
     importVocab = TarnBasic;
     exportVocab = TBAS_Lexer;
-    k = 1;
-    charVocabulary = '\0'..'\377';
-    testLiterals = false;
+    k = 3;
+    charVocabulary = '\3'..'\377';
     caseSensitive = true;
     caseSensitiveLiterals = true;
+    testLiterals = true;
     defaultErrorHandler = true;
 }
+
 {
 public:
-    // The run time appends the end-of-input marker as a 0xFF byte to the token text when
-    // error recovery consumes at the end of the input; the end of input is no character.
+    // A rule that fails recovers by consuming the offending character and then everything up
+    // to the end of input. When the offending "character" is the end of input itself, the run
+    // time would append the end marker (-1, a 0xFF byte) to the token's text; here nothing is
+    // appended, the rest of the bookkeeping stays the run time's.
     void consume() override
     {
         if (LA(1) != EOF_CHAR) {
@@ -111,53 +863,141 @@ public:
     }
 }
 
+// Fixed texts, in token-number order.
+BAS_HASH        : '#' ;
+BAS_MULT        : '*' ;
+BAS_DIV         : '/' ;
+BAS_PLUS        : '+' ;
+BAS_MINUS       : '-' ;
+BAS_SHL         : "<<" ;
+BAS_SHR         : ">>" ;
+BAS_EQUALS      : '=' ;
+BAS_NOT_EQUALS  : "<>" ;
+BAS_LESS        : '<' ;
+BAS_LESSEQ      : "<=" ;
+BAS_GREAT       : '>' ;
+BAS_GREATEQ     : ">=" ;
+BAS_DOLLAR      : '$' ;
+BAS_MULTASGN    : "*=" ;
+BAS_DIVASGN     : "/=" ;
+BAS_PLUSASGN    : "+=" ;
+BAS_MINUSASGN   : "-=" ;
+BAS_SHLASGN     : "<<=" ;
+BAS_SHRASGN     : ">>=" ;
+BAS_SCOPE       : "::" ;
+BAS_INC         : "++" ;
+BAS_DEC         : "--" ;
+BAS_ELLIPSIS    : "..." ;
+
 BAS_WHITESPACE
-    :   (' ' | '\t' | '\r') { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
+    :   ( ' ' | '\t' | '\r' )
+        { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
     ;
 
+// "_" at the end of a line continues the statement on the next line.
+BAS_UNDERLINE
+    :   '_' ( ' ' | '\t' | '\r' )* '\n'
+        {
+            newline();
+            $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP);
+        }
+    ;
+
+// The line end ends a statement.
 BAS_LES
     :   '\n' { newline(); }
     ;
 
+// The line end after the comment makes its own BAS_LES.
 BAS_SINGLE_COMMENT
-    :   '\'' (~'\n')* { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
+    :   '\'' ( ~'\n' )*
+        { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
     ;
 
-BAS_HASH : '#' ;
+// A star is body text unless a slash follows it; comments do not nest.
+MULTI_COMMENT
+    :   "/*"
+        (   options { generateAmbigWarnings = false; }
+        :   '\n' { newline(); }
+        |   '\r'
+        |   { LA(2) != '/' }? '*'
+        |   ~( '*' | '\n' | '\r' )
+        )*
+        "*/"
+        { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
+    ;
 
-BAS_COMMA : ',' ;
+// Characters of no use to the language: backslash, grave accent and twelve bytes of the
+// Windows-1252 code page (euro, section, degree, acute, micro, umlauts, sharp s).
+BAS_OTHER
+    :   '\\' | '`'
+    |   '\200' | '\247' | '\260' | '\264' | '\265'
+    |   '\304' | '\326' | '\334' | '\337' | '\344' | '\366' | '\374'
+    ;
+
+BAS_UNWANTED
+    :   '!' | '%' | '^' | '~' | '@' | '|'
+    ;
+
+BAS_LPAREN      : '(' ;
+BAS_RPAREN      : ')' ;
+BAS_LCURLY      : '{' ;
+BAS_RCURLY      : '}' ;
+BAS_LBRACK      : '[' ;
+BAS_RBRACK      : ']' ;
+BAS_SEMI        : ';' ;
+BAS_COLON       : ':' ;
+BAS_COMMA       : ',' ;
+BAS_DOT         : '.' ;
+BAS_QUESTION    : '?' ;
+
+protected BAS_DIGIT          : '0'..'9' ;
+protected BAS_SIGN           : ( BAS_PLUS | BAS_MINUS )? ;
+protected BAS_UNSIGNEDSUFFIX : 'u' | 'U' ;
+protected LONGSUFFIX         : 'l' | 'L' ;
+protected BAS_EXPONENT       : ( 'e' | 'E' ) BAS_SIGN ( BAS_DIGIT )* ;
+
+// Every literal, and a few incomplete literal prefixes. The text is kept exactly as
+// written (prefixes, quotes, suffixes, line ends inside strings); the code generator
+// reads the values from it. The type is set only once a form has been matched whole, so
+// a token of type BAS_CONSTANT marks an error inside this rule.
+BAS_CONSTANT
+    :   '0' ( 'x' | 'X' ) ( BAS_DIGIT | 'A'..'F' | 'a'..'f' )+
+        ( BAS_UNSIGNEDSUFFIX )? ( LONGSUFFIX )?
+        { $setType(BAS_HEXAINT); }
+    |   '&' 'H' ( BAS_DIGIT | 'A'..'F' | 'a'..'f' )+
+        ( BAS_UNSIGNEDSUFFIX )? ( LONGSUFFIX )?
+        { $setType(BAS_HEXAINT2); }
+    |   '0' ( 'b' | 'B' ) ( '0' | '1' )+
+        ( BAS_UNSIGNEDSUFFIX )? ( LONGSUFFIX )?
+        { $setType(BAS_BINAINT); }
+    |   '&' '"' ( ~( '\n' | '\r' | '"' ) )+ '"'
+        { $setType(BAS_CHAR_LITERAL); }
+    |   '0' ( 'x' | 'X' )
+        { $setType(BAS_OTHER); }
+    |   '0' ( 'b' | 'B' )
+        { $setType(BAS_OTHER); }
+    // Digits are a float when ".", "e", "E", "f" or "F" follows them.
+    |   ( ( BAS_DIGIT )+ ( '.' | 'e' | 'E' | 'f' | 'F' ) ) =>
+        ( BAS_DIGIT )+ ( '.' ( BAS_DIGIT )* )? ( BAS_EXPONENT )? ( 'f' | 'F' )?
+        { $setType(BAS_FLOAT); }
+    |   ( BAS_DIGIT )+ ( BAS_UNSIGNEDSUFFIX )? ( LONGSUFFIX )?
+        { $setType(BAS_DECIMALINT); }
+    // Strings: parts that touch are one token; a part may end at its line end unclosed.
+    |   (   '"'
+            (   '\\' ~( '\n' | '\r' )
+            |   ~( '\n' | '\r' | '"' | '\\' )
+            )*
+            (   '\n' { newline(); }
+            |   '\r'
+            |   '"'
+            )
+        )+
+        { $setType(BAS_STRING_LITERAL); }
+    |   '&' ( 'H' )?
+        { $setType(BAS_OTHER); }
+    ;
 
 BAS_IDENT
-options { testLiterals = true; }
-    :   ('a'..'z' | 'A'..'Z' | '_') ('a'..'z' | 'A'..'Z' | '_' | '0'..'9')*
-    ;
-
-// A string ends at its closing quote; one left open ends before the line end.
-BAS_STRING_LITERAL
-    :   '"' (~('"' | '\n' | '\\') | '\\' ~'\n')*
-        (options { greedy = true; } : '"')?
-    ;
-
-// Integer literals: decimal, "0x" and "&H" hexadecimal, "0b" binary.
-BAS_CONSTANT
-    :   '0'
-        (   ('x' | 'X') (BAS_DIGIT)+ { $setType(BAS_HEXAINT); }
-        |   ('b' | 'B') ('0' | '1')+ { $setType(BAS_BINAINT); }
-        |   ('0'..'9')* { $setType(BAS_DECIMALINT); }
-        )
-    |   ('1'..'9') ('0'..'9')* { $setType(BAS_DECIMALINT); }
-    |   '&'
-        (   'H' (BAS_DIGIT)+ { $setType(BAS_HEXAINT2); }
-        |   { $setType(BAS_OTHER); }
-        )
-    ;
-
-protected BAS_DIGIT
-    :   '0'..'9' | 'a'..'f' | 'A'..'F'
-    ;
-
-// Every other byte is a token of its own, which the parser rejects.
-BAS_OTHER
-    :   ~('\n' | ' ' | '\t' | '\r' | '\'' | '#' | ',' | '"' | '&' | '0'..'9'
-          | 'a'..'z' | 'A'..'Z' | '_')
+    :   ( 'A'..'Z' | 'a'..'z' | '_' ) ( 'A'..'Z' | 'a'..'z' | '_' | '0'..'9' )*
     ;

@@ -1,5 +1,6 @@
-// The TarnBasic front end as far as it exists: vocabulary, token names, directive lines
-// with their actions, and syntax errors for everything else.
+// The TarnBasic front end with the real code generator: token names, directive lines with
+// their actions, the Language switch, and syntax errors as the compiler prints them. The
+// grammar's own tests (every rule, with a recording code generator) are in tests/tarnbasic.
 
 #include <limits>
 #include <sstream>
@@ -80,7 +81,7 @@ TEST_F(TarnBasicTest, TokensOfDirectiveLines)
       {TBAS_LexerTokenTypes::BAS_HEXAINT2, "&HFF", 2, 9},
       {TBAS_LexerTokenTypes::BAS_BINAINT, "0b101", 2, 14},
       {TBAS_LexerTokenTypes::BAS_COMMA, ",", 2, 20},
-      {TBAS_LexerTokenTypes::BAS_OTHER, "?", 2, 25},
+      {TBAS_LexerTokenTypes::BAS_QUESTION, "?", 2, 25},
       {antlr::Token::EOF_TYPE, "", 2, 26},
   };
   ASSERT_EQ(t.size(), std::size(expected));
@@ -96,11 +97,11 @@ TEST_F(TarnBasicTest, TokensOfDirectiveLines)
 TEST_F(TarnBasicTest, RecoveryAtTheEndOfInputAddsNoByteToTheText)
 {
   testing::internal::CaptureStderr();
-  const auto t = tokens("0x");
+  const auto t = tokens("&\"");  // a character literal that meets the end of input
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err, "");  // a lexical error, reported on standard error only
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0]->getText(), "0x");
+  EXPECT_EQ(t[0]->getText(), "&\"");
   EXPECT_EQ(g_codegen.errors, 0);
 }
 
@@ -135,8 +136,10 @@ struct error_case {
 
 // Every error is at a line after "#xline 0" (internal line 0, printed as 1) or "#line 9".
 const error_case error_cases[] = {
-    {"statement outside a directive", "#xline 0 \"m.tbas\"\nSub main\n#pragma Options \"1\"\n",
-     "m.tbas(1,1): Syntax Error - expected 'EOF'  , found 'Sub'\n", 1},
+    {"statement outside a Sub", "#xline 0 \"m.tbas\"\nx = 1\n#pragma Options \"1\"\n",
+     "m.tbas(1,1): Syntax Error - expected 'EOF'  , found 'x'\n", 1},
+    {"Sub without parentheses", "#xline 0 \"m.tbas\"\nSub main\n#pragma Options \"1\"\n",
+     "m.tbas(1,9): Syntax Error - expected '('  , found '\n'\n", 1},
     {"a second string after a pragma value",
      "#xline 0 \"m.tbas\"\n#pragma Options \"1\" \"x\"\n",
      "m.tbas(1,21): Syntax Error - expected 'EOF'  , found '\"x\"'\n", 1},
@@ -183,7 +186,7 @@ TEST_F(TarnBasicTest, LineMarkersSetTheLineOfTheNextLine)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marker);
     out.clear();
-    parse(std::string(c.marker) + "Dim");
+    parse(std::string(c.marker) + "x");
     EXPECT_EQ(out.substr(0, out.find(':')), c.printed);
   }
 }

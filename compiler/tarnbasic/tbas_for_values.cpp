@@ -1,0 +1,34 @@
+// The For statement's values, loaded in the counter's type (see tbas_parser_support.hpp).
+// Kept in a file of its own: parser tests that record the parser's calls replace this
+// function by a recording one.
+
+#include "tbas_parser_support.hpp"
+
+namespace {
+
+bool is_wide(int type)
+{
+    return type == TYP_LONG || type == TYP_DWORD || type == TYP_FLOAT;
+}
+
+}  // namespace
+
+void tbas_load_for_value(codegen& cg, valdesc* value)
+{
+    if (!cg.emit) {
+        cg.load_const(value);
+        return;
+    }
+    const bool numeric_constant =
+        value->type == VAL_LONG || value->type == VAL_DWORD || value->type == VAL_FLOAT;
+    if (numeric_constant && is_wide(codegen::const_type(value))) {
+        // The value is brought into the counter's range at compile time.
+        cg.load_const_as(value, TYP_INT);
+        return;
+    }
+    cg.load_const(value);
+    if (is_wide(value->type)) {
+        cg.gen_convert(value->type, TYP_INT, 0);
+        value->type = TYP_INT;
+    }
+}

@@ -1,0 +1,81 @@
+#include "tbas_harness.hpp"
+
+#include <iostream>
+#include <sstream>
+
+#include "TBAS_Lexer.hpp"
+#include "TBAS_Parser.hpp"
+#include "codegen.hpp"
+#include "recording_codegen.hpp"
+#include "tbas_recording.hpp"
+
+namespace tbas_test {
+
+namespace {
+
+// Standard error into a string for the lifetime of the object.
+class CaptureStderr {
+public:
+    CaptureStderr() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+    ~CaptureStderr() { std::cerr.rdbuf(saved_); }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
+}  // namespace
+
+ParseRun parse(std::string_view source, int emit, std::set<std::string> functions)
+{
+    tbas_recording::reset();
+    tbas_recording::functions = std::move(functions);
+    g_codegen.emit = emit;
+    std::istringstream input{std::string(source)};
+    ParseRun run;
+    {
+        CaptureStderr err;
+        TBAS_Lexer lexer(input);
+        TBAS_Parser parser(lexer);
+        parser.lexer = &lexer;
+        parser.program();
+        run.lexer_line = lexer.getLine();
+        run.err = err.text();
+    }
+    run.calls = recording::calls();
+    run.errors = g_codegen.errors;
+    return run;
+}
+
+std::vector<std::string> callsStartingWith(const ParseRun& run,
+                                           const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> result;
+    for (const std::string& call : run.calls) {
+        for (const std::string& prefix : prefixes) {
+            if (call.rfind(prefix, 0) == 0) {
+                result.push_back(call);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+Lexed lex(std::string_view text)
+{
+    std::istringstream input{std::string(text)};
+    Lexed result;
+    CaptureStderr err;
+    TBAS_Lexer lexer(input);
+    for (;;) {
+        result.tokens.push_back(lexer.nextToken());
+        if (result.tokens.back()->getType() == antlr::Token::EOF_TYPE)
+            break;
+    }
+    result.err = err.text();
+    return result;
+}
+
+}  // namespace tbas_test
