@@ -54,7 +54,10 @@ void codegen::sym_var(symentry* entry, int mode, int frame_size) {
   bool& ok = g_symfile_ok;
   chunk record(symfile, SYM_VAR, ok);
   const int32_t stored = static_cast<int32_t>(entry->attach_value(2));
-  const int32_t address = mode == SYM_MODE_LOCAL ? frame_size - stored : stored;
+  // A flash variable has no place in the frame: like a global one it keeps the label number
+  // of its data block (frame size minus a label number would be no address at all).
+  const bool in_frame = mode == SYM_MODE_LOCAL && !(entry->flags & MOD_FLASH);
+  const int32_t address = in_frame ? frame_size - stored : stored;
   ok &= symfile.put16(entry->type);
   ok &= symfile.put32(entry->flags);
   ok &= symfile.put32(static_cast<uint32_t>(address));
