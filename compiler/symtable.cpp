@@ -56,6 +56,16 @@ symentry* symtable::add(const char* name, std::uint16_t type, std::uint32_t flag
         std::memcpy(text, name, name_len + 1);
         e->name = text;
     }
+    if (e->name) {
+        try {
+            by_name_[std::string_view(e->name, name_len)].push_back(e);
+        } catch (const std::bad_alloc&) {
+            e->~symentry();
+            tarn::heap_free(block);
+            con_print_level(tarnlog::error, ids_text("IDS_27"), std::to_string(rounded).c_str());
+            return nullptr;
+        }
+    }
     if (tail)
         tail->next = e;
     else
@@ -70,11 +80,12 @@ symentry* symtable::find(const char* name) const
 {
     if (!name)
         return nullptr;
+    auto named = by_name_.find(std::string_view(name));
+    if (named == by_name_.end())
+        return nullptr;
     symentry* best = nullptr;
     std::uint16_t best_level = 0;
-    for (symentry* e = head; e; e = e->next) {
-        if (!e->name || std::strcmp(e->name, name) != 0)
-            continue;
+    for (symentry* e : named->second) {
         if (e->level >= best_level) {
             best = e;
             best_level = e->level;
@@ -134,6 +145,7 @@ void symtable::clear()
     symentry* e = head;
     head = nullptr;
     tail = nullptr;
+    by_name_.clear();
     while (e) {
         symentry* following = e->next;
         free_attachments(e);

@@ -7,6 +7,9 @@
 // valid for the whole compilation (both passes).
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class binobj;
 class symtable;
@@ -105,4 +108,10 @@ public:
     // Allocation of an entry block with the byte buffer's rounding rule (step 64);
     // null for a size of 0 or less, a size beyond int, or a failed allocation.
     static void* alloc(long long size, int step, long long* rounded = nullptr);
+
+private:
+    // The named entries by name, each list in creation order, so that a lookup looks at
+    // the entries of one name only (a scan of the whole list made every variable access
+    // cost as much as the program had functions). The keys view the entries' own names.
+    std::unordered_map<std::string_view, std::vector<symentry*>> by_name_;
 };
