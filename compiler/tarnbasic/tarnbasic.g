@@ -52,10 +52,29 @@ public:
     TBAS_Lexer* lexer = nullptr;
 
     using ANTLR_USE_NAMESPACE(antlr)LLkParser::reportError;
-    // Syntax errors become compiler message lines and count as errors.
+    // Syntax errors become compiler message lines and count as errors; a passed nesting
+    // limit is a semantic error instead.
     void reportError(const ANTLR_USE_NAMESPACE(antlr)RecognitionException& ex) override
     {
+        if (const auto* limit = dynamic_cast<const tbas_nesting_limit*>(&ex)) {
+            tbas_report_nesting_limit(*limit);
+            return;
+        }
         report_syntax_error(ex, getTokenNames(), getNumTokens());
+    }
+
+private:
+    tbas_nesting statement_nesting_;
+    tbas_nesting expression_nesting_;
+
+    // Validating predicate of the nesting limits: true, or a tbas_nesting_limit at the
+    // current token.
+    bool within(tbas_nesting& nesting, int limit, const char* key)
+    {
+        if (nesting.depth <= limit)
+            return true;
+        ANTLR_USE_NAMESPACE(antlr)RefToken at = LT(1);
+        throw tbas_nesting_limit(nesting, key, limit, at->getLine(), at->getColumn());
     }
 }
 
@@ -263,7 +282,11 @@ parameter
 // ----- Statements -------------------------------------------------------------------------------
 
 statementItem
-    :   { g_codegen.begin_statement(); }
+{
+    tbas_depth_guard depth(statement_nesting_);
+}
+    :   { within(statement_nesting_, TBAS_MAX_STATEMENT_NESTING, TBAS_STATEMENT_NESTING_KEY) }?
+        { g_codegen.begin_statement(); }
         statement
         { g_codegen.end_statement(); }
     ;
@@ -456,7 +479,11 @@ statement
 // ----- Run-time expressions ---------------------------------------------------------------------
 
 expression returns [valdesc v = tbas_no_value()]
-    :   v=orExpression
+{
+    tbas_depth_guard depth(expression_nesting_);
+}
+    :   { within(expression_nesting_, TBAS_MAX_EXPRESSION_NESTING, TBAS_EXPRESSION_NESTING_KEY) }?
+        v=orExpression
     ;
 
 orExpression returns [valdesc v = tbas_no_value()]
@@ -711,10 +738,12 @@ literal returns [valdesc v = tbas_no_value()]
 
 constExpression returns [valdesc v = tbas_no_value()]
 {
+    tbas_depth_guard depth(expression_nesting_);
     valdesc right;
     ANTLR_USE_NAMESPACE(antlr)RefToken o;
 }
-    :   v=constAndExpression
+    :   { within(expression_nesting_, TBAS_MAX_EXPRESSION_NESTING, TBAS_EXPRESSION_NESTING_KEY) }?
+        v=constAndExpression
         (   { o = LT(1); }
             ( "Or" | "Xor" )
             right=constAndExpression

@@ -1,10 +1,16 @@
 #pragma once
 // Helpers of the generated TarnBasic parser (tarnbasic.g): the value a rule hands on when
-// it has read nothing usable, a token-stream mark that cannot be left behind, and the
-// loading of a For statement's start, end and step values.
+// it has read nothing usable, a token-stream mark that cannot be left behind, the nesting
+// limits that keep deep input from exhausting the stack, and the loading of a For
+// statement's start, end and step values.
 
 #include <antlr/LLkParser.hpp>
+#include <antlr/RecognitionException.hpp>
 
+#include <cstdio>
+#include <string>
+
+#include "catalogue.hpp"
 #include "codegen.hpp"
 
 // The value of a rule that recovered from a syntax error or read a name without looking
@@ -60,6 +66,68 @@ private:
     unsigned int position_ = 0;
     bool active_ = false;
 };
+
+// A Sub may nest statements (the bodies of If, Do, For and Select) at most this deep, and an
+// expression may nest parentheses, call arguments, indices and constant subexpressions at
+// most this deep. The first level beyond a limit is reported as a semantic error (once per
+// outermost statement or expression) and parsing recovers there as after a syntax error.
+inline constexpr int TBAS_MAX_STATEMENT_NESTING = 256;
+inline constexpr int TBAS_MAX_EXPRESSION_NESTING = 256;
+
+// Message keys of the two limits (one %d: the limit); TarnC reports its limits with them too.
+inline constexpr const char* TBAS_STATEMENT_NESTING_KEY = "IDS_950";
+inline constexpr const char* TBAS_EXPRESSION_NESTING_KEY = "IDS_951";
+
+// How far one kind of nesting goes at the moment.
+struct tbas_nesting {
+    int depth = 0;
+    bool reported = false;  // the limit was reported inside the current outermost construct
+};
+
+// Raised where a nesting limit is passed. As a recognition exception it makes a trial parse
+// fail and, at guessing level 0, reaches the rule's handler, whose report prints the
+// semantic error instead of a syntax error.
+class tbas_nesting_limit : public ANTLR_USE_NAMESPACE(antlr)RecognitionException {
+public:
+    tbas_nesting_limit(tbas_nesting& which, const char* key, int limit, int line, int column)
+        : ANTLR_USE_NAMESPACE(antlr)RecognitionException("nesting limit", "", line, column),
+          nesting(which), message_key(key), max_depth(limit)
+    {
+    }
+
+    tbas_nesting& nesting;
+    const char* message_key;
+    int max_depth;
+};
+
+// One level of nesting for the lifetime of a rule activation.
+class tbas_depth_guard {
+public:
+    explicit tbas_depth_guard(tbas_nesting& n) : nesting_(n) { ++nesting_.depth; }
+    ~tbas_depth_guard()
+    {
+        if (--nesting_.depth == 0)
+            nesting_.reported = false;
+    }
+    tbas_depth_guard(const tbas_depth_guard&) = delete;
+    tbas_depth_guard& operator=(const tbas_depth_guard&) = delete;
+
+private:
+    tbas_nesting& nesting_;
+};
+
+// The semantic error of a passed limit, once per outermost construct.
+inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex)
+{
+    if (ex.nesting.reported)
+        return;
+    ex.nesting.reported = true;
+    std::string format;
+    ids_text_copy(format, ex.message_key);
+    char text[256];
+    std::snprintf(text, sizeof text, format.c_str(), ex.max_depth);
+    g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
+}
 
 // Loads a For statement's start, end or step value as a value of the counter's type
 // (Integer: the code generator accepts no other counter). The loop instructions keep
