@@ -1,7 +1,8 @@
-// Inputs the compiler fuzz target once failed on (kept under fuzz-regressions/), compiled
-// through the whole driver in the normal suite: none may crash or trip a sanitizer, and an
-// image any of them writes must keep the value stack balanced. Also checks that the
-// in-memory compilation the fuzz target relies on starts every run from scratch.
+// Inputs the compiler fuzz target once failed on (kept under fuzz-regressions/) and its
+// seed programs (fuzz-seeds/), compiled through the whole driver in the normal suite: none
+// may crash or trip a sanitizer, and an image any of them writes must keep the value stack
+// balanced. Also checks that the in-memory compilation the fuzz target relies on starts
+// every run from scratch.
 
 #include "compile_buffer.hpp"
 
@@ -29,14 +30,19 @@ compile_buffer_result compile(const std::string& text, bool debug = false)
     return compile_buffer(reinterpret_cast<const uint8_t*>(text.data()), text.size(), debug);
 }
 
+std::vector<fs::path> files_in(const char* folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != "README.md")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST(fuzz_regressions, compile_without_faults_and_with_balanced_images)
 {
-    std::vector<fs::path> inputs;
-    for (const auto& entry : fs::directory_iterator(FUZZ_REGRESSIONS_DIR))
-        if (entry.is_regular_file())
-            inputs.push_back(entry.path());
-    std::sort(inputs.begin(), inputs.end());
-    for (const auto& input : inputs) {
+    for (const auto& input : files_in(FUZZ_REGRESSIONS_DIR)) {
         SCOPED_TRACE(input.filename().string());
         const std::string text = read_file(input);
         for (bool debug : {false, true}) {
@@ -44,6 +50,21 @@ TEST(fuzz_regressions, compile_without_faults_and_with_balanced_images)
             EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.output;
             EXPECT_TRUE(r.image_balanced) << r.balance_report;
         }
+    }
+}
+
+// The fuzz target's hand-written seeds are whole programs of both languages: they compile
+// without a message and their images balance.
+TEST(fuzz_seeds, compile_to_balanced_images)
+{
+    const auto seeds = files_in(FUZZ_SEEDS_DIR);
+    EXPECT_FALSE(seeds.empty());
+    for (const auto& input : seeds) {
+        SCOPED_TRACE(input.filename().string());
+        const compile_buffer_result r = compile(read_file(input));
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(r.image_written);
+        EXPECT_TRUE(r.image_balanced) << r.balance_report;
     }
 }
 
