@@ -110,9 +110,9 @@ TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects)
 TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne)
 {
   std::istringstream source(
-      "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\nDim x\n");
+      "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\nx = 1\n");
   EXPECT_EQ(compile(source), 1);
-  EXPECT_NE(out.find("b.tbas(1,1): Syntax Error - expected 'EOF'  , found 'Dim'\n"),
+  EXPECT_NE(out.find("b.tbas(1,1): Syntax Error - expected 'EOF'  , found 'x'\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("Running Pass 2"), std::string::npos) << out;
