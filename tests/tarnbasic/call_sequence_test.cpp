@@ -92,6 +92,14 @@ TEST(TbasCalls, SubWithParametersAndResultType)
                      "close_scope()", "end_function(Sub)"}));
 }
 
+TEST(TbasCalls, AStructureResultTypeDropsItsName)
+{
+    const auto run = parse("Sub f() As Structure P\nEnd Sub\n");
+    EXPECT_EQ(run.errors, 0);
+    EXPECT_EQ(callsStartingWith(run, {"set_type", "set_return_type"}),
+              (calls{"set_type(42)", "set_type(38)", "set_return_type()"}));
+}
+
 TEST(TbasCalls, LocalsComeBeforeTheScopeOfTheBody)
 {
     const auto run = parse("Sub f()\nDim i As Integer\nStatic k As Byte\ni = 1\nEnd Sub\n");
