@@ -452,12 +452,10 @@ expr returns [valdesc v = valdesc()]
             COLON
             v=expr
             {
-                // Both arms leave one value of the first arm's type (its code is already
-                // out), and the stack holds what it held after the first arm: before the
-                // condition plus that value.
-                tc_load_second_arm(v, firstArmType);
-                g_codegen.place_label(endLabel);
-                g_codegen.set_stack_depth(depthAfterFirstArm);
+                // Both arms leave one value of one type, the wider of the two where the
+                // first arm's value can still be widened on its way to the end, and the stack
+                // holds what it held after the first arm: before the condition plus that value.
+                tc_join_second_arm(v, firstArmType, endLabel, depthAfterFirstArm);
             }
         )?
     ;

@@ -78,9 +78,16 @@ inline void tc_report_nesting_limit(const tc_nesting_limit& ex)
     g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
 }
 
-// The second arm of a conditional expression: loaded and brought to the type of the first
-// arm, whose value is already on the stack when the second arm's code begins. A numeric
-// constant is loaded in that type at once; a numeric value on the stack is converted.
+// The arms of a conditional expression join with one value of one type. The first arm's
+// code is out (its value of first_type on the stack, then a Goto to the end label) when the
+// second arm has been parsed, so the two meet as follows:
+//  - the second arm is narrower (or not numeric): it is loaded in, or converted to, the
+//    first arm's type;
+//  - both have the same width on the stack (16-bit integers, 32-bit integers, float): no
+//    code, the joined value takes the wider of the two types (by the same order as the
+//    binary operators: byte, char, word, int, dword, long, float);
+//  - the second arm is wider: it stays as it is, and the first arm's value is widened behind
+//    the second arm's code, where its Goto arrives, so that no arm loses bits.
 inline bool tc_is_numeric_stack_type(int type)
 {
     switch (type) {
@@ -94,6 +101,56 @@ inline bool tc_is_numeric_stack_type(int type)
             return true;
         default:
             return false;
+    }
+}
+
+// Width of a value on the stack: 1 the 16-bit integers, 2 the 32-bit integers, 3 float, 0 none.
+inline int tc_stack_width(int type)
+{
+    switch (type) {
+        case TYP_CHAR:
+        case TYP_INT:
+        case TYP_BYTE:
+        case TYP_WORD:
+            return 1;
+        case TYP_LONG:
+        case TYP_DWORD:
+            return 2;
+        case TYP_FLOAT:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+// The width a numeric constant is loaded with (the smallest type that holds it; an L suffix
+// makes it 32 bits), or 0 for any other descriptor.
+inline int tc_constant_width(const valdesc& value)
+{
+    switch (value.type) {
+        case VAL_FLOAT:
+            return 3;
+        case VAL_LONG:
+            return (value.flags & MOD_CONST) || value.val < -32768 || value.val > 0xFFFF ? 2 : 1;
+        case VAL_DWORD:
+            return (value.flags & MOD_CONST) || value.uval() > 0xFFFF ? 2 : 1;
+        default:
+            return 0;
+    }
+}
+
+// Order of the types inside one width, unsigned before signed.
+inline int tc_type_order(int type)
+{
+    switch (type) {
+        case TYP_BYTE: return 1;
+        case TYP_CHAR: return 2;
+        case TYP_WORD: return 3;
+        case TYP_INT: return 4;
+        case TYP_DWORD: return 5;
+        case TYP_LONG: return 6;
+        case TYP_FLOAT: return 7;
+        default: return 0;
     }
 }
 
@@ -111,6 +168,32 @@ inline void tc_load_second_arm(valdesc& second, uint16_t first_type)
         g_codegen.gen_convert(second.type, first_type, 0);
         second.type = first_type;
     }
+}
+
+// Loads the second arm, joins the arms at end_label (the first arm's Goto target) and leaves
+// the depth the first arm left.
+inline void tc_join_second_arm(valdesc& second, uint16_t first_type, int end_label, int depth_after_first_arm)
+{
+    const int first_width = tc_stack_width(first_type);
+    const int second_width = tc_constant_width(second) ? tc_constant_width(second) : tc_stack_width(second.type);
+    if (first_width != 0 && second_width > first_width) {
+        g_codegen.load_const(&second);
+        int join = 0;
+        g_codegen.gen_goto_new(&join);
+        g_codegen.place_label(end_label);
+        g_codegen.set_stack_depth(depth_after_first_arm);
+        g_codegen.gen_convert(first_type, second.type, 0);
+        g_codegen.place_label(join);
+    } else if (first_width != 0 && second_width == first_width) {
+        g_codegen.load_const(&second);
+        if (tc_type_order(first_type) > tc_type_order(second.type))
+            second.type = first_type;
+        g_codegen.place_label(end_label);
+    } else {
+        tc_load_second_arm(second, first_type);
+        g_codegen.place_label(end_label);
+    }
+    g_codegen.set_stack_depth(depth_after_first_arm);
 }
 
 // The step part of a for statement is compiled into a buffer of the statement's own. The

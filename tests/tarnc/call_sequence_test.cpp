@@ -326,11 +326,21 @@ TEST(Expressions, ConditionalLeavesTheDepthBeforeItPlusOne)
     EXPECT_THAT(callsStartingWith(run, {"set_stack_depth"}), ElementsAre("set_stack_depth(1)", "set_stack_depth(2)"));
 }
 
-TEST(Expressions, ConditionalArmsLeaveTheFirstArmsType)
+TEST(Expressions, ConditionalArmsJoinInTheWiderType)
 {
+    // A wider second arm stays as it is; the first arm's value is widened behind it, where
+    // the first arm's Goto arrives, and both meet at a new join label.
     auto constantSecond = parseProgram(inFunction("y = c ? x : 2.5;"));
-    EXPECT_THAT(callsStartingWith(constantSecond, {"load_const_as", "gen_convert"}),
-                ElementsAre("load_const_as(2.5, 33)"));
+    EXPECT_THAT(only(constantSecond, {"load_const", "load_const_as", "gen_convert", "gen_goto_new", "place_label",
+                                      "set_stack_depth"}),
+                ElementsAre("load_const(c)", "load_const(x)", "gen_goto_new() -> L2", "place_label(L1)",
+                            "set_stack_depth(0)", "load_const(2.5)", "gen_goto_new() -> L3", "place_label(L2)",
+                            "set_stack_depth(1)", "gen_convert(33, 41, 0)", "place_label(L3)", "set_stack_depth(1)",
+                            "load_const(2.5)"));
+    // A narrower second arm is brought to the first arm's type.
+    auto narrowConstant = parseProgram(inFunction("y = c ? 2.5 : 1;"));
+    EXPECT_THAT(callsStartingWith(narrowConstant, {"load_const_as", "gen_convert"}),
+                ElementsAre("load_const_as(1, 41)"));
     auto variableSecond = parseProgram(inFunction("y = c ? 2.5 : x;"));
     EXPECT_THAT(callsStartingWith(variableSecond, {"load_const_as", "gen_convert"}),
                 ElementsAre("gen_convert(33, 41, 0)"));
