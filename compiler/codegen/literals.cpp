@@ -117,16 +117,17 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
       const bool ok = text.size() > 2 && read_unsigned(text.substr(2), 16, value);
       if (!ok) internal_error(std::string(ids_text("IDS_137")).c_str(), "codegen", LOC_SCAN_HEX);
       v.val = static_cast<int32_t>(static_cast<uint32_t>(value));
-      v.type = VAL_DWORD;
+      // Like a decimal number, one that needs more than 32 bits fits no type: it is reported
+      // where it is used instead of silently keeping its low bits.
+      v.type = value > UINT32_MAX ? VAL_OVERFLOW : VAL_DWORD;
       break;
     }
     case VAL_BIN: {
       strip_suffixes(text, v.flags);
-      uint32_t value = 0;
-      for (std::string::size_type i = 2; i < text.size(); ++i)
-        value = value * 2u + static_cast<uint32_t>(text[i] - '0');
-      v.val = static_cast<int32_t>(value);
-      v.type = VAL_DWORD;
+      std::uint64_t value = 0;
+      if (text.size() > 2) read_unsigned(text.substr(2), 2, value);
+      v.val = static_cast<int32_t>(static_cast<uint32_t>(value));
+      v.type = value > UINT32_MAX ? VAL_OVERFLOW : VAL_DWORD;
       break;
     }
     case VAL_DEC: {

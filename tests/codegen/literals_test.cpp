@@ -52,6 +52,12 @@ TEST_F(literals, numeric_literals_by_kind_and_suffix) {
       {VAL_HEX2, "&HFF", VAL_DWORD, 255, 0},
       {VAL_BIN, "0b101", VAL_DWORD, 5, 0},
       {VAL_BIN, "0b1u", VAL_DWORD, 1, MOD_UNSIGNED},
+      // Hexadecimal and binary numbers beyond 32 bits fit no type either.
+      {VAL_HEX, "0x100000000", VAL_OVERFLOW, 0, 0},
+      {VAL_HEX, "0x10000000000", VAL_OVERFLOW, 0, 0},
+      {VAL_HEX2, "&H1FFFFFFFF", VAL_OVERFLOW, 0xFFFFFFFFu, 0},
+      {VAL_BIN, "0b11111111111111111111111111111111", VAL_DWORD, 0xFFFFFFFFu, 0},
+      {VAL_BIN, "0b100000000000000000000000000000000", VAL_OVERFLOW, 0, 0},
   };
   for (const literal_case& c : cases) {
     const valdesc v = cg.getval(c.kind, c.text, antlr::RefToken());
