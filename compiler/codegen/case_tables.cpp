@@ -26,7 +26,8 @@ bool list_full(const sbin& cases) { return cases.count / CASE_INTS >= MAX_CASES;
 
 void codegen::gen_switch(sbin& /*cases*/, int* table_label, valdesc* selector) {
   if (!emit) return;
-  if ((type_class(selector->type) & (CLS_STRING | CLS_FLOAT)) || (selector->flags & (MOD_PTR | MOD_FUNCREF)))
+  // A void function's missing result is no integer either (it would leave Switch nothing to read).
+  if ((type_class(selector->type) & (CLS_STRING | CLS_FLOAT | CLS_VOID)) || (selector->flags & (MOD_PTR | MOD_FUNCREF)))
     report_val(REPORT_SEMANTIC, ids_copy("IDS_498").c_str(), *selector);
   *table_label = new_label();
   gen_op32(Switch, static_cast<uint32_t>(*table_label));

@@ -160,6 +160,12 @@ void codegen::gen_goto_once(int* label) {
 
 void codegen::gen_branch(valdesc* cond, int sense, int label) {
   if (!emit) return;
+  // A string constant and the result of a void function never reach the stack: a branch
+  // would test what lies below (the for statement's condition even linked without a word).
+  if (cond->type == VAL_STR || cond->type == TYP_VOID) {
+    report_val(REPORT_SEMANTIC, ids_copy(cond->type == TYP_VOID ? "IDS_382" : "IDS_498").c_str(), *cond);
+    return;
+  }
   const bool wide = cond->type == TYP_LONG || cond->type == TYP_DWORD;
   const uint8_t op = sense ? (wide ? BranchTrue32 : BranchTrue) : (wide ? BranchFalse32 : BranchFalse);
   gen_op32(op, static_cast<uint32_t>(label));

@@ -437,6 +437,7 @@ expr returns [valdesc v = valdesc()]
             }
             v=expr
             {
+                tc_refuse_arm(v);
                 g_codegen.load_const(&v);
                 firstArmType = v.type;
                 // What the code so far counted: the depth before the condition plus the
@@ -455,6 +456,7 @@ expr returns [valdesc v = valdesc()]
                 // Both arms leave one value of one type, the wider of the two where the
                 // first arm's value can still be widened on its way to the end, and the stack
                 // holds what it held after the first arm: before the condition plus that value.
+                tc_refuse_arm(v);
                 tc_join_second_arm(v, firstArmType, endLabel, depthAfterFirstArm);
             }
         )?

@@ -10,6 +10,7 @@
 
 #include "catalogue.hpp"
 #include "codegen.hpp"
+#include "output_channels.hpp"
 
 // A TarnC function may nest statements (blocks, bodies of if, while, do, for and switch)
 // at most this deep, and an expression may nest parentheses, conditional arms, call
@@ -168,6 +169,27 @@ inline void tc_load_second_arm(valdesc& second, uint16_t first_type)
         g_codegen.gen_convert(second.type, first_type, 0);
         second.type = first_type;
     }
+}
+
+// An arm that leaves nothing on the stack cannot be chosen at run time: a string constant
+// (its text is taken at compile time by the call or copy that consumes it, so the other arm
+// would be lost silently) and the result of a void function. Reports such an arm and tells
+// whether it did. A string arm is known in pass 1; a void call only when code is emitted, and
+// it becomes an undefined value then, which its consumer passes over without a second report.
+inline bool tc_refuse_arm(valdesc& arm)
+{
+    if (arm.type == VAL_STR) {
+        // "string" is the type name of a string constant in both dialects.
+        con_print_level(3, ids_text("IDS_324"), g_codegen.srcname.c_str(), arm.line + 1, arm.column, "?", "string");
+        ++g_codegen.errors;
+        return true;
+    }
+    if (arm.type == TYP_VOID && g_codegen.emit) {
+        g_codegen.report(REPORT_SEMANTIC, ids_text("IDS_382"), arm.line, arm.column);
+        arm.type = TYP_UNDEF;
+        return true;
+    }
+    return false;
 }
 
 // Loads the second arm, joins the arms at end_label (the first arm's Goto target) and leaves

@@ -88,6 +88,10 @@ TEST_F(case_tables, selector_must_be_integer) {
   valdesc l = constant(TYP_LONG, 0);
   cg.gen_switch(cases, &table, &l);
   EXPECT_TRUE(h.out.empty());
+  // The result of a void function is not there to be read at all.
+  valdesc v = constant(TYP_VOID, 0);
+  cg.gen_switch(cases, &table, &v);
+  EXPECT_EQ(h.output_lines(), lines{"(2,4): Semantic Error - expression must be integer"});
 }
 
 TEST_F(case_tables, the_1025th_case_is_refused) {

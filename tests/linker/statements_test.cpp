@@ -160,6 +160,29 @@ TEST_F(statements, labels_jumps_and_branches) {
                                 "BranchTrue " + std::to_string(b)}));
 }
 
+// A string constant or a void function's result is not on the stack: a branch on it is
+// refused with a message instead of testing whatever lies below.
+TEST_F(statements, branch_on_a_value_that_is_not_on_the_stack) {
+  struct row {
+    uint16_t type;
+    const char* message;
+  } rows[] = {
+      {VAL_STR, "(5,2): Semantic Error - expression must be integer"},
+      {TYP_VOID, "(5,2): Semantic Error - function has no return value"},
+  };
+  for (const row& r : rows) {
+    codegen_harness local;
+    local.begin_emitting();
+    valdesc v = value_of(r.type);
+    local.cg.gen_branch(&v, 0, 7);
+    int label = 0;
+    local.cg.gen_branch_new(&v, 1, &label);
+    EXPECT_EQ(local.output_lines(), (lines{r.message, r.message}));
+    EXPECT_TRUE(local.listing().empty());
+    EXPECT_EQ(local.cg.errors, 2);
+  }
+}
+
 TEST_F(statements, pop_bytes) {
   cg.gen_pop_bytes(0);
   cg.gen_pop_bytes(255);
