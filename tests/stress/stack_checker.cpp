@@ -116,7 +116,6 @@ private:
         return static_cast<int>(names_.size()) - 1;
     }
     int routine_unknown(int index);
-    int genfunc_unknown(uint32_t number);
 
     form settle(const form& f) const;
     std::string text(const form& f) const;
@@ -151,7 +150,6 @@ private:
     std::vector<int> region_result_; // unknown of each routine's result
     std::map<int, int> routine_of_start_;
     std::vector<int> pending_routines_;
-    std::map<uint32_t, int> genfunc_;
 
     std::vector<std::string> names_;
     std::vector<int> value_;
@@ -172,16 +170,6 @@ int checker::routine_unknown(int index)
     routine_of_start_[index] = region;
     pending_routines_.push_back(region);
     return region_result_.back();
-}
-
-int checker::genfunc_unknown(uint32_t number)
-{
-    auto it = genfunc_.find(number);
-    if (it != genfunc_.end())
-        return it->second;
-    const int u = new_unknown(format("result of GenFunc %u", number));
-    genfunc_[number] = u;
-    return u;
 }
 
 form checker::settle(const form& f) const
@@ -469,7 +457,8 @@ void checker::step(int index, int region, std::vector<int>& work)
         return;
     }
     case GenFunc:
-        next(depth.plus_unknown(genfunc_unknown(in.value)));
+        // Per call site: one routine number may be bound to prototypes of different types.
+        next(depth.plus_unknown(new_unknown(format("result of GenFunc %u at 0x%04X", in.value, in.address))));
         return;
     case AsmCall:
         next(depth.plus_unknown(new_unknown(format("result of the assembler call at 0x%04X", in.address))));

@@ -6,9 +6,9 @@
 // rules the table cannot express:
 //   - Drop n removes n entries;
 //   - Call leaves what the called routine returns (the depth at its Ret: 0 or 1 entries);
-//   - GenFunc k and AsmCall leave 0 or 1 entries, which the image does not tell: each is an
-//     unknown that the code around it must settle consistently (GenFunc per routine number,
-//     AsmCall per call site);
+//   - GenFunc and AsmCall leave 0 or 1 entries, which the image does not tell: each call is
+//     an unknown that the code around it must settle (per call site: one routine number may
+//     be bound to prototypes of different result types);
 //   - Ret ends a routine; every Ret of one routine must leave the same depth, 0 or 1;
 //   - branches, For instructions and Switch (all targets of its case table) continue at
 //     their targets; Goto, Ret, Stop, Switch and Init_DB end a path;

@@ -273,6 +273,11 @@ const balanced_case balanced_cases[] = {
          b.op(GenFunc, 3);          // void routine as a statement
          b.op(GenFunc, 9);          // same routine as a statement: dropped
          b.op(Drop, 1);
+         b.op(GenFunc, 9);          // the number bound again, to a void prototype
+         b.op(LoadStRel16, 2);
+         b.to(BranchFalse, "skip");
+         b.op(NOP);
+         b.at("skip");
          b.op(AsmCall, 0x4343);     // an assembler routine whose value is used
          b.op(WriteSP2);
          b.op(Ret);
@@ -422,20 +427,31 @@ const unbalanced_case unbalanced_cases[] = {
          b.op(Init_DB);
      },
      "0x1062 Ret: returns with 0 entries where the routine at 0x1059 returns 1"},
-    {"library_routine_used_as_value_and_left_as_statement",
+    {"library_routine_result_dropped_twice",
      [](image_builder& b) {
          stub(b);
          b.at("main");
          b.op(GenFunc, 9);
-         b.op(StoreTopAdr16, 2);      // so GenFunc 9 leaves one entry...
-         b.op(LoadStRel16, 2);
-         b.to(BranchFalse, "end");
-         b.op(GenFunc, 9);            // ...which this statement never drops
-         b.at("end");
+         b.op(Drop, 1);
+         b.op(GenFunc, 9);
+         b.op(Drop, 2);               // 0x105B: one call leaves one entry at most
          b.op(Ret);
          b.op(Init_DB);
      },
-     "paths join with different depths"},
+     "0x105B Drop reads 2 entries but the value stack holds (result of GenFunc 9 at 0x1059)"},
+    {"assembler_routine_result_used_twice",
+     [](image_builder& b) {
+         stub(b);
+         b.at("main");
+         b.op(AsmCall, 0x4343);
+         b.op(Dup);
+         b.op(Add16Sig);
+         b.op(Add16Sig);              // 0x105A: reads 2, at most the call's result is there
+         b.op(Drop, 1);
+         b.op(Ret);
+         b.op(Init_DB);
+     },
+     "0x105A Add16Sig reads 2 entries"},
     {"jump_into_an_instruction",
      [](image_builder& b) {
          stub(b);
