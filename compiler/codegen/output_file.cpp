@@ -7,10 +7,13 @@
 
 namespace {
 
-// Opens a temporary file next to path; returns its descriptor or -1.
+// Opens a temporary file in path's folder; returns its descriptor or -1. Its name is short and
+// does not grow with the target's, so any name the folder allows for the target can be written.
 int open_temporary(const std::string& path, std::string& tmp) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+    tmp = folder + ".tarncomp" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".tmp";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

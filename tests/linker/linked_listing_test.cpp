@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "codegen_fixture.hpp"
 #include "image_probe.hpp"
@@ -71,6 +72,23 @@ TEST(output_file, replaces_whole_files_only) {
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() == "isdir" ? 0 : 1;
   EXPECT_EQ(entries, 0u);  // no temporaries left
+  fs::remove_all(dir);
+}
+
+// The temporary file must not need a longer name than the target: a target whose name has the
+// longest length the folder allows is still written.
+TEST(output_file, a_name_of_the_longest_allowed_length_is_written) {
+  const fs::path dir = fs::temp_directory_path() / ("tarn_output_long_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const long name_max = pathconf(dir.c_str(), _PC_NAME_MAX);
+  const size_t length = name_max > 0 && name_max < 1024 ? static_cast<size_t>(name_max) : 255;
+  const std::string path = (dir / (std::string(length - 3, 'p') + ".bc")).string();
+  EXPECT_EQ(write_output_file(path, "image", 5), OUTPUT_WRITTEN);
+  EXPECT_TRUE(fs::exists(path) && fs::file_size(path) == 5u);
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.path() == path ? 0 : 1;
+  EXPECT_EQ(entries, 0u);  // no temporary left
   fs::remove_all(dir);
 }
 
