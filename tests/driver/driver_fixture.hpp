@@ -7,6 +7,7 @@
 
 #include <antlr/CommonToken.hpp>
 
+#include <new>
 #include <string>
 
 #include "catalogue.hpp"
@@ -35,25 +36,12 @@ class DriverTest : public ::testing::Test {
     destroy_catalogue();
   }
 
+  // A fresh code generator: a compilation's tables (functions, globals, labels) must not
+  // leak into the next test, as they never outlive one run of the compiler.
   static void reset(codegen& cg)
   {
-    cg.errors = 0;
-    cg.warnings = 0;
-    cg.emit = 0;
-    cg.srcname = "";
-    cg.line = 0;
-    cg.language = LANG_TARNC;
-    cg.options = 0;
-    cg.debug = 0;
-    cg.mapfile = 0;
-    cg.chip = 1;
-    cg.iplen = 0;
-    cg.ipcs = 0;
-    cg.addr_base = 0;
-    for (int i = 0; i < THREAD_SLOTS; ++i) {
-      cg.thread_v1[i] = 0;
-      cg.thread_v2[i] = 0;
-    }
+    cg.~codegen();
+    new (&cg) codegen();
   }
 
   // A token as a lexer hands it out.
