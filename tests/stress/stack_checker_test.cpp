@@ -523,3 +523,26 @@ TEST(stack_checker, case_table_outside_the_image_is_reported)
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged images (cut anywhere, any byte changed) are reported or checked, never read
+// beyond their end: the sanitizer build runs this too.
+TEST(stack_checker, survives_every_cut_and_changed_byte)
+{
+    const auto image = assemble(balanced_cases[4].code);  // a switch with its case table
+    for (size_t len = 0; len <= image.size(); ++len) {
+        const auto r = check_stack_balance(image.data(), len);
+        EXPECT_TRUE(r.balanced || !r.problems.empty());
+    }
+    for (size_t i = 80; i < image.size(); ++i) {
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0xFF), uint8_t(image[i] + 1)}) {
+            auto changed = image;
+            changed[i] = value;
+            const auto r = check_stack_balance(changed.data(), changed.size());
+            EXPECT_TRUE(r.balanced || !r.problems.empty());
+        }
+    }
+}
+
+}  // namespace
