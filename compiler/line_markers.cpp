@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen.hpp"
+#include "output_file.hpp"
 
 namespace {
 constexpr int LOC_FILE_TABLE = 1060;
@@ -16,6 +17,7 @@ void codegen::set_base_name(const char* path) {
   // Only the last path component loses its extension: a dot in a folder name must not
   // cut the path there and send the outputs elsewhere.
   std::string name = path ? path : "";
+  protect_input_file(name);
   const std::string::size_type slash = name.find_last_of("/\\");
   const std::string::size_type dot = name.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);

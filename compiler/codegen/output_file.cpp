@@ -3,9 +3,35 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+struct file_id {
+  bool known = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+file_id protected_input;
+
+file_id identify(const std::string& path) {
+  file_id id;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    id.known = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+  }
+  return id;
+}
+
+bool is_protected_input(const std::string& path) {
+  if (!protected_input.known) return false;
+  const file_id id = identify(path);
+  return id.known && id.dev == protected_input.dev && id.ino == protected_input.ino;
+}
 
 // Opens a temporary file in path's folder; returns its descriptor or -1. Its name is short and
 // does not grow with the target's, so any name the folder allows for the target can be written.
@@ -37,6 +63,7 @@ bool write_all(int fd, const char* p, size_t len) {
 }  // namespace
 
 output_file_result write_output_file(const std::string& path, const void* data, size_t len) {
+  if (is_protected_input(path)) return OUTPUT_CANNOT_CREATE;
   std::string tmp;
   int fd = open_temporary(path, tmp);
   if (fd < 0) return OUTPUT_CANNOT_CREATE;
@@ -54,5 +81,10 @@ output_file_result write_output_file(const std::string& path, const void* data, 
 }
 
 bool remove_output_file(const std::string& path) {
+  if (is_protected_input(path)) return false;
   return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+void protect_input_file(const std::string& path) {
+  protected_input = identify(path);
 }

@@ -17,3 +17,9 @@ output_file_result write_output_file(const std::string& path, const void* data, 
 
 // Removes the file at path when it exists; true when no file remains.
 bool remove_output_file(const std::string& path);
+
+// Names the compiler's input file. The output names are made from the input's name, so an
+// input named like an output ("prog.map", "prog.bc") would be replaced or deleted by the
+// writers: neither function above touches that file (writing it fails as if it could not be
+// created, removing it leaves it in place).
+void protect_input_file(const std::string& path);

@@ -92,4 +92,24 @@ TEST(output_file, a_name_of_the_longest_allowed_length_is_written) {
   fs::remove_all(dir);
 }
 
+// The output names are made from the input's name, so an input named like an output must
+// survive the writers: it is neither replaced nor deleted, also through another path to it.
+TEST(output_file, the_input_file_is_never_replaced_or_removed) {
+  const fs::path dir = fs::temp_directory_path() / ("tarn_output_input_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  const std::string source = (dir / "prog.map").string();
+  { std::ofstream(source) << "void main(void) {}\n"; }
+  protect_input_file(source);
+  const std::string other_path = (dir / "sub" / ".." / "prog.map").string();
+  EXPECT_EQ(write_output_file(source, "x", 1), OUTPUT_CANNOT_CREATE);
+  EXPECT_EQ(write_output_file(other_path, "x", 1), OUTPUT_CANNOT_CREATE);
+  EXPECT_FALSE(remove_output_file(other_path));
+  EXPECT_EQ(fs::file_size(source), 19u);
+  EXPECT_EQ(write_output_file((dir / "prog.bc").string(), "x", 1), OUTPUT_WRITTEN);
+  protect_input_file("");  // nothing protected any more
+  EXPECT_TRUE(remove_output_file(source));
+  fs::remove_all(dir);
+}
+
 }  // namespace
