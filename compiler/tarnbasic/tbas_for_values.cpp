@@ -19,6 +19,16 @@ void tbas_load_for_value(codegen& cg, valdesc* value)
         cg.load_const(value);
         return;
     }
+    // A string constant and the result of a Sub without a type never reach the stack; the
+    // loop would store what lies below. Refused at the value, and a 0 takes its place.
+    if (value->type == VAL_STR || value->type == TYP_VOID) {
+        std::string text;
+        ids_text_copy(text, value->type == TYP_VOID ? "IDS_382" : "IDS_498");
+        cg.report_val(REPORT_SEMANTIC, text.c_str(), *value);
+        cg.gen_load_word(0);
+        value->type = TYP_INT;
+        return;
+    }
     const bool numeric_constant =
         value->type == VAL_LONG || value->type == VAL_DWORD || value->type == VAL_FLOAT;
     if (numeric_constant && is_wide(codegen::const_type(value))) {
