@@ -339,8 +339,13 @@ std::optional<QByteArray> ToBytes(const TrsKeyValue &v)
 
 void InferValue(TrsKeyValue &v, const QString &text, const TrsFormatSettings &fs, bool prefixInHex)
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        // A new key stays empty; it remembers that it was read, so that it is written back
+        // in the form it came in.
+        if (v.kvType == kvEmpty && !v.Source)
+            v.Source = text;
         return;
+    }
 
     // Numeric classification: digits, one leading sign, at most one decimal separator.
     enum { None, Integer, Int64, Float } candidate = None;
@@ -390,7 +395,6 @@ void InferValue(TrsKeyValue &v, const QString &text, const TrsFormatSettings &fs
             v.Source = text;
         } else {
             v.SetString(text);
-            return;
         }
         v.Source = text;
         return;
@@ -445,6 +449,7 @@ void InferValue(TrsKeyValue &v, const QString &text, const TrsFormatSettings &fs
         }
     }
     v.SetString(text);
+    v.Source = text;
 }
 
 }  // namespace trs

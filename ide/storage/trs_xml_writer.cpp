@@ -165,9 +165,11 @@ private:
             const TrsKeyValue &v = k.Value;
             if (v.Options & koAttribute)
                 continue;
-            // A hex-looking text read from a value attribute goes back there.
-            const bool binaryForm = v.kvType == kvBinary && !(v.Source && (v.Options & koValueAttribute));
-            const bool attributeForm = ((v.Options & koValueAttribute) || valueInAttribute) && !binaryForm
+            // A key read from the file goes back in the form it was read in (bit 1: the value
+            // attribute), so that an untouched key is written byte for byte: a binary value whose
+            // digits look like a number, or an empty one, would otherwise move into an attribute.
+            const bool attributeForm = (v.Source ? (v.Options & koValueAttribute) != 0
+                                                 : ((v.Options & koValueAttribute) || valueInAttribute) && v.kvType != kvBinary)
                                        && !(v.Options & koNoValueAttribute);
             const QString text = keyText(k, indent_, attributeForm);
             if (attributeForm) {

@@ -135,6 +135,35 @@ TEST(StorageXmlRoundTrip, KeyForms)
     EXPECT_EQ(m.Save(), QByteArray("<?xml version=\"1.0\" ?>\r\n<DOCUMENT><A>1</A><B>0xAB</B><C value=\"x&lt;y\"/></DOCUMENT>\r\n"));
 }
 
+// Keys read from the element form go back in that form: a binary value whose text looks like a
+// number, or is empty, would otherwise move into a value attribute and change the file.
+TEST(StorageXmlRoundTrip, KeysReadInTheElementFormStayThere)
+{
+    struct Case {
+        MemoryStore::Kind kind;
+        const char *body;
+    };
+    const Case cases[] = {
+        {MemoryStore::Settings, "  <Pair>12,34</Pair>\r\n"},  // two bytes, a float text in German
+        {MemoryStore::Project, "  <Word>12345678</Word>\r\n"},
+        {MemoryStore::Project, "  <Zeros>0012</Zeros>\r\n"},
+        {MemoryStore::Project, "  <None></None>\r\n"},
+        {MemoryStore::Project, "  <Flag>True</Flag>\r\n  <Text>a &amp; b</Text>\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        MemoryStore m(c.kind);
+        m.Load(Document(c.body));
+        EXPECT_EQ(m.Save(), Document(c.body));
+    }
+
+    // A value the program writes follows the usual rule again.
+    MemoryStore m(MemoryStore::Project);
+    m.Load(Document("  <Word>12345678</Word>\r\n"));
+    m.storage.WriteInteger(QStringLiteral("\\Word"), 12345678);
+    EXPECT_EQ(m.Save(), Document("  <Word value=\"12345678\"/>\r\n"));
+}
+
 TEST(StorageXmlRoundTrip, SeparatedHexLines)
 {
     // Continuation lines hold 26 pairs; a last pair never stands alone on a line.
