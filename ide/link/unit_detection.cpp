@@ -93,6 +93,7 @@ bool Link::SearchUnit() {
       port_.Close();
       continue;
     }
+    com_state_ = 2;  // an opened port is open for the link, even after an earlier one was lost
     int id = 0;
     if (DetectUnit(500, false, id)) {
       port_.Close();

@@ -223,6 +223,69 @@ TEST(SearchUnit, NoAnswerRestoresTheChosenPort) {
   EXPECT_TRUE(b.port.IsOpen());
 }
 
+namespace {
+
+// The simulator's port object with one more device listed before it: that device opens once,
+// never answers, and cannot be opened again (it was unplugged while it was being asked).
+class VanishingDeviceFirst : public SerialPort {
+ public:
+  static constexpr const char* kGone = "/dev/ttyA";
+  VanishingDeviceFirst(SimSerialPort& sim, FakeClock& clock) : sim_(sim), clock_(clock) {}
+  void SetPortName(const std::string& n) override {
+    name_ = n;
+    sim_.SetPortName(n);
+  }
+  std::string PortName() const override { return name_; }
+  void SetBaudRate(int b) override { sim_.SetBaudRate(b); }
+  int BaudRate() const override { return sim_.BaudRate(); }
+  bool Open() override {
+    if (!Gone()) return sim_.Open();
+    if (gone_opens_++ > 0) return false;
+    gone_open_ = true;
+    return true;
+  }
+  void Close() override {
+    gone_open_ = false;
+    sim_.Close();
+  }
+  bool IsOpen() const override { return Gone() ? gone_open_ : sim_.IsOpen(); }
+  void ClearInput() override {
+    if (!Gone()) sim_.ClearInput();
+  }
+  bool Write(const uint8_t* d, size_t n) override { return Gone() ? gone_open_ : sim_.Write(d, n); }
+  size_t BytesAvailable() override { return Gone() ? 0 : sim_.BytesAvailable(); }
+  size_t Read(uint8_t* d, size_t n) override { return Gone() ? 0 : sim_.Read(d, n); }
+  bool WaitReadable(int ms) override {
+    if (!Gone()) return sim_.WaitReadable(ms);
+    clock_.SleepMs(ms);
+    return false;
+  }
+  void SetRts(bool on) override { sim_.SetRts(on); }
+  void SetDtr(bool on) override { sim_.SetDtr(on); }
+
+ private:
+  bool Gone() const { return name_ == kGone; }
+  SimSerialPort& sim_;
+  FakeClock& clock_;
+  std::string name_;
+  int gone_opens_ = 0;
+  bool gone_open_ = false;
+};
+
+}  // namespace
+
+TEST(SearchUnit, APortLostWhileAskedDoesNotEndTheSearch) {
+  SimBench b;
+  b.ports.extra_ports = {VanishingDeviceFirst::kGone};
+  VanishingDeviceFirst port(b.port, b.clock);
+  Link link(LinkDeps{port, b.socket, b.clock, b.ports, b.ui, b.settings});
+  link.InitLink();
+  EXPECT_TRUE(link.SearchUnit());
+  EXPECT_EQ(b.ui.Keys(), std::vector<std::string>{"IDS_8"});
+  EXPECT_EQ(link.com_port(), b.port.device);
+  EXPECT_EQ(b.module.Commands(), std::vector<std::string>{"GP01"});
+}
+
 TEST(TransitOrska, WaitsForThePortToGoAndComeBack) {
   ModuleConfig cfg;
   cfg.hardware_id = 0x0401;
