@@ -99,6 +99,24 @@ int64_t currencyWhole(int64_t c)
     return q;
 }
 
+// A value inferred from a file's text whose kind cannot give the wanted one: that text,
+// converted as the string it was written as ("1E20" of a float reads back as two hex bytes,
+// "05" of a string as one). Nothing when the text does not convert either.
+template <typename T>
+std::optional<T> fromSourceText(const TrsKeyValue &v, const TrsFormatSettings &fs, const QString &keyPath,
+                                T (*conv)(const TrsKeyValue &, const TrsFormatSettings &, const QString &))
+{
+    if (!v.Source || v.kvType == kvString)
+        return std::nullopt;
+    TrsKeyValue text;
+    text.SetString(*v.Source);
+    try {
+        return conv(text, fs, keyPath);
+    } catch (const TrsException &) {
+        return std::nullopt;
+    }
+}
+
 double doubleFromBytes(const QByteArray &b)
 {
     double d = 0;
@@ -146,7 +164,7 @@ QString ToText(const TrsKeyValue &v, const TrsFormatSettings &fs, const QString 
     }
 }
 
-int32_t ToInteger(const TrsKeyValue &v, const TrsFormatSettings &, const QString &keyPath)
+int32_t ToInteger(const TrsKeyValue &v, const TrsFormatSettings &fs, const QString &keyPath)
 {
     switch (v.kvType) {
     case kvEmpty: return 0;
@@ -173,6 +191,8 @@ int32_t ToInteger(const TrsKeyValue &v, const TrsFormatSettings &, const QString
         break;
     default: break;
     }
+    if (const auto r = fromSourceText(v, fs, keyPath, ToInteger))
+        return *r;
     cannotRead(keyPath, kvInteger);
 }
 
@@ -243,10 +263,12 @@ double ToFloat(const TrsKeyValue &v, const TrsFormatSettings &fs, const QString 
         break;
     default: break;
     }
+    if (const auto r = fromSourceText(v, fs, keyPath, ToFloat))
+        return *r;
     cannotRead(keyPath, kvFloat);
 }
 
-int64_t ToInt64(const TrsKeyValue &v, const TrsFormatSettings &, const QString &keyPath)
+int64_t ToInt64(const TrsKeyValue &v, const TrsFormatSettings &fs, const QString &keyPath)
 {
     switch (v.kvType) {
     case kvEmpty: return 0;
@@ -271,6 +293,8 @@ int64_t ToInt64(const TrsKeyValue &v, const TrsFormatSettings &, const QString &
         break;
     default: break;
     }
+    if (const auto r = fromSourceText(v, fs, keyPath, ToInt64))
+        return *r;
     cannotRead(keyPath, kvInt64);
 }
 
@@ -295,6 +319,8 @@ int64_t ToCurrency(const TrsKeyValue &v, const TrsFormatSettings &fs, const QStr
     }
     default: break;
     }
+    if (const auto r = fromSourceText(v, fs, keyPath, ToCurrency))
+        return *r;
     cannotRead(keyPath, kvCurrency);
 }
 

@@ -153,6 +153,34 @@ TEST(StorageValueInference, StringsTheProgramWroteComeBackAsWritten)
     EXPECT_DOUBLE_EQ(second.storage.ReadFloat(QStringLiteral("\\S\\K5"), 0), 1.0);
 }
 
+// A value whose text infers as another kind still reads as the kind it was written as: "1E20" of
+// a float and "05" of a string look like hex bytes, which no number conversion takes.
+TEST(StorageValueInference, ValuesReadAsTheirTextWhenTheInferredKindRefuses)
+{
+    for (const TrsFormatSettings &fs : {TrsFormatSettings::German(), TrsFormatSettings::English()}) {
+        SCOPED_TRACE(fs.dayFirst() ? "German" : "English");
+        MemoryStore first(MemoryStore::Project, fs);
+        first.storage.WriteFloat(QStringLiteral("\\Big"), 1e20);
+        first.storage.WriteFloat(QStringLiteral("\\Huge"), 5e16);
+        first.storage.WriteString(QStringLiteral("\\Count"), QStringLiteral("05"));
+        first.storage.WriteString(QStringLiteral("\\Hex"), QStringLiteral("dead"));
+        MemoryStore second(MemoryStore::Project, fs);
+        second.Load(first.Save());
+        EXPECT_DOUBLE_EQ(second.storage.ReadFloat(QStringLiteral("\\Big"), 0), 1e20);
+        EXPECT_DOUBLE_EQ(second.storage.ReadFloat(QStringLiteral("\\Huge"), 0), 5e16);
+        EXPECT_EQ(second.storage.ReadInteger(QStringLiteral("\\Count"), 0), 5);
+        EXPECT_EQ(second.storage.ReadInt64(QStringLiteral("\\Count"), 0), 5);
+        // A text that is no number either keeps the conversion error of the inferred kind.
+        try {
+            second.storage.ReadInteger(QStringLiteral("\\Hex"), 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const TrsException &e) {
+            EXPECT_EQ(e.Code(), TrsException::GetValue);
+            EXPECT_EQ(e.Message(), QStringLiteral("TrsStorage get key value error: Can't read value of key \"\\Hex\" as integer type."));
+        }
+    }
+}
+
 // A short binary value whose digits look like a number still reads as bytes.
 TEST(StorageValueInference, NumberLookingBinaryReadsAsBytes)
 {
