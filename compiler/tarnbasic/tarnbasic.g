@@ -676,10 +676,17 @@ primary returns [valdesc v = tbas_no_value()]
         { g_codegen.load_var(&v, mode); }
     ;
 
-// Each component is looked up on its own; the chain's value is its last component.
+// Each component is looked up on its own; the chain's value is its last component, and
+// what an earlier one left on the stack is dropped before the next is read.
 memberAccess returns [valdesc v = tbas_no_value()]
+{
+    const int depthBefore = g_codegen.stack_depth;
+}
     :   v=variableAccess
-        ( BAS_DOT v=variableAccess )*
+        (   BAS_DOT
+            { tbas_discard_component(g_codegen, depthBefore); }
+            v=variableAccess
+        )*
     ;
 
 variableAccess returns [valdesc v = tbas_no_value()]

@@ -134,3 +134,10 @@ inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex)
 // 16-bit words, so a Long, ULong or Single value is converted first instead of being
 // stored as the low half of its bit pattern.
 void tbas_load_for_value(codegen& cg, valdesc* value);
+
+// Drops what an earlier component of a member chain left on the stack: the address of an
+// element with a run-time index, or the value of a ByRef parameter. The chain's value is
+// that of its last component, and a leftover below it would stay on the stack on one path
+// of a condition or grow with every pass of a loop. depth_before is the stack depth at the
+// start of the chain.
+void tbas_discard_component(codegen& cg, int depth_before);

@@ -305,7 +305,8 @@ TEST(TbasCalls, MemberChainsTakeTheLastComponent)
 {
     EXPECT_EQ(body("x = s.a + 1\n", 1),
               (calls{"getvar(x)", "end_var_access(x)", "is_function(s)", "getvar(s)",
-                     "end_var_access(s)", "getvar(a)", "end_var_access(a)", "load_var(a, 0)",
+                     "end_var_access(s)", "discard_component()", "getvar(a)",
+                     "end_var_access(a)", "load_var(a, 0)",
                      "getval_token(10, 1)", "binop_basic(a + 1)", "load_const((a + 1))",
                      "assign(x, (a + 1))"}));
 }

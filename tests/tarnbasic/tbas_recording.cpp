@@ -122,3 +122,6 @@ void codegen::gen_case_rel(valdesc* low, valdesc* high, int relation, sbin&)
 
 // The real helper converts a For value for the counter; here it is one recorded step.
 void tbas_load_for_value(codegen&, valdesc* value) { record("load_for_value(" + val(*value) + ")"); }
+
+// The real helper drops what an earlier component of a member chain left on the stack.
+void tbas_discard_component(codegen&, int) { record("discard_component()"); }
