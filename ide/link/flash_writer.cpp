@@ -1,4 +1,6 @@
 // Writing an image into the module's flash block by block, with retries and progress.
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -79,8 +81,11 @@ TLinkResult Link::WriteFlashBlock(const uint8_t* bytes, int size, int number) {
 }
 
 void Link::UploadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only a regular file: a folder opens for reading here too and reports an enormous length.
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open() || !in) {
     Message(BoxKind::Error, "IDS_61", path);
     return;
   }
@@ -91,7 +96,13 @@ void Link::UploadFile(const std::string& path) {
     Message(BoxKind::Error, "IDS_62", path);
     return;
   }
-  std::vector<uint8_t> buffer(static_cast<size_t>(length) + 1024, 0xFF);
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.assign(static_cast<size_t>(length) + 1024, 0xFF);
+  } catch (const std::exception&) {  // bad_alloc or length_error
+    Message(BoxKind::Error, "IDS_63");
+    return;
+  }
   in.read(reinterpret_cast<char*>(buffer.data()), length);
   if (in.gcount() < length) {
     Message(BoxKind::Error, "IDS_64", path);

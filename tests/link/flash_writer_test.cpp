@@ -250,6 +250,18 @@ TEST_F(Flash, UploadFileErrors) {
   EXPECT_TRUE(bench->module.Commands().empty());
 }
 
+TEST_F(Flash, AFolderIsNoFileToUpload) {
+  Open(0x0100);
+  char tmpl[] = "/tmp/tarn_link_upload_dir_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  link().UploadFile(dir);  // a folder opens for reading here and reports an enormous length
+  rmdir(dir.c_str());
+  EXPECT_EQ(bench->ui.Keys(), std::vector<std::string>{"IDS_61"});
+  EXPECT_NE(bench->ui.messages[0].text.find(dir), std::string::npos);
+  EXPECT_TRUE(bench->module.Commands().empty());
+}
+
 TEST_F(Flash, AWrongChecksumIsReported) {
   Open(0x0100);
   bench->module.AddFault({SerialFaultKind::ErrorTail, "CS", 1, 0, "??", {}, ""});
