@@ -42,8 +42,8 @@ int Link::WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int 
     for (size_t k = 0; k < block.size(); ++k) block[k] = from + k < data.size() ? data[from + k] : 0xFF;
     int tries = eth_device_ ? 1 : 10;
     const int percent = static_cast<int>(i * step);
-    for (;;) {
-      Progress(true, percent, {}, ProgressColour::Green);
+    Progress(true, percent, {}, ProgressColour::Green);
+    for (;;) {  // a retry keeps the repeat text and colour while the block goes again
       TLinkResult r = WriteFlashBlock(block.data(), size, first + i);
       if (r == lrOk) break;
       if (r == lrLocked) {

@@ -144,6 +144,30 @@ TEST_F(Flash, ABlockThatFailsTwiceIsRetriedWithRepeatTexts) {
   EXPECT_TRUE(bench->ui.messages.empty());
 }
 
+TEST_F(Flash, TheRepeatTextStaysWhileTheBlockIsSentAgain) {
+  Open(0x0100);
+  bench->module.AddFault({SerialFaultKind::Silence, "WF0000", 1, 0, "", {}, ""});
+  std::vector<uint8_t> image = Pattern(256 + 1024);
+  ASSERT_EQ(link().WriteFlash(0x0100, image, 0, 256), 1);
+  struct Shown {
+    bool visible;
+    int position;
+    std::string text;
+    ProgressColour colour;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> shown;
+  for (const auto& p : bench->ui.progress) shown.push_back({p.visible, p.position, p.text, p.colour});
+  const std::vector<Shown> expected{
+      {true, 0, "", ProgressColour::Green},                       // the bar appears
+      {true, 0, "", ProgressColour::Green},                       // block 0
+      {true, 0, "Wiederhole #0 bei 0%", ProgressColour::Yellow},  // stays while block 0 goes again
+      {true, 50, "", ProgressColour::Green},                      // block 1
+      {false, 100, "", ProgressColour::Green},
+  };
+  EXPECT_TRUE(shown == expected);
+}
+
 TEST_F(Flash, SerialRetriesEndAfterElevenSends) {
   Open(0x0100);
   bench->module.AddFault({SerialFaultKind::ErrorTail, "WF", -1, 0, "??", {}, ""});
