@@ -83,6 +83,10 @@ bool Link::SearchUnit() {
   Progress(true, 0, {}, ProgressColour::Green);
   const int saved_state = com_state_;
   com_state_ = 2;
+  // The ports are asked over the line: a selected Ethernet unit must not answer for each of
+  // them. It stays the link's unit when no port answers.
+  std::optional<TEthDevice> saved_device;
+  saved_device.swap(eth_device_);
   const std::vector<std::string> ports(com_ports_.begin(), com_ports_.end());
   const int count = static_cast<int>(ports.size());
   for (int i = 0; i < count; ++i) {
@@ -110,6 +114,7 @@ bool Link::SearchUnit() {
   port_.SetPortName(com_port_.value_or(std::string()));
   port_.SetBaudRate(baud_);
   com_state_ = saved_state;
+  eth_device_.swap(saved_device);
   if (com_state_ == 2 && !eth_device_) PortOpen();
   Message(BoxKind::Warning, "IDS_11");
   return false;

@@ -223,6 +223,20 @@ TEST(SearchUnit, NoAnswerRestoresTheChosenPort) {
   EXPECT_TRUE(b.port.IsOpen());
 }
 
+TEST(SearchUnit, AnEthernetUnitDoesNotAnswerForASerialPort) {
+  ModuleConfig cfg;
+  cfg.only_baud = 9600;  // the port opens, but nobody answers there
+  SimBench b(cfg);
+  b.OpenSerial();
+  b.SelectEthernet();
+  EXPECT_FALSE(b.link->SearchUnit());
+  EXPECT_EQ(b.ui.Keys(), std::vector<std::string>{"IDS_11"});
+  EXPECT_EQ(Writes(b.port).size(), 6u);  // the port was asked
+  ASSERT_TRUE(b.link->eth_device());     // and the Ethernet unit stays the link's unit
+  EXPECT_EQ(b.link->com_state(), 2);
+  EXPECT_FALSE(b.port.IsOpen());
+}
+
 namespace {
 
 // The simulator's port object with one more device listed before it: that device opens once,
