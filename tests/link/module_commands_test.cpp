@@ -311,6 +311,27 @@ TEST_F(Commands, AFailedRunCommandIsReported) {
   EXPECT_EQ(bench->ui.Keys(), std::vector<std::string>{"IDS_155"});
 }
 
+TEST_F(Commands, HexLettersKeepTheirCaseOnTheWire) {
+  Open(WithId(0x0101, 1));
+  uint8_t b[10];
+  ASSERT_EQ(link().ReadMemory(0xABC0, 10, b), kMemOk);
+  EXPECT_EQ(Sent().back(), "RR ABC0 000A");
+  bool changed = true;
+  int id = 0;
+  ASSERT_EQ(link().SetBreakpoints({0xABCDEF}, changed, id), 1);
+  EXPECT_EQ(Sent().back(), "SB 01 ABCDEF");
+  std::vector<uint8_t> image(0x1B * 128 + 1024, 0x5A);
+  ASSERT_EQ(link().WriteFlash(0x0101, image, 0x1A * 128, 0x1B * 128), 1);
+  EXPECT_EQ(Sent().back().substr(0, 6), "WF001a");
+  const uint8_t opt[1] = {0xAB};
+  EXPECT_EQ(link().WriteOptions(0x2A, 1, opt), lrOk);
+  EXPECT_EQ(Sent().back(), "WO2a 1ab");
+  EXPECT_EQ(link().ReadOptions(0x0A, 0x0C, b), lrOk);
+  EXPECT_EQ(Sent().back(), "RO0a c");
+  ASSERT_EQ(link().RunProgram(0x0B, 0x0C), true);
+  EXPECT_EQ(Sent().back(), "GO 0B 0C");
+}
+
 TEST_F(Commands, EachCommandWaitsItsOwnTimeOut) {
   struct Case {
     const char* prefix;
