@@ -398,7 +398,7 @@ statement
     // The hidden local holds three words: the counter's address, the end value, the step.
     |   fo:"For" v=memberAccess
         {
-            g_codegen.begin_loop(&breakLabel, &continueLabel, fo);
+            tbas_begin_for_loop(g_codegen, &breakLabel, &continueLabel, fo);
             hidden = g_codegen.alloc_hidden_local(TYP_WORD, 3);
             g_codegen.load_var(&v, LOAD_ADDRESS);
             g_codegen.gen_op(Dup);

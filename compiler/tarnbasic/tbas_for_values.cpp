@@ -42,3 +42,14 @@ void tbas_load_for_value(codegen& cg, valdesc* value)
         value->type = TYP_INT;
     }
 }
+
+void tbas_begin_for_loop(codegen& cg, int* break_label, int* continue_label,
+                         ANTLR_USE_NAMESPACE(antlr)RefToken token)
+{
+    // The start of a loop drops what the statement has left on the stack so far (the value
+    // of a TarnC for statement's first part); the counter's address is not such a leftover.
+    const int pending = cg.stack_depth;
+    cg.set_stack_depth(0);
+    cg.begin_loop(break_label, continue_label, token);
+    cg.set_stack_depth(pending);
+}

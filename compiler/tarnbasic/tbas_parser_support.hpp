@@ -135,6 +135,12 @@ inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex)
 // stored as the low half of its bit pattern.
 void tbas_load_for_value(codegen& cg, valdesc* value);
 
+// codegen::begin_loop for a For statement whose counter's address may already be on the
+// stack (an element with a run-time index, or one reached through a ByRef parameter): the
+// address stays there for the loop's hidden local instead of being dropped.
+void tbas_begin_for_loop(codegen& cg, int* break_label, int* continue_label,
+                         ANTLR_USE_NAMESPACE(antlr)RefToken token);
+
 // Drops what an earlier component of a member chain left on the stack: the address of an
 // element with a run-time index, or the value of a ByRef parameter. The chain's value is
 // that of its last component, and a leftover below it would stay on the stack on one path

@@ -125,3 +125,9 @@ void tbas_load_for_value(codegen&, valdesc* value) { record("load_for_value(" + 
 
 // The real helper drops what an earlier component of a member chain left on the stack.
 void tbas_discard_component(codegen&, int) { record("discard_component()"); }
+
+// The real helper keeps the counter's address on the stack around the loop's start.
+void tbas_begin_for_loop(codegen& cg, int* break_label, int* continue_label, antlr::RefToken token)
+{
+    cg.begin_loop(break_label, continue_label, token);
+}
