@@ -80,10 +80,8 @@ void codegen::begin_loop(int* break_label, int* continue_label, antlr::RefToken 
   if (!emit) return;
   // What a TarnC for statement's first part left is dropped here, before the loop starts;
   // a statement's own leftovers are otherwise dropped only at its end, which for a for
-  // statement would put the Drop into the step code that runs on every pass. A TarnBasic
-  // For statement calls this with its counter's address still on the stack (an element
-  // with a run-time index, or one reached through a ByRef parameter): that stays.
-  if (language != LANG_TARNBASIC) drop_stack();
+  // statement would put the Drop into the step code that runs on every pass.
+  drop_stack();
   *break_label = new_label();
   push_target(*this, lbreak, *break_label, "Small Binary (lbreak) Overflow", tok);
   *continue_label = new_label();
