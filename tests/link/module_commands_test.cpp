@@ -313,7 +313,7 @@ TEST_F(Commands, AFailedRunCommandIsReported) {
 
 TEST_F(Commands, HexLettersKeepTheirCaseOnTheWire) {
   Open(WithId(0x0101, 1));
-  uint8_t b[10];
+  uint8_t b[12];
   ASSERT_EQ(link().ReadMemory(0xABC0, 10, b), kMemOk);
   EXPECT_EQ(Sent().back(), "RR ABC0 000A");
   bool changed = true;
