@@ -1,6 +1,6 @@
-// The For statement's values, loaded in the counter's type (see tbas_parser_support.hpp).
-// Kept in a file of its own: parser tests that record the parser's calls replace this
-// function by a recording one.
+// The For statement's values, loaded in the counter's type, and the start of its loop (see
+// tbas_parser_support.hpp). Kept in a file of its own: parser tests that record the
+// parser's calls replace these functions by recording ones.
 
 #include "tbas_parser_support.hpp"
 
