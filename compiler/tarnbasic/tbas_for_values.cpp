@@ -29,6 +29,15 @@ void tbas_load_for_value(codegen& cg, valdesc* value)
         value->type = TYP_INT;
         return;
     }
+    // A whole flash array stays in flash: naming it put nothing on the stack either.
+    if ((value->flags & MOD_FLASH) && (value->flags & MOD_ARRAY) && value->nindex == 0 && value->sym) {
+        std::string format;
+        ids_text_copy(format, "IDS_458");
+        cg.report_fmt_val(REPORT_SEMANTIC, format.c_str(), value->sym->name ? value->sym->name : "", *value);
+        cg.gen_load_word(0);
+        value->type = TYP_INT;
+        return;
+    }
     const bool numeric_constant =
         value->type == VAL_LONG || value->type == VAL_DWORD || value->type == VAL_FLOAT;
     if (numeric_constant && is_wide(codegen::const_type(value))) {
