@@ -34,7 +34,9 @@ TEST(PtyLink, ExchangeAndDetectionOverARealPty) {
 TEST(PtyLink, BaudFallbackOverARealPty) {
   ModuleConfig cfg;
   cfg.only_baud = 38400;
-  RealLinkBench b(cfg, 0.4);  // 200 ms for each query
+  // Full time-outs: the first query must be read by the module before the rate changes, also
+  // on a loaded machine (only that query waits its time-out).
+  RealLinkBench b(cfg);
   ASSERT_TRUE(b.Ready());
   b.OpenSerial();
   int id = 0;
@@ -123,7 +125,7 @@ TEST(PtyLink, FlashUploadWithBinaryData) {
 }
 
 TEST(PtyLink, ThirtyTwoBitModuleSwitchesAndComesBack) {
-  RealLinkBench b(WithId(0x0401, 0), 0.25);
+  RealLinkBench b(WithId(0x0401, 0));  // full time-outs: nothing waits one out when all goes well
   ASSERT_TRUE(b.Ready());
   b.OpenSerial();
   EXPECT_EQ(b.link->StartInterpreter(true), 1);
