@@ -511,6 +511,10 @@ void TrsStorage::Clear()
 
 void TrsStorage::SectionClear(const QString &section)
 {
+    // A path that names no section leaves the current section where it is; clearing that one
+    // instead would lose it.
+    if (resolveSection(section, true, true) < 0)
+        return;
     const QString remembered = rootText_;
     SetRootSection(section);
     Clear();

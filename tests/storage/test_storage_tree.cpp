@@ -249,6 +249,18 @@ TEST(StorageTree, ClearDeleteAndCounts)
     EXPECT_TRUE(s.Sections().empty());
 }
 
+// A path that names no section (an empty segment) clears nothing: not the current section either.
+TEST(StorageTree, SectionClearOfAnUnresolvablePathClearsNothing)
+{
+    TrsStorage s;
+    s.WriteInteger(QStringLiteral("\\Projects\\Proj1\\PrjChip"), 4);
+    s.SetRootSection(QStringLiteral("\\Projects\\Proj1"));
+    s.SectionClear(QStringLiteral("Files\\\\Old"));
+    EXPECT_EQ(s.ReadInteger(QStringLiteral("\\Projects\\Proj1\\PrjChip"), 0), 4);
+    EXPECT_EQ(s.RootSection(), QStringLiteral("\\Projects\\Proj1"));
+    EXPECT_FALSE(s.SectionExist(QStringLiteral("\\Files")));
+}
+
 TEST(StorageTree, SectionRename)
 {
     TrsStorage s;
