@@ -756,17 +756,18 @@ void TrsStorage::KeyRename(const QString &oldName, const QString &newName)
         return;
     }
     const TrsKeyValue copy = *old;
-    if (TrsKeyValue *target = writableValue(newName)) {
-        target->AssignValue(copy);
-        // A rename that only changes the spelling keeps the key.
-        const KeyRef a = splitKey(oldName, false);
-        const KeyRef b = splitKey(newName, false);
-        if (a.section == b.section && TrsCompareNames(a.name, b.name) == 0) {
-            const int i = findKeyIndex(a.section, a.name);
-            if (i >= 0)
-                keys_[size_t(i)].Name = b.name;
-            return;
-        }
+    TrsKeyValue *target = writableValue(newName);
+    if (!target)
+        return;  // a new name that cannot be written: removing the old key would lose its value
+    target->AssignValue(copy);
+    // A rename that only changes the spelling keeps the key.
+    const KeyRef a = splitKey(oldName, false);
+    const KeyRef b = splitKey(newName, false);
+    if (a.section == b.section && TrsCompareNames(a.name, b.name) == 0) {
+        const int i = findKeyIndex(a.section, a.name);
+        if (i >= 0)
+            keys_[size_t(i)].Name = b.name;
+        return;
     }
     KeyDelete(oldName);
 }

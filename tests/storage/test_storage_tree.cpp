@@ -303,6 +303,13 @@ TEST(StorageTree, KeyRename)
     EXPECT_FALSE(s.KeyExist(QStringLiteral("C"))) << "renaming a missing key removes the new name";
     s.KeyRename(QStringLiteral("B"), QStringLiteral("b"));
     EXPECT_EQ(s.ReadInteger(QStringLiteral("b"), 0), 1);
+
+    // A new name that cannot be written (an empty segment, no name) keeps the old key.
+    for (const char *bad : {"X\\\\Y\\b", "X\\"}) {
+        SCOPED_TRACE(bad);
+        s.KeyRename(QStringLiteral("b"), QString::fromLatin1(bad));
+        EXPECT_EQ(s.ReadInteger(QStringLiteral("b"), 0), 1);
+    }
 }
 
 TEST(StorageTree, SectionCopyStream)
