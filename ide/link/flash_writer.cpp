@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "byte_utils.h"
 #include "hardware_type.h"
@@ -97,6 +98,11 @@ void Link::UploadFile(const std::string& path) {
     return;
   }
   std::vector<uint8_t> buffer;
+  // The length travels on as an int: a longer file gets no buffer (and no image is that long).
+  if (length > std::numeric_limits<int>::max() - 1024) {
+    Message(BoxKind::Error, "IDS_63");
+    return;
+  }
   try {
     buffer.assign(static_cast<size_t>(length) + 1024, 0xFF);
   } catch (const std::exception&) {  // bad_alloc or length_error

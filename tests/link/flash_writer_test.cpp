@@ -286,6 +286,15 @@ TEST_F(Flash, AFolderIsNoFileToUpload) {
   EXPECT_TRUE(bench->module.Commands().empty());
 }
 
+TEST_F(Flash, AFileBeyondTwoGigabytesIsNotTakenForASmallOne) {
+  Open(0x0100);
+  TempFile f({});
+  ASSERT_EQ(truncate(f.path.c_str(), (off_t{1} << 32) + 300), 0);  // sparse: no disk space used
+  link().UploadFile(f.path);
+  EXPECT_EQ(bench->ui.Keys(), std::vector<std::string>{"IDS_63"});  // no buffer is made for it
+  EXPECT_TRUE(bench->module.Commands().empty());
+}
+
 TEST_F(Flash, AWrongChecksumIsReported) {
   Open(0x0100);
   bench->module.AddFault({SerialFaultKind::ErrorTail, "CS", 1, 0, "??", {}, ""});
