@@ -124,6 +124,13 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
     report_key_val(*this, REPORT_SEMANTIC, *argument, "IDS_226");
     return;
   }
+  // A whole flash array stays in flash: naming it put nothing on the stack, and its address
+  // is no address in RAM. It still counts as the argument it stands for.
+  if ((argument->flags & MOD_FLASH) && (argument->flags & MOD_ARRAY) && argument->nindex == 0 && argument->sym) {
+    report_key_val(*this, REPORT_SEMANTIC, *argument, "IDS_458", entry_name(argument->sym));
+    ++call->nindex;
+    return;
+  }
   if (argument->type == VAL_STR) {
     const std::string text = string_content(*argument);
     const int bytes = static_cast<int>(text.size()) + 1;
