@@ -77,6 +77,15 @@ std::string string_content(const valdesc& v) {
   return text;
 }
 
+bool refuse_flash_array_value(codegen& cg, valdesc& value) {
+  if (!(value.flags & MOD_FLASH) || !(value.flags & MOD_ARRAY) || value.nindex != 0 || !value.sym) return false;
+  report_key_val(cg, REPORT_SEMANTIC, value, "IDS_458", value.sym->name ? value.sym->name : "");
+  value.sym = nullptr;
+  value.type = TYP_UNDEF;
+  value.flags = 0;
+  return true;
+}
+
 int load_opcode(int type, int chip, access_form form) {
   static const int char_ops[] = {LoadTopAdr8_SExt, LoadStRel8_SExt, LoadAdr8XT_SExt, LoadStRel8XT_SExt, LoadFlash8_SExt};
   static const int byte_ops[] = {LoadTopAdr8, LoadStRel8, LoadAdr8XT, LoadStRel8XT, LoadFlash8};

@@ -45,6 +45,11 @@ inline int return_address_size(int chip) { return chip == 1 ? 2 : (chip == 4 ? 4
 // The characters of a string constant's text without its quotes ("" for no text).
 std::string string_content(const valdesc& v);
 
+// A whole flash array named as a value: its access put nothing on the stack, since only a
+// copy into a RAM array (codegen::assign) uses it whole. Every other use is reported here
+// (IDS_458 at the name) and the value becomes undefined; false for any other value.
+bool refuse_flash_array_value(codegen& cg, valdesc& value);
+
 // Where an access finds its variable.
 enum access_form { FORM_TOP, FORM_REL, FORM_ADR_XT, FORM_REL_XT, FORM_FLASH };
 

@@ -8,6 +8,7 @@
 #include "operator_tokens.hpp"
 
 #include "catalogue.hpp"
+#include "decl_support.hpp"
 #include "output_channels.hpp"
 
 namespace {
@@ -304,6 +305,8 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
     cg.type_error(opnum, right->type, line_nr, column);
     return result;
   }
+  // A whole flash array has no value on the stack to operate on.
+  if (decl::refuse_flash_array_value(cg, *left) || decl::refuse_flash_array_value(cg, *right)) return result;
   // A constant that fits no type cannot take part in an operation.
   for (valdesc* v : {left, right}) {
     if (v->type == VAL_OVERFLOW) {
@@ -427,6 +430,10 @@ valdesc codegen::unop_basic(stbin& ops, valdesc* operand) { return unop_common(*
 
 static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic) {
   if (ops.count == 0) return *operand;
+  if (decl::refuse_flash_array_value(cg, *operand)) {
+    ops.clear();
+    return *operand;
+  }
   const int cls = codegen::operand_class(operand->type);
   for (int i = ops.count - 1; i >= 0; --i) {
     const int opnum = ops.entries[i].type;

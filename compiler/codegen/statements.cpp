@@ -28,12 +28,6 @@ constexpr int LOC_DROP_NEGATIVE = 6402;
 
 // Bytes of the local frame of a function (attachment 3 of its entry).
 int frame_size_of(const symentry* function) { return static_cast<int>(function->attach[3]); }
-
-// A whole flash array named as a value: the variable access put nothing on the stack for it
-// (only a copy into a RAM array uses it whole), so it can be neither tested nor returned.
-bool unloaded_flash_array(const valdesc& v) {
-  return (v.flags & MOD_FLASH) && (v.flags & MOD_ARRAY) && v.nindex == 0 && v.sym;
-}
 }  // namespace
 
 // A consistency check of the code generator: reported as an internal error while the run is
@@ -173,10 +167,7 @@ void codegen::gen_branch(valdesc* cond, int sense, int label) {
     report_val(REPORT_SEMANTIC, ids_copy(cond->type == TYP_VOID ? "IDS_382" : "IDS_498").c_str(), *cond);
     return;
   }
-  if (unloaded_flash_array(*cond)) {
-    decl::report_key_val(*this, REPORT_SEMANTIC, *cond, "IDS_458", cond->sym->name ? cond->sym->name : "");
-    return;
-  }
+  if (decl::refuse_flash_array_value(*this, *cond)) return;
   const bool wide = cond->type == TYP_LONG || cond->type == TYP_DWORD;
   const uint8_t op = sense ? (wide ? BranchTrue32 : BranchTrue) : (wide ? BranchFalse32 : BranchFalse);
   gen_op32(op, static_cast<uint32_t>(label));
@@ -252,10 +243,7 @@ void codegen::gen_return(valdesc* value) {
       report_val(REPORT_SEMANTIC, ids_copy("IDS_313").c_str(), *value);
       return;
     }
-    if (unloaded_flash_array(*value)) {
-      decl::report_key_val(*this, REPORT_SEMANTIC, *value, "IDS_458", value->sym->name ? value->sym->name : "");
-      return;
-    }
+    if (decl::refuse_flash_array_value(*this, *value)) return;
     if (gen_convert(value->type, fun_type, 0) != 0 && (options & OPT_WARN_RET_CONV)) {
       // The catalogue text is used once per lookup, so the two names are taken first.
       const std::string from = type_name(value->type);

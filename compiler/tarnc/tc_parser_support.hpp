@@ -173,9 +173,10 @@ inline void tc_load_second_arm(valdesc& second, uint16_t first_type)
 
 // An arm that leaves nothing on the stack cannot be chosen at run time: a string constant
 // (its text is taken at compile time by the call or copy that consumes it, so the other arm
-// would be lost silently) and the result of a void function. Reports such an arm and tells
-// whether it did. A string arm is known in pass 1; a void call only when code is emitted, and
-// it becomes an undefined value then, which its consumer passes over without a second report.
+// would be lost silently), the result of a void function and a whole flash array. Reports
+// such an arm and tells whether it did. A string arm is known in pass 1; a void call and a
+// flash array only when code is emitted, and they become undefined values then, which their
+// consumer passes over without a second report.
 inline bool tc_refuse_arm(valdesc& arm)
 {
     if (arm.type == VAL_STR) {
@@ -187,6 +188,21 @@ inline bool tc_refuse_arm(valdesc& arm)
     if (arm.type == TYP_VOID && g_codegen.emit) {
         g_codegen.report(REPORT_SEMANTIC, ids_text("IDS_382"), arm.line, arm.column);
         arm.type = TYP_UNDEF;
+        return true;
+    }
+    // A whole flash array: naming it put nothing on the stack either.
+    if ((arm.flags & MOD_FLASH) && (arm.flags & MOD_ARRAY) && arm.nindex == 0 && arm.sym) {
+        std::string format;
+        ids_text_copy(format, "IDS_458");
+        const char* name = arm.sym->name ? arm.sym->name : "";
+        const int length = std::snprintf(nullptr, 0, format.c_str(), name);
+        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length > 0)
+            std::snprintf(text.data(), text.size() + 1, format.c_str(), name);
+        g_codegen.report(REPORT_SEMANTIC, text.c_str(), arm.line, arm.column);
+        arm.sym = nullptr;
+        arm.type = TYP_UNDEF;
+        arm.flags = 0;
         return true;
     }
     return false;
