@@ -26,8 +26,12 @@ bool list_full(const sbin& cases) { return cases.count / CASE_INTS >= MAX_CASES;
 
 void codegen::gen_switch(sbin& /*cases*/, int* table_label, valdesc* selector) {
   if (!emit) return;
-  // A void function's missing result is no integer either (it would leave Switch nothing to read).
-  if ((type_class(selector->type) & (CLS_STRING | CLS_FLOAT | CLS_VOID)) || (selector->flags & (MOD_PTR | MOD_FUNCREF)))
+  // A void function's missing result is no integer either (it would leave Switch nothing to read),
+  // nor is a whole flash array, which naming puts nothing on the stack for.
+  const bool flash_array = (selector->flags & MOD_FLASH) && (selector->flags & MOD_ARRAY) &&
+                           selector->nindex == 0 && selector->sym;
+  if ((type_class(selector->type) & (CLS_STRING | CLS_FLOAT | CLS_VOID)) ||
+      (selector->flags & (MOD_PTR | MOD_FUNCREF)) || flash_array)
     report_val(REPORT_SEMANTIC, ids_copy("IDS_498").c_str(), *selector);
   *table_label = new_label();
   gen_op32(Switch, static_cast<uint32_t>(*table_label));
