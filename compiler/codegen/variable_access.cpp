@@ -85,6 +85,11 @@ void codegen::index_var(valdesc* var, valdesc* index) {
   } else if (a != 0) {
     return refuse("IDS_260", entry_name(e));
   }
+  // A whole flash array as the index put nothing on the stack: the access compiles to nothing.
+  if (refuse_flash_array_value(*this, *index)) {
+    var->sym = nullptr;
+    return;
+  }
   const int cls = value_class(*index);
   // A constant index must be an integer constant: a float or string constant would be
   // used by its bits.
