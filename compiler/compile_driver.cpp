@@ -108,6 +108,10 @@ void run_passes(codegen& cg, std::istream& source, const char* file_name)
   if (cg.errors == 0) {
     rewind_front_ends(source);
     cg.layout_addresses();
+    // Parsing starts in TarnC in both passes; the dialect pass 1 ended in must not colour the
+    // messages and type names of the TarnC text before the first Language line.
+    cg.language = LANG_TARNC;
+    g_type_names = tc_type_names.data();
     cg.begin_pass(1);
     g_tc_parser->program();
     cg.link();
