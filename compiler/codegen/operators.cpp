@@ -374,6 +374,13 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
     cls = codegen::operand_class(common);
   }
   result.type = static_cast<uint16_t>(common);
+  // Two values without an operand class (ptr values, function pointers): no operator has code
+  // for them, while both stay on the stack.
+  if (!folded && !lptr && (common == TYP_VARPTR || common == TYP_FUNCPTR)) {
+    cg.type_error(opnum, common, line_nr, column);
+    result.type = TYP_UNDEF;
+    return result;
+  }
 
   const int row = row_index(kind);
   if (kind == opk::none || row < 0 || kind == opk::neg || kind == opk::inv || kind == opk::lnot ||
@@ -444,6 +451,11 @@ static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic
       continue;
     }
     const opk kind = basic ? tbas_operator(opnum, true) : tc_operator(opnum, true);
+    // No negation, complement or logical not exists for a ptr value or a function pointer.
+    if ((operand->type == TYP_VARPTR || operand->type == TYP_FUNCPTR) && kind != opk::plus) {
+      cg.type_error(opnum, operand->type, line_nr, column);
+      continue;
+    }
     switch (kind) {
       case opk::plus:
         break;
