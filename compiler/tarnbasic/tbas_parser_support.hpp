@@ -12,6 +12,7 @@
 
 #include "catalogue.hpp"
 #include "codegen.hpp"
+#include "parser_nesting.hpp"
 
 // The value of a rule that recovered from a syntax error or read a name without looking
 // it up: no type, no symbol. The code generator passes such a value through unharmed.
@@ -67,67 +68,16 @@ private:
     bool active_ = false;
 };
 
-// A Sub may nest statements (the bodies of If, Do, For and Select) at most this deep, and an
-// expression may nest parentheses, call arguments, indices and constant subexpressions at
-// most this deep. The first level beyond a limit is reported as a semantic error (once per
-// outermost statement or expression) and parsing recovers there as after a syntax error.
-inline constexpr int TBAS_MAX_STATEMENT_NESTING = 256;
-inline constexpr int TBAS_MAX_EXPRESSION_NESTING = 256;
-
-// Message keys of the two limits (one %d: the limit); TarnC reports its limits with them too.
-inline constexpr const char* TBAS_STATEMENT_NESTING_KEY = "IDS_950";
-inline constexpr const char* TBAS_EXPRESSION_NESTING_KEY = "IDS_951";
-
-// How far one kind of nesting goes at the moment.
-struct tbas_nesting {
-    int depth = 0;
-    bool reported = false;  // the limit was reported inside the current outermost construct
-};
-
-// Raised where a nesting limit is passed. As a recognition exception it makes a trial parse
-// fail and, at guessing level 0, reaches the rule's handler, whose report prints the
-// semantic error instead of a syntax error.
-class tbas_nesting_limit : public ANTLR_USE_NAMESPACE(antlr)RecognitionException {
-public:
-    tbas_nesting_limit(tbas_nesting& which, const char* key, int limit, int line, int column)
-        : ANTLR_USE_NAMESPACE(antlr)RecognitionException("nesting limit", "", line, column),
-          nesting(which), message_key(key), max_depth(limit)
-    {
-    }
-
-    tbas_nesting& nesting;
-    const char* message_key;
-    int max_depth;
-};
-
-// One level of nesting for the lifetime of a rule activation.
-class tbas_depth_guard {
-public:
-    explicit tbas_depth_guard(tbas_nesting& n) : nesting_(n) { ++nesting_.depth; }
-    ~tbas_depth_guard()
-    {
-        if (--nesting_.depth == 0)
-            nesting_.reported = false;
-    }
-    tbas_depth_guard(const tbas_depth_guard&) = delete;
-    tbas_depth_guard& operator=(const tbas_depth_guard&) = delete;
-
-private:
-    tbas_nesting& nesting_;
-};
-
-// The semantic error of a passed limit, once per outermost construct.
-inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex)
-{
-    if (ex.nesting.reported)
-        return;
-    ex.nesting.reported = true;
-    std::string format;
-    ids_text_copy(format, ex.message_key);
-    char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), ex.max_depth);
-    g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
-}
+// The nesting limits of the TarnBasic grammar (the rules use these names); the same limits
+// and messages as TarnC's.
+inline constexpr int TBAS_MAX_STATEMENT_NESTING = MAX_STATEMENT_NESTING;
+inline constexpr int TBAS_MAX_EXPRESSION_NESTING = MAX_EXPRESSION_NESTING;
+inline constexpr const char* TBAS_STATEMENT_NESTING_KEY = STATEMENT_NESTING_KEY;
+inline constexpr const char* TBAS_EXPRESSION_NESTING_KEY = EXPRESSION_NESTING_KEY;
+using tbas_nesting = parser_nesting;
+using tbas_nesting_limit = parser_nesting_limit;
+using tbas_depth_guard = parser_depth_guard;
+inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex) { report_nesting_limit(ex); }
 
 // Loads a For statement's start, end or step value as a value of the counter's type
 // (Integer: the code generator accepts no other counter). The loop instructions keep

@@ -11,73 +11,21 @@
 #include "catalogue.hpp"
 #include "codegen.hpp"
 #include "output_channels.hpp"
+#include "parser_nesting.hpp"
 
-// A TarnC function may nest statements (blocks, bodies of if, while, do, for and switch)
-// at most this deep, and an expression may nest parentheses, conditional arms, call
-// arguments, indices and constant subexpressions at most this deep. The first level beyond
-// a limit is reported as a semantic error (once per outermost statement or expression)
-// and parsing recovers there as after a syntax error.
-inline constexpr int TC_MAX_STATEMENT_NESTING = 256;
-inline constexpr int TC_MAX_EXPRESSION_NESTING = 256;
-
-// Message keys of the two limits (one %d: the limit).
-inline constexpr const char* TC_STATEMENT_NESTING_KEY = "IDS_950";
-inline constexpr const char* TC_EXPRESSION_NESTING_KEY = "IDS_951";
+// The nesting limits of the TarnC grammar (the rules use these names).
+inline constexpr int TC_MAX_STATEMENT_NESTING = MAX_STATEMENT_NESTING;
+inline constexpr int TC_MAX_EXPRESSION_NESTING = MAX_EXPRESSION_NESTING;
+inline constexpr const char* TC_STATEMENT_NESTING_KEY = STATEMENT_NESTING_KEY;
+inline constexpr const char* TC_EXPRESSION_NESTING_KEY = EXPRESSION_NESTING_KEY;
+using tc_nesting = parser_nesting;
+using tc_nesting_limit = parser_nesting_limit;
+using tc_depth_guard = parser_depth_guard;
+inline void tc_report_nesting_limit(const tc_nesting_limit& ex) { report_nesting_limit(ex); }
 
 // The type code that "extern" sets before a function's return type; it is no code of the
 // type table, the code generator only tells extern functions by it.
 inline constexpr int TC_TYPE_EXTERN = 16;
-
-// How far one kind of nesting goes at the moment.
-struct tc_nesting {
-    int depth = 0;
-    bool reported = false;  // the limit was reported inside the current outermost construct
-};
-
-// Raised where a nesting limit is passed. As a recognition exception it makes a trial parse
-// fail and, at guessing level 0, reaches the rule's handler, whose report prints the
-// semantic error instead of a syntax error.
-class tc_nesting_limit : public antlr::RecognitionException {
-public:
-    tc_nesting_limit(tc_nesting& which, const char* key, int limit, int line, int column)
-        : antlr::RecognitionException("nesting limit", "", line, column),
-          nesting(which), message_key(key), max_depth(limit)
-    {
-    }
-
-    tc_nesting& nesting;
-    const char* message_key;
-    int max_depth;
-};
-
-// One level of nesting for the lifetime of a rule activation.
-class tc_depth_guard {
-public:
-    explicit tc_depth_guard(tc_nesting& n) : nesting_(n) { ++nesting_.depth; }
-    ~tc_depth_guard()
-    {
-        if (--nesting_.depth == 0)
-            nesting_.reported = false;
-    }
-    tc_depth_guard(const tc_depth_guard&) = delete;
-    tc_depth_guard& operator=(const tc_depth_guard&) = delete;
-
-private:
-    tc_nesting& nesting_;
-};
-
-// The semantic error of a passed limit, once per outermost construct.
-inline void tc_report_nesting_limit(const tc_nesting_limit& ex)
-{
-    if (ex.nesting.reported)
-        return;
-    ex.nesting.reported = true;
-    std::string format;
-    ids_text_copy(format, ex.message_key);
-    char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), ex.max_depth);
-    g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
-}
 
 // The arms of a conditional expression join with one value of one type. The first arm's
 // code is out (its value of first_type on the stack, then a Goto to the end label) when the
