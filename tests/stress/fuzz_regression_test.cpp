@@ -1,5 +1,5 @@
 // Inputs the compiler fuzz target once failed on (kept under fuzz-regressions/) and its
-// seed programs (fuzz-seeds/), compiled through the whole driver in the normal suite: none
+// seed programs (the fuzz-seeds folder), compiled through the whole driver in the normal suite: none
 // may crash or trip a sanitizer, and an image any of them writes must keep the value stack
 // balanced. Also checks that the in-memory compilation the fuzz target relies on starts
 // every run from scratch.
