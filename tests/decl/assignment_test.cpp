@@ -7,12 +7,7 @@ namespace {
 
 class assignment_test : public decl_fixture {
  protected:
-  lines body(const char* fn = "f") {
-    lines code = function_listing(fn);
-    const bool has_frame = function(fn)->attach_value(3) != 0;
-    if (code.size() < (has_frame ? 4u : 2u)) return code;
-    return lines(code.begin() + (has_frame ? 2 : 1), code.end() - (has_frame ? 2 : 1));
-  }
+  lines body(const char* fn = "f") { return decl_fixture::body(fn); }
 };
 
 struct store_case {

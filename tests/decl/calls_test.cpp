@@ -8,12 +8,7 @@ namespace {
 class calls_test : public decl_fixture {
  protected:
   // The code of main's body (between DecSP/Label and the frame release and Ret).
-  lines body(const char* fn = "main") {
-    lines code = function_listing(fn);
-    const bool has_frame = function(fn)->attach_value(3) != 0;
-    if (code.size() < (has_frame ? 4u : 2u)) return code;
-    return lines(code.begin() + (has_frame ? 2 : 1), code.end() - (has_frame ? 2 : 1));
-  }
+  lines body(const char* fn = "main") { return decl_fixture::body(fn); }
   std::string block_label(int nth) {
     // The label of the nth StorageLabel record of the data area (0-based).
     int n = 0;

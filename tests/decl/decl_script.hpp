@@ -85,6 +85,14 @@ class decl_fixture : public codegen_fixture {
   void run_program(const std::function<void()>& program);
   // The listing of the code emitted between the function's Label and its Ret, inclusive.
   lines function_listing(const char* name);
+  // The code of a function's body: its listing less the Label (and frame set-up) at the start
+  // and the frame release and Ret at the end.
+  lines body(const char* name) {
+    lines code = function_listing(name);
+    const bool has_frame = function(name)->attach_value(3) != 0;
+    if (code.size() < (has_frame ? 4u : 2u)) return code;
+    return lines(code.begin() + (has_frame ? 2 : 1), code.end() - (has_frame ? 2 : 1));
+  }
   // A symbol's address slot; the variable looked up in gvsym or in the locals of fn.
   symentry* global(const char* name);
   symentry* local(const char* fn, const char* name);

@@ -9,12 +9,7 @@ namespace {
 
 class limits_test : public decl_fixture {
  protected:
-  lines body(const char* fn = "main") {
-    lines code = function_listing(fn);
-    const bool has_frame = function(fn)->attach_value(3) != 0;
-    if (code.size() < (has_frame ? 4u : 2u)) return code;
-    return lines(code.begin() + (has_frame ? 2 : 1), code.end() - (has_frame ? 2 : 1));
-  }
+  lines body(const char* fn = "main") { return decl_fixture::body(fn); }
 };
 
 TEST_F(limits_test, HugeDimensionsAreAnErrorNeverAWrappedSize) {
