@@ -51,16 +51,7 @@ ParseRun parse(std::string_view source, int emit, std::set<std::string> function
 std::vector<std::string> callsStartingWith(const ParseRun& run,
                                            const std::vector<std::string>& prefixes)
 {
-    std::vector<std::string> result;
-    for (const std::string& call : run.calls) {
-        for (const std::string& prefix : prefixes) {
-            if (call.rfind(prefix, 0) == 0) {
-                result.push_back(call);
-                break;
-            }
-        }
-    }
-    return result;
+    return recording::starting_with(run.calls, prefixes);
 }
 
 Lexed lex(std::string_view text)

@@ -30,16 +30,7 @@ ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> t
 
 std::vector<std::string> callsStartingWith(const ParseRun& run, std::vector<std::string> prefixes)
 {
-    std::vector<std::string> result;
-    for (const std::string& call : run.calls) {
-        for (const std::string& prefix : prefixes) {
-            if (call.rfind(prefix, 0) == 0) {
-                result.push_back(call);
-                break;
-            }
-        }
-    }
-    return result;
+    return recording::starting_with(run.calls, prefixes);
 }
 
 }  // namespace tarnc_test

@@ -84,6 +84,21 @@ std::vector<std::string> only(const std::set<std::string>& names)
     return result;
 }
 
+std::vector<std::string> starting_with(const std::vector<std::string>& calls,
+                                       const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> result;
+    for (const std::string& call : calls) {
+        for (const std::string& prefix : prefixes) {
+            if (call.rfind(prefix, 0) == 0) {
+                result.push_back(call);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
 }  // namespace recording
 
 using recording::keep;

@@ -27,6 +27,10 @@ std::string joined(const char* separator = " ");
 // Only the calls whose names are listed (for example {"declare_var", "end_declarator"}).
 std::vector<std::string> only(const std::set<std::string>& names);
 
+// Only those of calls that begin with one of the prefixes, in their order.
+std::vector<std::string> starting_with(const std::vector<std::string>& calls,
+                                       const std::vector<std::string>& prefixes);
+
 // Identifiers for which is_type_name answers yes (the real code generator has none).
 extern std::set<std::string> type_names;
 
