@@ -1,5 +1,7 @@
 #include "trs_key_value.h"
 
+#include <algorithm>
+
 #include "trs_exception.h"
 
 #include <QtEndian>
@@ -361,6 +363,18 @@ std::optional<QByteArray> ToBytes(const TrsKeyValue &v)
             return bytes;
     }
     return std::nullopt;
+}
+
+int CopyBytes(const TrsKeyValue &v, char *buffer, int count)
+{
+    const auto bytes = ToBytes(v);
+    if (!bytes)
+        return 0;
+    if (count <= 0)
+        return int(bytes->size());
+    const int n = std::min(count, int(bytes->size()));
+    std::copy_n(bytes->constData(), n, buffer);
+    return n;
 }
 
 void InferValue(TrsKeyValue &v, const QString &text, const TrsFormatSettings &fs, bool prefixInHex)

@@ -90,6 +90,9 @@ uint32_t ToPointer(const TrsKeyValue &v, const TrsFormatSettings &fs, const QStr
 // The bytes a binary read gives: a binary value's bytes, a string's UTF-16 bytes; for a value
 // inferred from hex-looking text ("12345678"), the bytes of that text; else nothing.
 std::optional<QByteArray> ToBytes(const TrsKeyValue &v);
+// A buffer read: with count <= 0 the number of bytes there are, else copies at most count of
+// them to buffer and returns how many; 0 when the value gives no bytes.
+int CopyBytes(const TrsKeyValue &v, char *buffer, int count);
 
 // Gives a value its kind from the text read from a file (empty text: value unchanged).
 void InferValue(TrsKeyValue &v, const QString &text, const TrsFormatSettings &fs, bool prefixInHex = false);

@@ -813,16 +813,7 @@ int TrsStorage::ReadStream(const QString &key, QIODevice &stream)
 int TrsStorage::ReadBuffer(const QString &key, char *buffer, int count)
 {
     const TrsKeyValue *v = findValue(key, nullptr);
-    if (!v)
-        return 0;
-    const auto bytes = trs::ToBytes(*v);
-    if (!bytes)
-        return 0;
-    if (count <= 0)
-        return int(bytes->size());
-    const int n = std::min(count, int(bytes->size()));
-    std::copy_n(bytes->constData(), n, buffer);
-    return n;
+    return v ? trs::CopyBytes(*v, buffer, count) : 0;
 }
 
 bool TrsStorage::ReadStrings(const QString &key, QStringList &strings)

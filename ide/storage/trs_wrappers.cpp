@@ -105,14 +105,7 @@ void TrsKeyWrapper::SetAsStream(QIODevice &stream)
 
 int TrsKeyWrapper::GetAsBuffer(char *buffer, int count) const
 {
-    const auto bytes = trs::ToBytes(item().Value);
-    if (!bytes)
-        return 0;
-    if (count <= 0)
-        return int(bytes->size());
-    const int n = std::min(count, int(bytes->size()));
-    std::copy_n(bytes->constData(), n, buffer);
-    return n;
+    return trs::CopyBytes(item().Value, buffer, count);
 }
 
 void TrsKeyWrapper::SetAsBuffer(const char *buffer, int count)
