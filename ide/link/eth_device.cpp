@@ -1,4 +1,4 @@
-#include "eth_device.h"
+#include "eth_device.hpp"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <limits>
 
-#include "byte_utils.h"
-#include "hardware_type.h"
-#include "link.h"
+#include "byte_utils.hpp"
+#include "hardware_type.hpp"
+#include "link.hpp"
 
 namespace tarn::link {
 

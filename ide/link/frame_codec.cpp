@@ -1,4 +1,4 @@
-#include "frame_codec.h"
+#include "frame_codec.hpp"
 
 namespace tarn::link {
 

@@ -1,4 +1,4 @@
-#include "hardware_type.h"
+#include "hardware_type.hpp"
 
 namespace tarn::link {
 

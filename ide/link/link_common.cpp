@@ -1,7 +1,7 @@
 // Construction and the small helpers every part of the link uses.
 #include <cmath>
 
-#include "link.h"
+#include "link.hpp"
 
 namespace tarn::link {
 

@@ -1,4 +1,4 @@
-#include "link_result.h"
+#include "link_result.hpp"
 
 namespace tarn::link {
 

@@ -1,4 +1,4 @@
-#include "link_texts.h"
+#include "link_texts.hpp"
 
 #include <cstdarg>
 #include <cstdio>

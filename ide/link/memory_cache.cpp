@@ -1,8 +1,8 @@
 // The debugger's target memory, read and written through a cache of one word per address.
 #include <algorithm>
 
-#include "byte_utils.h"
-#include "link.h"
+#include "byte_utils.hpp"
+#include "link.hpp"
 
 namespace tarn::link {
 

@@ -1,8 +1,8 @@
 // The module commands: parameters, versions, PIN, option block, interpreter and bootloader,
 // reset, breakpoints and the run command.
-#include "byte_utils.h"
-#include "hardware_type.h"
-#include "link.h"
+#include "byte_utils.hpp"
+#include "hardware_type.hpp"
+#include "link.hpp"
 
 namespace tarn::link {
 

@@ -1,5 +1,5 @@
 // The link's port choice: interface list, opening, closing and re-checking the serial port.
-#include "link.h"
+#include "link.hpp"
 
 namespace tarn::link {
 

@@ -1,4 +1,4 @@
-#include "qt_datagram_socket.h"
+#include "qt_datagram_socket.hpp"
 
 #include <QNetworkDatagram>
 

@@ -1,4 +1,4 @@
-#include "qt_port_list.h"
+#include "qt_port_list.hpp"
 
 #include <QSerialPortInfo>
 #include <filesystem>

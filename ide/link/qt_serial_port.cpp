@@ -1,4 +1,4 @@
-#include "qt_serial_port.h"
+#include "qt_serial_port.hpp"
 
 namespace tarn::link {
 

@@ -1,7 +1,7 @@
 // One exchange over the serial port: frame out, echo, payload and reply tail back.
 #include <cstring>
 
-#include "link.h"
+#include "link.hpp"
 
 namespace tarn::link {
 namespace {

@@ -1,7 +1,7 @@
 // The UDP link of the Ethernet module: one request datagram, one reply, up to three sends.
 #include <algorithm>
 
-#include "link.h"
+#include "link.hpp"
 
 namespace tarn::link {
 

@@ -1,7 +1,7 @@
 // Finding the module: hardware-id query with the baud-rate fallback, reset pulse, the search
 // over all ports and the wait for the 32-bit module's port to come back.
-#include "byte_utils.h"
-#include "link.h"
+#include "byte_utils.hpp"
+#include "link.hpp"
 
 namespace tarn::link {
 

@@ -1,4 +1,4 @@
-#include "trs_code_page.h"
+#include "trs_code_page.hpp"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "trs_exception.h"
+#include "trs_exception.hpp"
 
 TrsException::TrsException(int code, const QString &text)
     : std::runtime_error((Prefix(code) + QLatin1Char(' ') + text).toStdString()), code_(code), text_(text)

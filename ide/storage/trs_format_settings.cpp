@@ -1,4 +1,4 @@
-#include "trs_format_settings.h"
+#include "trs_format_settings.hpp"
 
 #include <QDate>
 #include <QDateTime>

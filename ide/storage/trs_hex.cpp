@@ -1,4 +1,4 @@
-#include "trs_hex.h"
+#include "trs_hex.hpp"
 
 namespace trs {
 

@@ -1,8 +1,8 @@
-#include "trs_key_value.h"
+#include "trs_key_value.hpp"
 
 #include <algorithm>
 
-#include "trs_exception.h"
+#include "trs_exception.hpp"
 
 #include <QtEndian>
 

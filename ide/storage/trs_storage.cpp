@@ -1,6 +1,6 @@
-#include "trs_storage.h"
+#include "trs_storage.hpp"
 
-#include "trs_storage_data.h"
+#include "trs_storage_data.hpp"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
-#include "trs_storage_data.h"
+#include "trs_storage_data.hpp"
 
-#include "trs_exception.h"
-#include "trs_storage.h"
+#include "trs_exception.hpp"
+#include "trs_storage.hpp"
 
 #include <QDir>
 #include <QFile>

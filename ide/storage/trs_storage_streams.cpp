@@ -1,6 +1,6 @@
 // The store's binary formats: the section copy stream and variant arrays in binary values.
 
-#include "trs_storage.h"
+#include "trs_storage.hpp"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The key and section wrappers: the current key or section of a storage as properties.
 
-#include "trs_storage.h"
+#include "trs_storage.hpp"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // Reading the store's XML dialect into the tree.
 
-#include "trs_code_page.h"
-#include "trs_exception.h"
-#include "trs_storage.h"
-#include "trs_xml_data.h"
+#include "trs_code_page.hpp"
+#include "trs_exception.hpp"
+#include "trs_storage.hpp"
+#include "trs_xml_data.hpp"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
 // Writing the tree in the store's XML dialect.
 
-#include "trs_code_page.h"
-#include "trs_storage.h"
-#include "trs_xml_data.h"
+#include "trs_code_page.hpp"
+#include "trs_storage.hpp"
+#include "trs_xml_data.hpp"
 
 namespace {
 

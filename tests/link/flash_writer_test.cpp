@@ -5,9 +5,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "byte_utils.h"
-#include "hardware_type.h"
-#include "sim_bench.h"
+#include "byte_utils.hpp"
+#include "hardware_type.hpp"
+#include "sim_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "byte_utils.h"
-#include "eth_device.h"
-#include "frame_codec.h"
-#include "hardware_type.h"
-#include "link_result.h"
-#include "link_texts.h"
+#include "byte_utils.hpp"
+#include "eth_device.hpp"
+#include "frame_codec.hpp"
+#include "hardware_type.hpp"
+#include "link_result.hpp"
+#include "link_texts.hpp"
 
 using namespace tarn::link;
 

@@ -1,7 +1,7 @@
 // The debugger's memory reads and writes through the cache, against the simulator.
 #include <gtest/gtest.h>
 
-#include "sim_bench.h"
+#include "sim_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "sim_bench.h"
+#include "sim_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

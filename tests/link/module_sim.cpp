@@ -1,10 +1,10 @@
-#include "module_sim.h"
+#include "module_sim.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "byte_utils.h"
+#include "byte_utils.hpp"
 
 namespace tarn::sim {
 namespace {

@@ -1,8 +1,8 @@
 // The link over a real pseudo-terminal through Qt SerialPort, against the module simulator.
 #include <gtest/gtest.h>
 
-#include "byte_utils.h"
-#include "real_link_bench.h"
+#include "byte_utils.hpp"
+#include "real_link_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

@@ -1,7 +1,7 @@
 // The serial exchange against the module simulator in virtual time.
 #include <gtest/gtest.h>
 
-#include "sim_bench.h"
+#include "sim_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "module_sim.h"
-#include "sim_transports.h"
+#include "module_sim.hpp"
+#include "sim_transports.hpp"
 
 int main(int argc, char** argv) {
   tarn::sim::ModuleConfig cfg;

@@ -1,4 +1,4 @@
-#include "sim_transports.h"
+#include "sim_transports.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // a free port), against the module simulator.
 #include <gtest/gtest.h>
 
-#include "real_link_bench.h"
+#include "real_link_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

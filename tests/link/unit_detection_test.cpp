@@ -2,7 +2,7 @@
 // wait for a module that re-enumerates, against the simulator in virtual time.
 #include <gtest/gtest.h>
 
-#include "sim_bench.h"
+#include "sim_bench.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;

@@ -1,7 +1,7 @@
 // libFuzzer target over the reader of the key-store files: any input either loads or raises
 // TrsException; whatever loaded saves to a text that loads again.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <cstdint>
 #include <cstdio>

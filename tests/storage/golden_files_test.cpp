@@ -1,6 +1,6 @@
 // The bytes of settings and project files, compared with hand-written golden files.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <QBuffer>
 #include <QDate>

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "fake_clock.h"
-#include "module_sim.h"
-#include "port_list.h"
-#include "serial_port.h"
+#include "fake_clock.hpp"
+#include "module_sim.hpp"
+#include "port_list.hpp"
+#include "serial_port.hpp"
 
 namespace tarn::sim {
 

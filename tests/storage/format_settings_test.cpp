@@ -1,6 +1,6 @@
 // Number and date texts of the two locale families.
 
-#include "trs_format_settings.h"
+#include "trs_format_settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <QUdpSocket>
 
-#include "datagram_socket.h"
+#include "datagram_socket.hpp"
 
 namespace tarn::link {
 

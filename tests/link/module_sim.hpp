@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "eth_device.h"
+#include "eth_device.hpp"
 
 namespace tarn::sim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "module_sim.h"
+#include "module_sim.hpp"
 
 namespace tarn::sim {
 

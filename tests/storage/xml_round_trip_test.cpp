@@ -1,6 +1,6 @@
 // Writing and reading back: every kind of value, the writer's forms and escapes, and files on disk.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <QDir>
 #include <QFileInfo>

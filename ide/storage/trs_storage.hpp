@@ -2,9 +2,9 @@
 // TrsStorage: the environment's key store. An in-memory tree of named sections holding named,
 // typed keys, reached by "\" (or "/") paths, loaded from and saved to a file by a back end.
 
-#include "trs_exception.h"
-#include "trs_format_settings.h"
-#include "trs_key_value.h"
+#include "trs_exception.hpp"
+#include "trs_format_settings.hpp"
+#include "trs_key_value.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "port_list.h"
+#include "port_list.hpp"
 
 namespace tarn::link {
 

@@ -4,7 +4,7 @@
 // from its text). The dialect allows names such as "0" and is no well-formed XML, so reader and
 // writer are our own.
 
-#include "trs_storage_data.h"
+#include "trs_storage_data.hpp"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // Any prefix of a valid file either loads or raises TrsException; the reader never crashes.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link_ui.h"
+#include "link_ui.hpp"
 
 namespace tarn::sim {
 

@@ -5,9 +5,9 @@
 #include <deque>
 #include <vector>
 
-#include "datagram_socket.h"
-#include "fake_clock.h"
-#include "module_sim.h"
+#include "datagram_socket.hpp"
+#include "fake_clock.hpp"
+#include "module_sim.hpp"
 
 namespace tarn::sim {
 

@@ -1,8 +1,8 @@
 // The 8-bit code page of the files: Windows-1252 from the system's iconv.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
-#include "trs_code_page.h"
+#include "trs_code_page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "link.h"
-#include "memory_settings_store.h"
-#include "qt_datagram_socket.h"
-#include "qt_serial_port.h"
-#include "recording_ui.h"
-#include "sim_transports.h"
+#include "link.hpp"
+#include "memory_settings_store.hpp"
+#include "qt_datagram_socket.hpp"
+#include "qt_serial_port.hpp"
+#include "recording_ui.hpp"
+#include "sim_transports.hpp"
 
 namespace tarn::sim {
 

@@ -1,6 +1,6 @@
 // The storage tree: paths, sections, keys, lists, renames, streams and notifications.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <QBuffer>
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "link.h"
-#include "memory_settings_store.h"
-#include "recording_ui.h"
-#include "sim_datagram_socket.h"
-#include "sim_serial_port.h"
+#include "link.hpp"
+#include "memory_settings_store.hpp"
+#include "recording_ui.hpp"
+#include "sim_datagram_socket.hpp"
+#include "sim_serial_port.hpp"
 
 namespace tarn::sim {
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "link_settings.h"
+#include "link_settings.hpp"
 
 namespace tarn::link {
 

@@ -4,7 +4,7 @@
 #include <QSerialPort>
 #include <functional>
 
-#include "serial_port.h"
+#include "serial_port.hpp"
 
 namespace tarn::link {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the key-store tests: golden files and a storage with its XML back end in memory.
 
-#include "trs_storage.h"
-#include "trs_xml_data.h"
+#include "trs_storage.hpp"
+#include "trs_xml_data.hpp"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // One typed key value of the store, its text form and the conversions between kinds.
 
-#include "trs_format_settings.h"
-#include "trs_hex.h"
+#include "trs_format_settings.hpp"
+#include "trs_hex.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // Virtual milliseconds: pauses and waits advance the clock at once.
 #pragma once
 
-#include "clock.h"
+#include "clock.hpp"
 
 namespace tarn::sim {
 

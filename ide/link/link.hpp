@@ -14,16 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "clock.h"
-#include "datagram_socket.h"
-#include "eth_device.h"
-#include "frame_codec.h"
-#include "link_result.h"
-#include "link_settings.h"
-#include "link_texts.h"
-#include "link_ui.h"
-#include "port_list.h"
-#include "serial_port.h"
+#include "clock.hpp"
+#include "datagram_socket.hpp"
+#include "eth_device.hpp"
+#include "frame_codec.hpp"
+#include "link_result.hpp"
+#include "link_settings.hpp"
+#include "link_texts.hpp"
+#include "link_ui.hpp"
+#include "port_list.hpp"
+#include "serial_port.hpp"
 
 namespace tarn::link {
 

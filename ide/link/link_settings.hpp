@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "eth_device.h"
+#include "eth_device.hpp"
 
 namespace tarn::link {
 

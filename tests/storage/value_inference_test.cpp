@@ -1,6 +1,6 @@
 // The kinds the reader gives to the texts of a file, with the locale injected.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <gtest/gtest.h>
 

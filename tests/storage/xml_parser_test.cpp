@@ -1,7 +1,7 @@
 // The reader of the XML dialect: keys against sections, attributes, repeated sections, text
 // around the root, encodings and every error text.
 
-#include "storage_test_util.h"
+#include "storage_test_util.hpp"
 
 #include <gtest/gtest.h>
 
