@@ -14,9 +14,9 @@ constexpr int LANG_GERMAN = 1;
 constexpr int LANG_ENGLISH = 2;
 
 struct catalogue_entry {
-    const char* key;
-    const char* german;   // stored form, escapes not yet decoded
-    const char* english;
+  const char* key;
+  const char* german;  // stored form, escapes not yet decoded
+  const char* english;
 };
 
 // The compiled-in table (catalogue_table.cpp).
@@ -26,15 +26,15 @@ const catalogue_entry* find_catalogue_entry(std::string_view key);
 // The carrier of the catalogue and its active language. Program main creates the one
 // instance (`tsilangForm`) at start and destroys it at the end.
 class message_catalogue {
-public:
-    message_catalogue();
-    void set_language(int lang);  // 1 German or 2 English; other values are ignored
-    int language() const { return active; }
-    // The decoded text of key in the active language (German fallback), "" when unknown.
-    std::string text(std::string_view key) const;
+ public:
+  message_catalogue();
+  void set_language(int lang);  // 1 German or 2 English; other values are ignored
+  int language() const { return active; }
+  // The decoded text of key in the active language (German fallback), "" when unknown.
+  std::string text(std::string_view key) const;
 
-private:
-    int active = LANG_ENGLISH;
+ private:
+  int active = LANG_ENGLISH;
 };
 
 // Creates / destroys the global catalogue; create returns null when it cannot be set up.

@@ -29,8 +29,7 @@ namespace {
 // A run-time exception that escaped the passes or the writers. It ends the compilation, so
 // it counts as an error; its line goes to standard error and, for the environment, which
 // reads standard output only, to standard output as well.
-void report_exception(codegen& cg, const std::string& description)
-{
+void report_exception(codegen& cg, const std::string& description) {
   std::string line;
   ids_text_copy(line, "IDS_26");
   line += description;
@@ -40,8 +39,7 @@ void report_exception(codegen& cg, const std::string& description)
   ++cg.errors;
 }
 
-void reset_settings(codegen& cg, bool stat_option, bool debug_option)
-{
+void reset_settings(codegen& cg, bool stat_option, bool debug_option) {
   cg.debug = 0;
   cg.stat = 0;
   cg.chip = 1;
@@ -50,14 +48,11 @@ void reset_settings(codegen& cg, bool stat_option, bool debug_option)
   cg.addr_base = 0;
   cg.global_size = 0;
   cg.max_dim = 65535;
-  if (stat_option)
-    cg.stat = 1;
-  if (debug_option)
-    cg.debug = 1;
+  if (stat_option) cg.stat = 1;
+  if (debug_option) cg.debug = 1;
 }
 
-void build_front_ends(std::istream& source)
-{
+void build_front_ends(std::istream& source) {
   g_tc_lexer = new TC_Lexer(source);
   g_tbas_lexer = new TBAS_Lexer(source);
   g_tc_parser = new TC_Parser(*g_tc_lexer);
@@ -72,8 +67,7 @@ void build_front_ends(std::istream& source)
   g_dialects.depth = 0;
 }
 
-void destroy_front_ends()
-{
+void destroy_front_ends() {
   g_dialects = dialect_links();
   delete g_tc_parser;
   g_tc_parser = nullptr;
@@ -87,8 +81,7 @@ void destroy_front_ends()
 
 // Back to the start of the source for pass 2: the stream, then both lexers' input states
 // (line 1, column 1, no buffered characters), then both parsers' (no look-ahead).
-void rewind_front_ends(std::istream& source)
-{
+void rewind_front_ends(std::istream& source) {
   source.clear();
   source.seekg(0);
   g_tc_lexer->getInputState()->reset();
@@ -97,8 +90,7 @@ void rewind_front_ends(std::istream& source)
   empty_lookahead(g_tbas_parser);
 }
 
-void run_passes(codegen& cg, std::istream& source, const char* file_name)
-{
+void run_passes(codegen& cg, std::istream& source, const char* file_name) {
   build_front_ends(source);
   cg.set_base_name(file_name);
 
@@ -123,9 +115,7 @@ void run_passes(codegen& cg, std::istream& source, const char* file_name)
 
 }  // namespace
 
-int compile_driver_run(std::istream& source, const std::string& file_name, bool stat,
-                       bool debug)
-{
+int compile_driver_run(std::istream& source, const std::string& file_name, bool stat, bool debug) {
   codegen& cg = g_codegen;
   reset_settings(cg, stat, debug);
   try {

@@ -13,11 +13,11 @@ constexpr int EXIT_VERSION = -7;  // also when the catalogue cannot be set up
 
 // Bits of the option mask (the index in the options table).
 enum compiler_option : int {
-    OPTION_STAT = 0,
-    OPTION_VER = 1,
-    OPTION_LANG_ENG = 2,
-    OPTION_LANG_GER = 3,
-    OPTION_DEBG = 4,
+  OPTION_STAT = 0,
+  OPTION_VER = 1,
+  OPTION_LANG_ENG = 2,
+  OPTION_LANG_GER = 3,
+  OPTION_DEBG = 4,
 };
 
 constexpr const char* compiler_version = "1.54";

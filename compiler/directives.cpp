@@ -21,29 +21,24 @@ namespace {
 // (base 16) would read it, without the undefined results of an overflow. Decimal numbers
 // beyond the int range are taken as INT_MIN or INT_MAX; hexadecimal ones keep their low
 // 32 bits. False when the text after the quote holds no number.
-bool read_quoted_number(const std::string& value, int base, int32_t& number)
-{
-  if (value.empty() || value[0] != '"')
-    return false;
+bool read_quoted_number(const std::string& value, int base, int32_t& number) {
+  if (value.empty() || value[0] != '"') return false;
   const char* start = value.c_str() + 1;
   char* end = nullptr;
   errno = 0;
   if (base == 10) {
     const long long n = std::strtoll(start, &end, 10);
-    if (end == start)
-      return false;
+    if (end == start) return false;
     number = n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : static_cast<int32_t>(n);
   } else {
     const unsigned long long n = std::strtoull(start, &end, 16);
-    if (end == start)
-      return false;
+    if (end == start) return false;
     number = static_cast<int32_t>(static_cast<uint32_t>(n));
   }
   return true;
 }
 
-int saturate(int64_t v)
-{
+int saturate(int64_t v) {
   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
@@ -58,8 +53,7 @@ struct nesting_guard {
 
 // The Language switch: the rest of the input is parsed by the named dialect's start rule,
 // nested inside the rule that read the pragma.
-void switch_dialect(codegen& cg, int language, const antlr::RefToken& name)
-{
+void switch_dialect(codegen& cg, int language, const antlr::RefToken& name) {
   const std::function<void()>& program =
       language == LANG_TARNC ? g_dialects.tc_program : g_dialects.tbas_program;
   if (g_dialects.depth >= MAX_LANGUAGE_NESTING) {
@@ -74,66 +68,51 @@ void switch_dialect(codegen& cg, int language, const antlr::RefToken& name)
   empty_lookahead(g_dialects.tbas_parser);
   cg.language = language;
   g_type_names = language == LANG_TARNC ? tc_type_names.data() : tbas_type_names.data();
-  if (!program)
-    return;
+  if (!program) return;
   nesting_guard guard(g_dialects.depth);
   program();
 }
 
 }  // namespace
 
-void empty_lookahead(antlr::Parser* parser)
-{
-  if (parser)
-    parser->getInputState()->reset();
+void empty_lookahead(antlr::Parser* parser) {
+  if (parser) parser->getInputState()->reset();
 }
 
-int marker_number(const std::string& text)
-{
+int marker_number(const std::string& text) {
   long long n = 0;
   for (char c : text) {
-    if (c < '0' || c > '9')
-      break;
+    if (c < '0' || c > '9') break;
     n = n * 10 + (c - '0');
-    if (n > MAX_MARKER_LINE)
-      return MAX_MARKER_LINE;
+    if (n > MAX_MARKER_LINE) return MAX_MARKER_LINE;
   }
   return static_cast<int>(n);
 }
 
-void set_marker_line(antlr::CharScanner& lexer, const std::string& number_text)
-{
+void set_marker_line(antlr::CharScanner& lexer, const std::string& number_text) {
   lexer.setLine(marker_number(number_text) - 1);
 }
 
-int64_t directive_value(const valdesc& value)
-{
-  if (value.type == VAL_DWORD)
-    return value.uval();
+int64_t directive_value(const valdesc& value) {
+  if (value.type == VAL_DWORD) return value.uval();
   return value.val;
 }
 
-void codegen::pragma(antlr::RefToken name, antlr::RefToken value)
-{
-  if (!name || !value)
-    return;
+void codegen::pragma(antlr::RefToken name, antlr::RefToken value) {
+  if (!name || !value) return;
   const std::string n = name->getText();
   const std::string v = value->getText();
   int32_t number = 0;
 
-  if (n == "IPLen" && read_quoted_number(v, 10, number))
-    iplen = number;
+  if (n == "IPLen" && read_quoted_number(v, 10, number)) iplen = number;
   if (n == "IPCS" && read_quoted_number(v, 16, number))
     ipcs = static_cast<uint16_t>(number & 0xFFFF);
   if (n == "Options") {
     debug = 0;
     mapfile = 0;
-    if (!read_quoted_number(v, 10, number))
-      number = 0;
-    if (number & OPT_DEBUG)
-      debug = 1;
-    if (number & OPT_MAPFILE)
-      mapfile = 1;
+    if (!read_quoted_number(v, 10, number)) number = 0;
+    if (number & OPT_DEBUG) debug = 1;
+    if (number & OPT_MAPFILE) mapfile = 1;
     options = number;
   }
   if (n == "Chip") {
@@ -164,19 +143,14 @@ void codegen::pragma(antlr::RefToken name, antlr::RefToken value)
   const int at_line = name->getLine();
   const int at_column = name->getColumn();
   if (emit == 1) {
-    if (n == "Warning")
-      report(REPORT_WARNING, v.c_str(), at_line, at_column);
-    if (n == "Error")
-      report(REPORT_SEMANTIC, v.c_str(), at_line, at_column);
-    if (n == "Message")
-      con_print("Message %s\n", v.c_str());
+    if (n == "Warning") report(REPORT_WARNING, v.c_str(), at_line, at_column);
+    if (n == "Error") report(REPORT_SEMANTIC, v.c_str(), at_line, at_column);
+    if (n == "Message") con_print("Message %s\n", v.c_str());
   }
 }
 
-void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second)
-{
-  if (emit == 1 || !number || !first || !second)
-    return;
+void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second) {
+  if (emit == 1 || !number || !first || !second) return;
   // A number too large for any type names no thread; it is reported as the largest int.
   const int64_t n = number->type == VAL_OVERFLOW ? INT64_MAX : directive_value(*number);
   if (n < 0 || n >= THREAD_SLOTS) {

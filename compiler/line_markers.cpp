@@ -49,7 +49,9 @@ void codegen::set_source_name(const char* text) {
   file_index = index;
 }
 
-void codegen::set_line(int n) { line = n; }
+void codegen::set_line(int n) {
+  line = n;
+}
 
 void codegen::set_line_from_token(antlr::RefToken tok) {
   if (tok) line = tok->getLine();

@@ -24,51 +24,47 @@ inline constexpr const char* EXPRESSION_NESTING_KEY = "IDS_951";
 
 // How far one kind of nesting goes at the moment.
 struct parser_nesting {
-    int depth = 0;
-    bool reported = false;  // the limit was reported inside the current outermost construct
+  int depth = 0;
+  bool reported = false;  // the limit was reported inside the current outermost construct
 };
 
 // Raised where a nesting limit is passed. As a recognition exception it makes a trial parse
 // fail and, at guessing level 0, reaches the rule's handler, whose report prints the
 // semantic error instead of a syntax error.
 class parser_nesting_limit : public antlr::RecognitionException {
-public:
-    parser_nesting_limit(parser_nesting& which, const char* key, int limit, int line, int column)
-        : antlr::RecognitionException("nesting limit", "", line, column),
-          nesting(which), message_key(key), max_depth(limit)
-    {
-    }
+ public:
+  parser_nesting_limit(parser_nesting& which, const char* key, int limit, int line, int column)
+      : antlr::RecognitionException("nesting limit", "", line, column),
+        nesting(which),
+        message_key(key),
+        max_depth(limit) {}
 
-    parser_nesting& nesting;
-    const char* message_key;
-    int max_depth;
+  parser_nesting& nesting;
+  const char* message_key;
+  int max_depth;
 };
 
 // One level of nesting for the lifetime of a rule activation.
 class parser_depth_guard {
-public:
-    explicit parser_depth_guard(parser_nesting& n) : nesting_(n) { ++nesting_.depth; }
-    ~parser_depth_guard()
-    {
-        if (--nesting_.depth == 0)
-            nesting_.reported = false;
-    }
-    parser_depth_guard(const parser_depth_guard&) = delete;
-    parser_depth_guard& operator=(const parser_depth_guard&) = delete;
+ public:
+  explicit parser_depth_guard(parser_nesting& n) : nesting_(n) { ++nesting_.depth; }
+  ~parser_depth_guard() {
+    if (--nesting_.depth == 0) nesting_.reported = false;
+  }
+  parser_depth_guard(const parser_depth_guard&) = delete;
+  parser_depth_guard& operator=(const parser_depth_guard&) = delete;
 
-private:
-    parser_nesting& nesting_;
+ private:
+  parser_nesting& nesting_;
 };
 
 // The semantic error of a passed limit, once per outermost construct.
-inline void report_nesting_limit(const parser_nesting_limit& ex)
-{
-    if (ex.nesting.reported)
-        return;
-    ex.nesting.reported = true;
-    std::string format;
-    ids_text_copy(format, ex.message_key);
-    char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), ex.max_depth);
-    g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
+inline void report_nesting_limit(const parser_nesting_limit& ex) {
+  if (ex.nesting.reported) return;
+  ex.nesting.reported = true;
+  std::string format;
+  ids_text_copy(format, ex.message_key);
+  char text[256];
+  std::snprintf(text, sizeof text, format.c_str(), ex.max_depth);
+  g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
 }

@@ -13,28 +13,23 @@
 
 namespace {
 
-std::string piece(const char* key)
-{
+std::string piece(const char* key) {
   std::string text;
   ids_text_copy(text, key);
   return text;
 }
 
-std::string token_name(int type, const char* const* names, int count)
-{
-  if (names && type >= 0 && type < count && names[type])
-    return names[type];
+std::string token_name(int type, const char* const* names, int count) {
+  if (names && type >= 0 && type < count && names[type]) return names[type];
   return "<" + std::to_string(type) + ">";
 }
 
 std::string mismatch_text(const antlr::MismatchedTokenException& ex, const char* const* names,
-                          int count)
-{
+                          int count) {
   const std::string found = ex.tokenText;
   switch (ex.mismatchType) {
     case antlr::MismatchedTokenException::TOKEN:
-      return piece("IDS_0") + token_name(ex.expecting, names, count) + piece("IDS_1") + found +
-             "'";
+      return piece("IDS_0") + token_name(ex.expecting, names, count) + piece("IDS_1") + found + "'";
     case antlr::MismatchedTokenException::NOT_TOKEN:
       return piece("IDS_2") + token_name(ex.expecting, names, count) + piece("IDS_3");
     case antlr::MismatchedTokenException::RANGE:
@@ -46,37 +41,29 @@ std::string mismatch_text(const antlr::MismatchedTokenException& ex, const char*
     case antlr::MismatchedTokenException::SET:
     case antlr::MismatchedTokenException::NOT_SET: {
       std::string text = piece("IDS_8");
-      if (ex.mismatchType == antlr::MismatchedTokenException::NOT_SET)
-        text += piece("IDS_9");
+      if (ex.mismatchType == antlr::MismatchedTokenException::NOT_SET) text += piece("IDS_9");
       text += piece("IDS_10");
       for (unsigned int type : ex.set.toArray())
         text += " " + token_name(static_cast<int>(type), names, count);
       return text + piece("IDS_11") + found + "'";
     }
-    default:
-      return "";
+    default: return "";
   }
 }
 
-std::string no_viable_text(const antlr::NoViableAltException& ex)
-{
-  if (!ex.token)
-    return "";
+std::string no_viable_text(const antlr::NoViableAltException& ex) {
+  if (!ex.token) return "";
   switch (ex.token->getType()) {
-    case antlr::Token::EOF_TYPE:
-      return piece("IDS_12");
-    case antlr::Token::NULL_TREE_LOOKAHEAD:
-      return piece("IDS_13");
-    default:
-      return piece("IDS_14") + ex.token->getText() + "'";
+    case antlr::Token::EOF_TYPE: return piece("IDS_12");
+    case antlr::Token::NULL_TREE_LOOKAHEAD: return piece("IDS_13");
+    default: return piece("IDS_14") + ex.token->getText() + "'";
   }
 }
 
 }  // namespace
 
-std::string syntax_error_text(const antlr::RecognitionException& ex,
-                              const char* const* token_names, int num_tokens)
-{
+std::string syntax_error_text(const antlr::RecognitionException& ex, const char* const* token_names,
+                              int num_tokens) {
   // Only the run time's own classes; anything derived from them keeps the empty text.
   if (typeid(ex) == typeid(antlr::MismatchedTokenException))
     return mismatch_text(static_cast<const antlr::MismatchedTokenException&>(ex), token_names,
@@ -86,9 +73,8 @@ std::string syntax_error_text(const antlr::RecognitionException& ex,
   return "";
 }
 
-void report_syntax_error(const antlr::RecognitionException& ex,
-                         const char* const* token_names, int num_tokens)
-{
+void report_syntax_error(const antlr::RecognitionException& ex, const char* const* token_names,
+                         int num_tokens) {
   const std::string text = syntax_error_text(ex, token_names, num_tokens);
   g_codegen.report(REPORT_SYNTAX, text.c_str(), ex.getLine(), ex.getColumn());
 }

@@ -8,10 +8,10 @@
 
 // The message text for ex, naming token types from the parser's table of num_tokens names
 // ("" for exceptions that carry no text of their own, such as a failed predicate).
-std::string syntax_error_text(const antlr::RecognitionException& ex,
-                              const char* const* token_names, int num_tokens);
+std::string syntax_error_text(const antlr::RecognitionException& ex, const char* const* token_names,
+                              int num_tokens);
 
 // Prints the syntax-error line at the offending token and counts one error. Both parsers'
 // reportError overrides call it with their own token-name table.
-void report_syntax_error(const antlr::RecognitionException& ex,
-                         const char* const* token_names, int num_tokens);
+void report_syntax_error(const antlr::RecognitionException& ex, const char* const* token_names,
+                         int num_tokens);

@@ -12,18 +12,18 @@
 namespace tarnlog {
 
 enum level : int {
-    debug = 0,
-    verbose = 1,
-    message = 2,
-    warning = 3,
-    error = 4,
-    fatal = 5,
-    checkpoint_level = 6,  // only in records: a checkpoint, not a level method
+  debug = 0,
+  verbose = 1,
+  message = 2,
+  warning = 3,
+  error = 4,
+  fatal = 5,
+  checkpoint_level = 6,  // only in records: a checkpoint, not a level method
 };
 
 struct record {
-    int level;
-    std::string text;
+  int level;
+  std::string text;
 };
 
 // Configures the channel once at start: application name and destination from TARNCOMP_LOG.

@@ -116,7 +116,8 @@ bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::st
       }
       case SYM_LINES: {
         out.has_lines = true;
-        if (payload.left() % SYM_LINE_ENTRY_SIZE != 0) return fail(error, "line table length not a multiple of 6");
+        if (payload.left() % SYM_LINE_ENTRY_SIZE != 0)
+          return fail(error, "line table length not a multiple of 6");
         while (payload.left() > 0) {
           TLineEntry e;
           uint16_t low = 0;
@@ -142,8 +143,7 @@ bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::st
         }
         break;
       }
-      default:
-        break;  // unknown top-level records are skipped
+      default: break;  // unknown top-level records are skipped
     }
   }
   return true;
@@ -152,7 +152,8 @@ bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::st
 bool load_symbol_file(const std::string& path, symbol_file& out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(error, "cannot open " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) return fail(error, "cannot read " + path);
   return read_symbol_file(bytes.data(), bytes.size(), out, error);
 }

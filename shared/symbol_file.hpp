@@ -35,10 +35,10 @@ struct TLineEntry {
 
 // One variable of a scope.
 struct TSymVar {
-  uint16_t type = 0;              // TYP_ code
-  uint32_t flags = 0;             // MOD_ flags
-  uint32_t address = 0;           // global: distance below the top of the data area; else frame offset
-  std::vector<uint16_t> dims;     // dimension sizes, only for MOD_ARRAY (flag 0x8)
+  uint16_t type = 0;           // TYP_ code
+  uint32_t flags = 0;          // MOD_ flags
+  uint32_t address = 0;        // global: distance below the top of the data area; else frame offset
+  std::vector<uint16_t> dims;  // dimension sizes, only for MOD_ARRAY (flag 0x8)
   std::string name;
 };
 
@@ -60,7 +60,8 @@ struct symbol_file {
 
 // Parses a symbol file held in memory. Returns true on success; on failure returns false and,
 // when error is given, stores a short English description of the first fault found.
-bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::string* error = nullptr);
+bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out,
+                      std::string* error = nullptr);
 
 // Reads and parses the file at path.
 bool load_symbol_file(const std::string& path, symbol_file& out, std::string* error = nullptr);

@@ -41,7 +41,9 @@ void codegen::layout_table(symtable* table, int cls, int kind) {
     if (cls != -1 && e->elem_size != cls) continue;
     recalc_addr += e->size;
     e->set_attach_value(2, recalc_addr);
-    const char* what = kind == KIND_LOCAL ? "local" : ((e->flags & MOD_STATIC) ? "static local" : "global");
-    log_print_level(1, "%s variable %s size:%d addr:%d", what, e->name ? e->name : "", e->size, recalc_addr);
+    const char* what =
+        kind == KIND_LOCAL ? "local" : ((e->flags & MOD_STATIC) ? "static local" : "global");
+    log_print_level(1, "%s variable %s size:%d addr:%d", what, e->name ? e->name : "", e->size,
+                    recalc_addr);
   }
 }

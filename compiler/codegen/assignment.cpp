@@ -14,7 +14,9 @@ using namespace decl;
 namespace {
 constexpr int LOC_FLASH_WITHOUT_DATA = 1400;
 
-const char* entry_name(const symentry* e) { return e && e->name ? e->name : ""; }
+const char* entry_name(const symentry* e) {
+  return e && e->name ? e->name : "";
+}
 
 bool same_shape(const symentry* a, const symentry* b) {
   if (a->ndims != b->ndims || a->type != b->type) return false;
@@ -99,7 +101,8 @@ void codegen::assign(valdesc* target, valdesc* value) {
   }
 
   if ((flags & MOD_ARRAY) && target->nindex < e->ndims) {
-    report_key_val(*this, REPORT_SEMANTIC, *target, "IDS_265", entry_name(e), static_cast<int>(e->ndims));
+    report_key_val(*this, REPORT_SEMANTIC, *target, "IDS_265", entry_name(e),
+                   static_cast<int>(e->ndims));
     return;
   }
   if ((flags & MOD_PTR) && target->nindex == 0) {
@@ -119,7 +122,8 @@ void codegen::assign(valdesc* target, valdesc* value) {
   }
   const int elem_offset = (flags & MOD_ARRAY) ? target->offset : 0;
   if (flags & MOD_GLOBALVAR) {
-    if (int op = store_opcode(es, FORM_TOP); op >= 0) gen_op16(static_cast<uint8_t>(op), address - elem_offset);
+    if (int op = store_opcode(es, FORM_TOP); op >= 0)
+      gen_op16(static_cast<uint8_t>(op), address - elem_offset);
   } else if (flags & MOD_LOCALVAR) {
     if (int op = store_opcode(es, FORM_REL); op >= 0)
       gen_op16(static_cast<uint8_t>(op), frame - address + elem_offset + g);
@@ -128,6 +132,7 @@ void codegen::assign(valdesc* target, valdesc* value) {
     gen_convert(target->type, is_unsigned(target->type) ? TYP_DWORD : TYP_LONG, 0);
     gen_op16(StoreStRel32, address + elem_offset + g);
   } else if (param) {
-    if (int op = store_opcode(es, FORM_REL); op >= 0) gen_op16(static_cast<uint8_t>(op), address + elem_offset + g);
+    if (int op = store_opcode(es, FORM_REL); op >= 0)
+      gen_op16(static_cast<uint8_t>(op), address + elem_offset + g);
   }
 }

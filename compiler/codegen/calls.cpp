@@ -27,7 +27,8 @@ void release_pool(valdesc* call) {
 // Appends text and its zero byte to the call's pool; false when the pool would leave the
 // 16-bit range of the data stack (then nothing is added).
 bool append_to_pool(valdesc* call, const std::string& text) {
-  const std::int64_t grown = static_cast<std::int64_t>(call->strpool_len) + static_cast<std::int64_t>(text.size()) + 1;
+  const std::int64_t grown =
+      static_cast<std::int64_t>(call->strpool_len) + static_cast<std::int64_t>(text.size()) + 1;
   if (call->strpool_len < 0 || grown > MAX_AREA_BYTES) {
     call->strpool_len = -1;  // marks an oversized pool for the real run
     return false;
@@ -40,9 +41,13 @@ bool append_to_pool(valdesc* call, const std::string& text) {
   return true;
 }
 
-bool is_address_parameter(const symentry* p) { return (p->flags & MOD_PTR) || p->type == TYP_VARPTR; }
+bool is_address_parameter(const symentry* p) {
+  return (p->flags & MOD_PTR) || p->type == TYP_VARPTR;
+}
 
-const char* entry_name(const symentry* e) { return e && e->name ? e->name : ""; }
+const char* entry_name(const symentry* e) {
+  return e && e->name ? e->name : "";
+}
 }  // namespace
 
 void codegen::begin_call(antlr::RefToken name, valdesc* call, int* position) {
@@ -126,7 +131,8 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
   }
   // A whole flash array stays in flash: naming it put nothing on the stack, and its address
   // is no address in RAM. It still counts as the argument it stands for.
-  if ((argument->flags & MOD_FLASH) && (argument->flags & MOD_ARRAY) && argument->nindex == 0 && argument->sym) {
+  if ((argument->flags & MOD_FLASH) && (argument->flags & MOD_ARRAY) && argument->nindex == 0 &&
+      argument->sym) {
     report_key_val(*this, REPORT_SEMANTIC, *argument, "IDS_458", entry_name(argument->sym));
     ++call->nindex;
     return;
@@ -174,7 +180,8 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
   int size;
   if (!is_address_parameter(p)) {
     if (argument->flags & MOD_PTR) {
-      report_key_val(*this, REPORT_SEMANTIC, *argument, "IDS_227", number, fname, type_name(p->type));
+      report_key_val(*this, REPORT_SEMANTIC, *argument, "IDS_227", number, fname,
+                     type_name(p->type));
       return;
     }
     size = type_size(p->type, p->flags);
@@ -200,7 +207,8 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
   ++call->nindex;
 }
 
-void codegen::convert_argument(const char* function_name, int number, valdesc argument, int param_type) {
+void codegen::convert_argument(const char* function_name, int number, valdesc argument,
+                               int param_type) {
   const int converted = gen_convert(argument.type, param_type, 0);
   if (converted != 0 && (options & OPT_WARN_ARG_CONV)) {
     const std::string from = type_name(argument.type);

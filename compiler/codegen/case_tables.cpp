@@ -21,7 +21,9 @@ constexpr int MAX_CASES = 1024;
 constexpr int RELATION_EQUAL = 0;
 constexpr int RELATION_RANGE = 16;
 
-bool list_full(const sbin& cases) { return cases.count / CASE_INTS >= MAX_CASES; }
+bool list_full(const sbin& cases) {
+  return cases.count / CASE_INTS >= MAX_CASES;
+}
 }  // namespace
 
 void codegen::gen_switch(sbin& /*cases*/, int* table_label, valdesc* selector) {
@@ -39,7 +41,8 @@ void codegen::gen_switch(sbin& /*cases*/, int* table_label, valdesc* selector) {
 
 bool codegen::check_case_const(valdesc* value) {
   if (type_class(value->type) & CLS_NUMCONST) return false;
-  report_val(REPORT_SEMANTIC, ids_copy(value->type == VAL_STR ? "IDS_306" : "IDS_307").c_str(), *value);
+  report_val(REPORT_SEMANTIC, ids_copy(value->type == VAL_STR ? "IDS_306" : "IDS_307").c_str(),
+             *value);
   return true;
 }
 

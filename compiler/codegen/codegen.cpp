@@ -21,7 +21,9 @@ constexpr int LOC_NEW_FSYM = 1101;
 constexpr int LOC_NEW_DBGSYM = 1102;
 constexpr int LOC_LABEL_RANGE = 1103;
 
-symtable* new_table() { return new (std::nothrow) symtable(); }
+symtable* new_table() {
+  return new (std::nothrow) symtable();
+}
 }  // namespace
 
 codegen::codegen() {

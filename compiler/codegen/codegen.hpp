@@ -52,51 +52,51 @@ class codegen {
   codegen& operator=(const codegen&) = delete;
 
   // ===== Data members, in their documented order ========================================
-  std::string basename;     // output base name: the source path less its extension ("" = no output)
-  std::string srcname;      // current source file, first field of every located diagnostic
-  int errors = 0;           // every diagnostic except a warning adds 1
+  std::string basename;  // output base name: the source path less its extension ("" = no output)
+  std::string srcname;   // current source file, first field of every located diagnostic
+  int errors = 0;        // every diagnostic except a warning adds 1
   int warnings = 0;
-  int emit = 0;             // 1 while code is produced (pass 2 outside a call's dry run)
-  int file_index = 0;       // index of the current source file in `filenames`
-  int line = 0;             // current source line as the lexer counts it (0-based)
-  int line_records = 1;     // 1 = the emitters may insert Line records
-  uint16_t cur_type = TYP_INT;  // TYP_ code of the declaration in progress
-  uint32_t cur_mods = 0;        // MOD_ flags of the declaration in progress
-  int next_label = 1;       // next label number; never reset
-  int opc_number = 0;       // number given by set_opc
-  int ret_seen = 0;         // whether the last statement was a return
-  char* asm_name = nullptr; // routine name given by set_asm
-  symtable* fsym = nullptr;   // functions
-  symtable* gvsym = nullptr;  // global variables and static locals
+  int emit = 0;                        // 1 while code is produced (pass 2 outside a call's dry run)
+  int file_index = 0;                  // index of the current source file in `filenames`
+  int line = 0;                        // current source line as the lexer counts it (0-based)
+  int line_records = 1;                // 1 = the emitters may insert Line records
+  uint16_t cur_type = TYP_INT;         // TYP_ code of the declaration in progress
+  uint32_t cur_mods = 0;               // MOD_ flags of the declaration in progress
+  int next_label = 1;                  // next label number; never reset
+  int opc_number = 0;                  // number given by set_opc
+  int ret_seen = 0;                    // whether the last statement was a return
+  char* asm_name = nullptr;            // routine name given by set_asm
+  symtable* fsym = nullptr;            // functions
+  symtable* gvsym = nullptr;           // global variables and static locals
   symentry* act_funworksym = nullptr;  // function being compiled; null outside functions
-  int options = 0;          // compile options word (OPT_ masks)
-  int trace = 1;            // bit 0: constants are logged
-  int debug = 0;            // 1 = debug code (Line records, line table, header flag)
-  int mapfile = 0;          // 1 = write the memory map
-  int stat = 0;             // set by -stat; nothing reads it
-  int language = LANG_TARNC;  // 1 TarnC, 2 TarnBasic
-  int chip = 1;             // 1 KALDO, 2 VIRNA, 3 VIRNANET, 4 ORSKA (big-endian data area)
-  int32_t iplen = 0;        // flash address of the image's byte 0
-  uint16_t ipcs = 0;        // interpreter id of the chip-4 module
-  int addr_base = 0;        // base added to every code address (0x8000 on chip 4)
-  binobj* out = nullptr;    // buffer the emitters append to: &code or a side buffer
-  binobj code;              // intermediate code of pass 2
-  binobj code2;             // second code buffer of the link step
-  binobj* linked = nullptr; // finished image (&code or &code2); null while none exists
-  binobj symfile;           // symbol file under construction
-  binobj data;              // data area (StorageLabel records with their data blocks)
-  binobj initdata;          // code that initialises global variables
-  symtable* dbgsym = nullptr; // debug symbols
-  strbin filenames;         // de-duplicated source file names; the index is the file index
-  sbin lbreak;              // break / Exit target labels
-  sbin lcont;               // continue target labels
-  int global_size = 0;      // bytes of global and static variables
-  int local_size = 0;       // local frame bytes of the current function
-  int param_size = 0;       // parameter bytes of the current function
-  int elem_size = 0;        // element size, then total size, of the variable being declared
-  int recalc_addr = 0;      // running byte total of the address layout between the passes
+  int options = 0;                     // compile options word (OPT_ masks)
+  int trace = 1;                       // bit 0: constants are logged
+  int debug = 0;                       // 1 = debug code (Line records, line table, header flag)
+  int mapfile = 0;                     // 1 = write the memory map
+  int stat = 0;                        // set by -stat; nothing reads it
+  int language = LANG_TARNC;           // 1 TarnC, 2 TarnBasic
+  int chip = 1;                  // 1 KALDO, 2 VIRNA, 3 VIRNANET, 4 ORSKA (big-endian data area)
+  int32_t iplen = 0;             // flash address of the image's byte 0
+  uint16_t ipcs = 0;             // interpreter id of the chip-4 module
+  int addr_base = 0;             // base added to every code address (0x8000 on chip 4)
+  binobj* out = nullptr;         // buffer the emitters append to: &code or a side buffer
+  binobj code;                   // intermediate code of pass 2
+  binobj code2;                  // second code buffer of the link step
+  binobj* linked = nullptr;      // finished image (&code or &code2); null while none exists
+  binobj symfile;                // symbol file under construction
+  binobj data;                   // data area (StorageLabel records with their data blocks)
+  binobj initdata;               // code that initialises global variables
+  symtable* dbgsym = nullptr;    // debug symbols
+  strbin filenames;              // de-duplicated source file names; the index is the file index
+  sbin lbreak;                   // break / Exit target labels
+  sbin lcont;                    // continue target labels
+  int global_size = 0;           // bytes of global and static variables
+  int local_size = 0;            // local frame bytes of the current function
+  int param_size = 0;            // parameter bytes of the current function
+  int elem_size = 0;             // element size, then total size, of the variable being declared
+  int recalc_addr = 0;           // running byte total of the address layout between the passes
   symentry* decl_sym = nullptr;  // variable being declared
-  int init_count = 0;       // initialiser state
+  int init_count = 0;            // initialiser state
   int elem_count = 0;
   int init_len = 0;
   int stack_depth = 0;      // VM stack entries the emitted code leaves (from the opcode table)
@@ -111,7 +111,7 @@ class codegen {
   std::vector<label_state> label_info;
   std::vector<int> work_list;
   int work_count = 0;
-  int max_dim = 65535;      // largest allowed array dimension
+  int max_dim = 65535;               // largest allowed array dimension
   int thread_v2[THREAD_SLOTS] = {};  // third values of the thread directive
   int thread_v1[THREAD_SLOTS] = {};  // second values of the thread directive
 

@@ -91,16 +91,17 @@ void codegen::load_const_as(valdesc* value, uint16_t type) {
       report_str_val(REPORT_SEMANTIC, text, *value);
       return;
     }
-    default:
-      return;
+    default: return;
   }
   value->type = type;
 }
 
 void codegen::gen_load_word(int value) {
   const int word = value & 0xFFFF;
-  if (word < 256) gen_op8(LoadImm8, word);
-  else gen_op16(LoadImm16, word);
+  if (word < 256)
+    gen_op8(LoadImm8, word);
+  else
+    gen_op16(LoadImm16, word);
 }
 
 int codegen::type_rank(int type) {
@@ -119,14 +120,19 @@ int codegen::type_rank(int type) {
   }
 }
 
-uint16_t codegen::wider_type(uint16_t a, uint16_t b) { return type_rank(a) < type_rank(b) ? b : a; }
+uint16_t codegen::wider_type(uint16_t a, uint16_t b) {
+  return type_rank(a) < type_rank(b) ? b : a;
+}
 
 void codegen::convert_const(valdesc* value, int from, int to) {
   if (from == to) return;
-  if (from == VAL_LONG && to == VAL_FLOAT) value->set_fval(static_cast<float>(value->val));
-  else if (from == VAL_DWORD && to == VAL_FLOAT) value->set_fval(static_cast<float>(value->uval()));
+  if (from == VAL_LONG && to == VAL_FLOAT)
+    value->set_fval(static_cast<float>(value->val));
+  else if (from == VAL_DWORD && to == VAL_FLOAT)
+    value->set_fval(static_cast<float>(value->uval()));
   else if (from == VAL_FLOAT && (to == VAL_LONG || to == VAL_DWORD))
-    value->val = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(float_to_int64(value->fval()))));
+    value->val = static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<uint64_t>(float_to_int64(value->fval()))));
   // VAL_LONG <-> VAL_DWORD keep the same 32 bits; other pairs are left alone.
 }
 
@@ -152,9 +158,12 @@ int codegen::gen_convert(int from, int to, int entry) {
   // Widening: ConvertOp with the code plus the entry number.
   int widen = -1;
   if (small_signed || small_unsigned) {
-    if (to == TYP_LONG) widen = small_signed ? 12 : 10;
-    else if (to == TYP_DWORD) widen = 8;
-    else if (to == TYP_FLOAT) widen = small_signed ? 2 : 0;
+    if (to == TYP_LONG)
+      widen = small_signed ? 12 : 10;
+    else if (to == TYP_DWORD)
+      widen = 8;
+    else if (to == TYP_FLOAT)
+      widen = small_signed ? 2 : 0;
   } else if (from == TYP_LONG && to == TYP_FLOAT) {
     widen = 6;
   } else if (from == TYP_DWORD && to == TYP_FLOAT) {
@@ -170,16 +179,24 @@ int codegen::gen_convert(int from, int to, int entry) {
   const bool to_signed_small = to == TYP_CHAR || to == TYP_INT;
   const bool to_unsigned_small = to == TYP_BYTE || to == TYP_WORD;
   if (from == TYP_FLOAT) {
-    if (to_signed_small) narrow = 0;
-    else if (to_unsigned_small) narrow = 1;
-    else if (to == TYP_LONG) narrow = 2;
-    else if (to == TYP_DWORD) narrow = 3;
+    if (to_signed_small)
+      narrow = 0;
+    else if (to_unsigned_small)
+      narrow = 1;
+    else if (to == TYP_LONG)
+      narrow = 2;
+    else if (to == TYP_DWORD)
+      narrow = 3;
   } else if (from == TYP_LONG) {
-    if (to_signed_small) narrow = 4;
-    else if (to_unsigned_small) narrow = 5;
+    if (to_signed_small)
+      narrow = 4;
+    else if (to_unsigned_small)
+      narrow = 5;
   } else if (from == TYP_DWORD) {
-    if (to_signed_small) narrow = 6;
-    else if (to_unsigned_small) narrow = 7;
+    if (to_signed_small)
+      narrow = 6;
+    else if (to_unsigned_small)
+      narrow = 7;
   }
   if (narrow >= 0) {
     gen_op8(ConvGLX, narrow);

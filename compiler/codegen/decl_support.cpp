@@ -78,7 +78,8 @@ std::string string_content(const valdesc& v) {
 }
 
 bool refuse_flash_array_value(codegen& cg, valdesc& value) {
-  if (!(value.flags & MOD_FLASH) || !(value.flags & MOD_ARRAY) || value.nindex != 0 || !value.sym) return false;
+  if (!(value.flags & MOD_FLASH) || !(value.flags & MOD_ARRAY) || value.nindex != 0 || !value.sym)
+    return false;
   report_key_val(cg, REPORT_SEMANTIC, value, "IDS_458", value.sym->name ? value.sym->name : "");
   value.sym = nullptr;
   value.type = TYP_UNDEF;
@@ -87,12 +88,15 @@ bool refuse_flash_array_value(codegen& cg, valdesc& value) {
 }
 
 int load_opcode(int type, int chip, access_form form) {
-  static const int char_ops[] = {LoadTopAdr8_SExt, LoadStRel8_SExt, LoadAdr8XT_SExt, LoadStRel8XT_SExt, LoadFlash8_SExt};
+  static const int char_ops[] = {LoadTopAdr8_SExt, LoadStRel8_SExt, LoadAdr8XT_SExt,
+                                 LoadStRel8XT_SExt, LoadFlash8_SExt};
   static const int byte_ops[] = {LoadTopAdr8, LoadStRel8, LoadAdr8XT, LoadStRel8XT, LoadFlash8};
-  static const int word_ops[] = {LoadTopAdr16, LoadStRel16, LoadAdr16XT, LoadStRel16XT, LoadFlash16};
-  static const int int4_ops[] = {LoadTopAdr16_SExt, LoadStRel16_SExt, LoadAdr16XT_SExt, LoadStRel16XT_SExt,
-                                 LoadFlash16_SExt};
-  static const int long_ops[] = {LoadTopAdr32, LoadStRel32, LoadAdr32XT, LoadStRel32XT, LoadFlash32};
+  static const int word_ops[] = {LoadTopAdr16, LoadStRel16, LoadAdr16XT, LoadStRel16XT,
+                                 LoadFlash16};
+  static const int int4_ops[] = {LoadTopAdr16_SExt, LoadStRel16_SExt, LoadAdr16XT_SExt,
+                                 LoadStRel16XT_SExt, LoadFlash16_SExt};
+  static const int long_ops[] = {LoadTopAdr32, LoadStRel32, LoadAdr32XT, LoadStRel32XT,
+                                 LoadFlash32};
   switch (type) {
     case TYP_CHAR: return char_ops[form];
     case TYP_BYTE: return byte_ops[form];

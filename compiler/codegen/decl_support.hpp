@@ -17,9 +17,15 @@ inline constexpr std::int64_t MAX_AREA_BYTES = 65535;
 // Products of dimensions and sizes stop growing here, far above any size that is allowed.
 inline constexpr std::uint64_t COUNT_CAP = std::uint64_t{1} << 62;
 
-inline std::string token_text(const antlr::RefToken& tok) { return tok ? tok->getText() : std::string(); }
-inline int token_line(const antlr::RefToken& tok) { return tok ? tok->getLine() : 0; }
-inline int token_column(const antlr::RefToken& tok) { return tok ? tok->getColumn() : 0; }
+inline std::string token_text(const antlr::RefToken& tok) {
+  return tok ? tok->getText() : std::string();
+}
+inline int token_line(const antlr::RefToken& tok) {
+  return tok ? tok->getLine() : 0;
+}
+inline int token_column(const antlr::RefToken& tok) {
+  return tok ? tok->getColumn() : 0;
+}
 
 // Reports the catalogue text of key, formatted with the arguments, at line and column.
 void report_key(codegen& cg, int kind, int line, int column, const char* key, ...);
@@ -28,9 +34,15 @@ void report_key_tok(codegen& cg, int kind, const antlr::RefToken& tok, const cha
 void report_key_val(codegen& cg, int kind, const valdesc& at, const char* key, ...);
 
 // Slot access of symbol entries.
-inline std::intptr_t slot(const symentry* e, int i) { return e ? e->attach_value(i) : 0; }
-inline int slot_int(const symentry* e, int i) { return static_cast<int>(slot(e, i)); }
-inline std::uint16_t slot_u16(const symentry* e, int i) { return static_cast<std::uint16_t>(slot(e, i)); }
+inline std::intptr_t slot(const symentry* e, int i) {
+  return e ? e->attach_value(i) : 0;
+}
+inline int slot_int(const symentry* e, int i) {
+  return static_cast<int>(slot(e, i));
+}
+inline std::uint16_t slot_u16(const symentry* e, int i) {
+  return static_cast<std::uint16_t>(slot(e, i));
+}
 
 // Product of the entry's dimensions (0 without dimensions), capped at COUNT_CAP.
 std::uint64_t element_count64(const symentry* e);
@@ -40,7 +52,9 @@ std::uint64_t stride64(const symentry* e, int a);
 std::uint64_t capped_product(std::uint64_t a, std::uint64_t b);
 
 // Bytes of the return address that Call pushes: 2 on chip 1, 3 on chips 2 and 3, 4 on chip 4.
-inline int return_address_size(int chip) { return chip == 1 ? 2 : (chip == 4 ? 4 : 3); }
+inline int return_address_size(int chip) {
+  return chip == 1 ? 2 : (chip == 4 ? 4 : 3);
+}
 
 // The characters of a string constant's text without its quotes ("" for no text).
 std::string string_content(const valdesc& v);
@@ -62,6 +76,8 @@ int step_opcode(int size, bool prefix);
 // WriteSP1/2/4 for 1, 2 or 4 bytes, or -1.
 int write_sp_opcode(int size);
 
-inline bool is_integer_type(int type) { return type >= TYP_CHAR && type <= TYP_DWORD; }
+inline bool is_integer_type(int type) {
+  return type >= TYP_CHAR && type <= TYP_DWORD;
+}
 
 }  // namespace decl

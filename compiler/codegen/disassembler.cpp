@@ -35,12 +35,18 @@ std::vector<std::string> disassemble_intermediate(const uint8_t* code, int len) 
       case 2: text += " " + std::to_string(p[0]); break;
       case 3: text += " " + std::to_string(read_le(p, 2)); break;
       case 4:  // a Line record (file, line); the 24-bit forms carry one 24-bit value
-        if (op == Line) text += " " + std::to_string(p[0]) + " " + std::to_string(read_le(p + 1, 2));
-        else text += " " + std::to_string(read_le(p, 3));
+        if (op == Line)
+          text += " " + std::to_string(p[0]) + " " + std::to_string(read_le(p + 1, 2));
+        else
+          text += " " + std::to_string(read_le(p, 3));
         break;
       case 5: text += " " + std::to_string(read_le(p, 4)); break;
-      case 6: text += " " + std::to_string(read_le(p, 3)) + " " + std::to_string(read_le(p + 3, 2)); break;
-      case 7: text += " " + std::to_string(read_le(p, 4)) + " " + std::to_string(read_le(p + 4, 2)); break;
+      case 6:
+        text += " " + std::to_string(read_le(p, 3)) + " " + std::to_string(read_le(p + 3, 2));
+        break;
+      case 7:
+        text += " " + std::to_string(read_le(p, 4)) + " " + std::to_string(read_le(p + 4, 2));
+        break;
       default: break;
     }
     lines.push_back(text);

@@ -78,7 +78,9 @@ void codegen::gen_op32_16(uint8_t op, uint32_t value32, int value16) {
   log_print("code7 - op:%x-%s val:%x val2:%x", op, op_name(op), value32, value16 & 0xFFFF);
 }
 
-void codegen::gen_store_local16(int offset) { gen_op16(StoreStRel16, offset); }
+void codegen::gen_store_local16(int offset) {
+  gen_op16(StoreStRel16, offset);
+}
 
 uint16_t codegen::target_order16(uint16_t value) const {
   if (!is_big_endian()) return value;

@@ -52,7 +52,8 @@ void codegen::set_asm(valdesc value) {
   // binding or by the destructor.
   const char* text = value.str ? value.str : "";
   const size_t len = std::strlen(text);
-  char* copy = len + 1 <= static_cast<size_t>(INT32_MAX) ? alloc(static_cast<int>(len + 1), 64) : nullptr;
+  char* copy =
+      len + 1 <= static_cast<size_t>(INT32_MAX) ? alloc(static_cast<int>(len + 1), 64) : nullptr;
   if (!copy) return;
   std::memcpy(copy, text, len + 1);
   std::free(asm_name);
@@ -135,7 +136,8 @@ void codegen::end_function(antlr::RefToken close) {
     // offsets: a function whose frame does not fit is refused, never wrapped.
     if (frame + ret_size + param_size > MAX_AREA_BYTES) {
       const std::string bytes = std::to_string(frame + ret_size + param_size);
-      report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_911", fn->name ? fn->name : "", bytes.c_str());
+      report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_911", fn->name ? fn->name : "",
+                     bytes.c_str());
       frame = frame > MAX_AREA_BYTES ? MAX_AREA_BYTES : frame;
     }
     // A function bound to an assembler routine keeps its call positions in slot 3 (link
@@ -150,7 +152,8 @@ void codegen::end_function(antlr::RefToken close) {
       }
     }
   } else {
-    if (ret_seen == 0 && fn->type != TYP_VOID) report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_220");
+    if (ret_seen == 0 && fn->type != TYP_VOID)
+      report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_220");
     gen_pop_bytes(frame_size());
     gen_op(Ret);
     if (gsp_func_offset != 0) log_print_level(1, "gsp_func_offset NOT zero:%d", gsp_func_offset);
@@ -217,7 +220,9 @@ bool codegen::is_function(antlr::RefToken name) {
   return fsym && fsym->find(nm.c_str()) != nullptr;
 }
 
-bool codegen::is_type_name(antlr::RefToken) { return false; }
+bool codegen::is_type_name(antlr::RefToken) {
+  return false;
+}
 
 symtable* codegen::get_acttbl(int index) {
   if (!act_funworksym) {

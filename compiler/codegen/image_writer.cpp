@@ -10,12 +10,14 @@
 namespace {
 
 // Bytes of RAM the program's variables may use, per chip.
-constexpr double RAM_CHIP1 = 0x800 - 0x45E;      // 930
-constexpr double RAM_4KB = 0x1000 - 0x642;       // 2494
-constexpr double RAM_64KB = 0x10000 - 0x642;     // 63934
-constexpr double RAM_CHIP4 = 0x10000 - 0x1800;   // 59392
+constexpr double RAM_CHIP1 = 0x800 - 0x45E;     // 930
+constexpr double RAM_4KB = 0x1000 - 0x642;      // 2494
+constexpr double RAM_64KB = 0x10000 - 0x642;    // 63934
+constexpr double RAM_CHIP4 = 0x10000 - 0x1800;  // 59392
 
-double percent(int bytes, double ram) { return bytes * 100.0 / ram; }
+double percent(int bytes, double ram) {
+  return bytes * 100.0 / ram;
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ void codegen::print_statistics() {
   }
   const double ram = chip == 4 ? RAM_CHIP4 : RAM_CHIP1;
   con_print(ids_text("IDS_210"), globals, percent(globals, ram));
-  if (static_cast<float>(percent(locals, ram)) > 100.0f) con_print(ids_text("IDS_218"), locals, percent(locals, ram));
+  if (static_cast<float>(percent(locals, ram)) > 100.0f)
+    con_print(ids_text("IDS_218"), locals, percent(locals, ram));
 }
 
 void codegen::write_bytecode() {

@@ -9,7 +9,9 @@
 #include "output_channels.hpp"
 #include "output_file.hpp"
 
-std::string ids_copy(const char* key) { return ids_text(key); }
+std::string ids_copy(const char* key) {
+  return ids_text(key);
+}
 
 int data_block_size_within(codegen& cg, const unsigned char* p, int avail) {
   const int prefix = cg.chip == 4 ? 2 : (avail >= 1 && p[0] != 0) ? 1 : 3;
@@ -37,14 +39,9 @@ std::string text_printf(const char* format, ...) {
 
 bool write_compiler_output(codegen& cg, const std::string& path, const void* data, size_t len) {
   switch (write_output_file(path, data, len)) {
-    case OUTPUT_WRITTEN:
-      return true;
-    case OUTPUT_CANNOT_CREATE:
-      con_print_level(4, ids_text("IDS_156"), path.c_str());
-      break;
-    case OUTPUT_SHORT_WRITE:
-      con_print_level(4, ids_text("IDS_157"), path.c_str());
-      break;
+    case OUTPUT_WRITTEN: return true;
+    case OUTPUT_CANNOT_CREATE: con_print_level(4, ids_text("IDS_156"), path.c_str()); break;
+    case OUTPUT_SHORT_WRITE: con_print_level(4, ids_text("IDS_157"), path.c_str()); break;
   }
   cg.errors++;
   return false;
@@ -65,5 +62,6 @@ void report_data_block_too_long(codegen& cg, int length) {
 }
 
 void report_out_of_memory(codegen& cg, const char* what, int location) {
-  cg.internal_error(text_printf("out of memory while building %s", what).c_str(), "codegen", location);
+  cg.internal_error(text_printf("out of memory while building %s", what).c_str(), "codegen",
+                    location);
 }

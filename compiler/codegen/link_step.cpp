@@ -46,9 +46,15 @@ struct c_free {
 };
 using int_table = std::unique_ptr<int[], c_free>;
 
-uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-uint32_t get24(const uint8_t* p) { return get16(p) | static_cast<uint32_t>(p[2]) << 16; }
-uint32_t get32(const uint8_t* p) { return get24(p) | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t get16(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0] | p[1] << 8);
+}
+uint32_t get24(const uint8_t* p) {
+  return get16(p) | static_cast<uint32_t>(p[2]) << 16;
+}
+uint32_t get32(const uint8_t* p) {
+  return get24(p) | static_cast<uint32_t>(p[3]) << 24;
+}
 void set16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -64,19 +70,26 @@ void set32(uint8_t* p, uint32_t v) {
 
 // Jumps whose form follows the target address.
 bool is_code_jump(int op) {
-  return op == Goto || op == Call || op == BranchFalse || op == BranchTrue || op == ForCheck || op == ForJump;
+  return op == Goto || op == Call || op == BranchFalse || op == BranchTrue || op == ForCheck ||
+         op == ForJump;
 }
 // References to data blocks with a short and a long form.
-bool is_data_jump(int op) { return op == StorageCopy || op == Switch; }
+bool is_data_jump(int op) {
+  return op == StorageCopy || op == Switch;
+}
 // Instructions that always carry a 24-bit address.
 bool is_always24(int op) {
   return op == LoadFlash8 || op == LoadFlash16 || op == LoadFlash32 || op == LoadFlash8_SExt ||
          op == LoadFlash16_SExt || op == BranchFalse32 || op == BranchTrue32;
 }
 // Short forms whose 16-bit operand is an address.
-bool is_short_form(int op) { return is_code_jump(op) || is_data_jump(op); }
+bool is_short_form(int op) {
+  return is_code_jump(op) || is_data_jump(op);
+}
 
-int linked_len(int op) { return opcode_table[op].linked_len; }
+int linked_len(int op) {
+  return opcode_table[op].linked_len;
+}
 
 }  // namespace
 
@@ -148,9 +161,9 @@ class link_run {
   codegen& cg_;
   bool failed_ = false;
   bool mem_ok_ = true;
-  int_table labels_;        // label position table
-  int_table ref_label_;     // reference list: label numbers
-  int_table ref_pos_;       // reference list: image positions of the referring instructions
+  int_table labels_;          // label position table
+  int_table ref_label_;       // reference list: label numbers
+  int_table ref_pos_;         // reference list: image positions of the referring instructions
   std::vector<int> ref_src_;  // position of each referring instruction in the compacted code
   int ref_count_ = 0;
   std::vector<int> compacted_labels_;  // label positions after the first copy
@@ -165,8 +178,10 @@ class link_run {
 bool link_run::allocate_tables() {
   const int n = cg_.next_label;
   labels_.reset(reinterpret_cast<int*>(cg_.alloc(n * static_cast<int>(sizeof(int)), 0)));
-  ref_label_.reset(reinterpret_cast<int*>(cg_.alloc(REFERENCE_SLOTS * static_cast<int>(sizeof(int)), 0)));
-  ref_pos_.reset(reinterpret_cast<int*>(cg_.alloc(REFERENCE_SLOTS * static_cast<int>(sizeof(int)), 0)));
+  ref_label_.reset(
+      reinterpret_cast<int*>(cg_.alloc(REFERENCE_SLOTS * static_cast<int>(sizeof(int)), 0)));
+  ref_pos_.reset(
+      reinterpret_cast<int*>(cg_.alloc(REFERENCE_SLOTS * static_cast<int>(sizeof(int)), 0)));
   if (!labels_ || !ref_label_ || !ref_pos_) {
     // The allocator has printed IDS_141; without its tables there is no image.
     cg_.errors++;
@@ -180,12 +195,15 @@ bool link_run::allocate_tables() {
 void link_run::join_parts() {
   // Stop of the start stub, then the initialisation code of the globals, then the rest.
   binobj& code = cg_.code;
-  if (cg_.initdata.length() > 0) mem_ok_ &= code.insert(1, cg_.initdata.data(), cg_.initdata.length());
+  if (cg_.initdata.length() > 0)
+    mem_ok_ &= code.insert(1, cg_.initdata.data(), cg_.initdata.length());
   put8(code, Init_DB);
   if (cg_.data.length() > 0) put_bytes(code, cg_.data.data(), cg_.data.length());
 }
 
-bool link_run::label_ok(uint32_t label) { return cg_.check_label(static_cast<int>(label)); }
+bool link_run::label_ok(uint32_t label) {
+  return cg_.check_label(static_cast<int>(label));
+}
 
 // First copy: drops Ignore, shortens label operands to 24 bits and records where each label
 // lies in the compacted code.
@@ -292,7 +310,8 @@ void link_run::unplaced_pointer(int label) {
   if (!reported_unplaced_.insert(label).second) return;
   if (cg_.fsym) {
     for (symentry* e = cg_.fsym->next(nullptr); e; e = cg_.fsym->next(e)) {
-      if ((e->flags & (MOD_GENFUNC | MOD_ASM)) == 0 && static_cast<int>(e->attach_value(2)) == label) {
+      if ((e->flags & (MOD_GENFUNC | MOD_ASM)) == 0 &&
+          static_cast<int>(e->attach_value(2)) == label) {
         report_function_without_body(cg_, e->name);
         return;
       }
@@ -333,9 +352,7 @@ bool link_run::place(const binobj& from, binobj& to) {
       return false;
     }
     switch (op) {
-      case Ignore:
-        fail(ids_copy("IDS_178").c_str(), LOC_PLACE_IGNORE);
-        return false;
+      case Ignore: fail(ids_copy("IDS_178").c_str(), LOC_PLACE_IGNORE); return false;
       case Label: {
         const uint32_t label = get32(q + 1);
         if (!label_ok(label)) return false;
@@ -362,8 +379,14 @@ bool link_run::place(const binobj& from, binobj& to) {
         }
         p += 4;
         break;
-      case Goto: case Call: case BranchFalse: case BranchTrue: case ForCheck: case ForJump:
-      case StorageCopy: case Switch: {
+      case Goto:
+      case Call:
+      case BranchFalse:
+      case BranchTrue:
+      case ForCheck:
+      case ForJump:
+      case StorageCopy:
+      case Switch: {
         const uint32_t label = get24(q + 1);
         if (!label_ok(label)) return false;
         const int target = labels_[label];
@@ -392,7 +415,8 @@ bool link_run::place(const binobj& from, binobj& to) {
         p += loop ? 6 : 4;
         break;
       }
-      case LoadFuncPtr: case LoadStorePtr: {
+      case LoadFuncPtr:
+      case LoadStorePtr: {
         const uint32_t label = get32(q + 1);
         bank_guard(to, 5);
         if (!label_ok(label)) return false;
@@ -516,10 +540,13 @@ bool link_run::fix_up(binobj& image) {
     const uint32_t value = static_cast<uint32_t>(address_of(labels_[label]));
     const int op = img[pos];
     switch (op) {
-      case Goto: case Call: case BranchFalse: case BranchTrue: case StorageCopy: case ForCheck:
-      case ForJump:
-        set16(img + pos + 1, value);
-        break;
+      case Goto:
+      case Call:
+      case BranchFalse:
+      case BranchTrue:
+      case StorageCopy:
+      case ForCheck:
+      case ForJump: set16(img + pos + 1, value); break;
       case Switch:
         if (!patch_case_table(image, pos, label)) return false;
         set16(img + pos + 1, value);
@@ -587,7 +614,8 @@ void link_run::finish(binobj& image) {
 }
 
 void link_run::log_results() {
-  for (int i = 0; i < cg_.filenames.count; ++i) log_print("Index :%d  File:%s", i, cg_.filenames.items[i]);
+  for (int i = 0; i < cg_.filenames.count; ++i)
+    log_print("Index :%d  File:%s", i, cg_.filenames.items[i]);
   std::vector<int> ops;
   for (int op = 0; op < OPCODE_COUNT; ++op)
     if (counts_[op] > 0) ops.push_back(op);

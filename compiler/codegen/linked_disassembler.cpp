@@ -6,9 +6,15 @@
 
 namespace {
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get24(const uint8_t* p) { return get16(p) | static_cast<uint32_t>(p[2]) << 16; }
-uint32_t get32(const uint8_t* p) { return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16; }
+uint16_t get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t get24(const uint8_t* p) {
+  return get16(p) | static_cast<uint32_t>(p[2]) << 16;
+}
+uint32_t get32(const uint8_t* p) {
+  return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16;
+}
 
 std::string format(const char* fmt, auto... args) {
   char buf[160];
@@ -20,20 +26,31 @@ std::string format(const char* fmt, auto... args) {
 
 linked_operand_kind linked_operand_of(uint8_t op) {
   switch (op) {
-    case Goto: case Call: case BranchFalse: case BranchTrue: case StorageCopy: case Switch:
-      return LOP_ADDR16;
-    case Goto_24: case Call_24: case BranchFalse_24: case BranchTrue_24: case StorageCopy_24:
-    case Switch_24: case BranchFalse32: case BranchTrue32: case LoadFlash8: case LoadFlash16:
-    case LoadFlash32: case LoadFlash8_SExt: case LoadFlash16_SExt:
-      return LOP_ADDR24;
-    case ForCheck: case ForJump:
-      return LOP_ADDR16_FRAME;
-    case ForCheck_24: case ForJump_24:
-      return LOP_ADDR24_FRAME;
-    case AsmCall:
-      return LOP_ASM_SLOT;
-    default:
-      break;
+    case Goto:
+    case Call:
+    case BranchFalse:
+    case BranchTrue:
+    case StorageCopy:
+    case Switch: return LOP_ADDR16;
+    case Goto_24:
+    case Call_24:
+    case BranchFalse_24:
+    case BranchTrue_24:
+    case StorageCopy_24:
+    case Switch_24:
+    case BranchFalse32:
+    case BranchTrue32:
+    case LoadFlash8:
+    case LoadFlash16:
+    case LoadFlash32:
+    case LoadFlash8_SExt:
+    case LoadFlash16_SExt: return LOP_ADDR24;
+    case ForCheck:
+    case ForJump: return LOP_ADDR16_FRAME;
+    case ForCheck_24:
+    case ForJump_24: return LOP_ADDR24_FRAME;
+    case AsmCall: return LOP_ASM_SLOT;
+    default: break;
   }
   const opcode_info* info = find_opcode(op);
   if (!info) return LOP_NONE;
@@ -88,11 +105,19 @@ linked_image_view decode_linked_image(const uint8_t* image, size_t len) {
     const uint8_t* p = image + pos + 1;
     switch (in.kind) {
       case LOP_U8: in.value = p[0]; break;
-      case LOP_U16: case LOP_ADDR16: case LOP_ASM_SLOT: in.value = get16(p); break;
+      case LOP_U16:
+      case LOP_ADDR16:
+      case LOP_ASM_SLOT: in.value = get16(p); break;
       case LOP_U32: in.value = get32(p); break;
       case LOP_ADDR24: in.value = get24(p); break;
-      case LOP_ADDR16_FRAME: in.value = get16(p); in.frame = get16(p + 2); break;
-      case LOP_ADDR24_FRAME: in.value = get24(p); in.frame = get16(p + 3); break;
+      case LOP_ADDR16_FRAME:
+        in.value = get16(p);
+        in.frame = get16(p + 2);
+        break;
+      case LOP_ADDR24_FRAME:
+        in.value = get24(p);
+        in.frame = get16(p + 3);
+        break;
       case LOP_NONE: break;
     }
     v.code.push_back(in);
@@ -121,7 +146,9 @@ std::string disassemble_linked_image(const uint8_t* image, size_t len) {
     out += format("%06X  %-18s", in.address, opcode_table[in.op].name);
     switch (in.kind) {
       case LOP_NONE: break;
-      case LOP_U8: case LOP_U16: case LOP_U32: out += format(" %u", in.value); break;
+      case LOP_U8:
+      case LOP_U16:
+      case LOP_U32: out += format(" %u", in.value); break;
       case LOP_ADDR16: out += format(" ->%04X", in.value); break;
       case LOP_ADDR24: out += format(" ->%06X", in.value); break;
       case LOP_ADDR16_FRAME: out += format(" ->%04X frame:%u", in.value, in.frame); break;

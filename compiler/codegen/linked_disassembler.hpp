@@ -41,15 +41,15 @@ struct linked_insn {
   uint8_t op = 0;
   int len = 0;
   linked_operand_kind kind = LOP_NONE;
-  uint32_t value = 0;    // the operand; for the address kinds the address
-  uint16_t frame = 0;    // frame offset of ForCheck and ForJump
+  uint32_t value = 0;  // the operand; for the address kinds the address
+  uint16_t frame = 0;  // frame offset of ForCheck and ForJump
 };
 
 struct linked_image_view {
   bc_header_view header;
   std::vector<linked_insn> code;  // from offset 80 up to and including Init_DB
   int data_pos = -1;              // offset of the first byte after Init_DB; -1 without one
-  bool ok = false;                // false: the image is damaged (short, unknown opcode, cut instruction)
+  bool ok = false;  // false: the image is damaged (short, unknown opcode, cut instruction)
   std::string error;
 };
 

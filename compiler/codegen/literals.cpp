@@ -24,13 +24,19 @@ bool read_unsigned(const std::string& text, int base, std::uint64_t& value) {
   bool overflow = false;
   for (char c : text) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     if (digit >= base) return false;
-    if (value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base)) overflow = true;
-    else value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base))
+      overflow = true;
+    else
+      value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
   }
   if (overflow) value = UINT64_MAX;
   return true;
@@ -54,9 +60,12 @@ void codegen::strip_suffixes(std::string& text, uint32_t& flags) {
   std::string::size_type cut = std::string::npos;
   for (std::string::size_type i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == 'U' || c == 'u') flags |= MOD_UNSIGNED;
-    else if (c == 'L' || c == 'l') flags |= MOD_CONST;
-    else continue;
+    if (c == 'U' || c == 'u')
+      flags |= MOD_UNSIGNED;
+    else if (c == 'L' || c == 'l')
+      flags |= MOD_CONST;
+    else
+      continue;
     if (cut == std::string::npos) cut = i;
   }
   if (cut != std::string::npos) text.erase(cut);
@@ -91,7 +100,8 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
       char* end = nullptr;
       const float f = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
       v.set_fval(f);
-      if (text.empty() || end == text.c_str()) internal_error(std::string(ids_text("IDS_137")).c_str(), "codegen", LOC_SCAN_FLOAT);
+      if (text.empty() || end == text.c_str())
+        internal_error(std::string(ids_text("IDS_137")).c_str(), "codegen", LOC_SCAN_FLOAT);
       break;
     }
     case VAL_STR: {

@@ -29,7 +29,8 @@ binobj* call_list(const symentry* e) {
 
 // The routine name of an assembler binding without its quotes.
 std::string asm_routine_name(const symentry* e) {
-  const char* text = e->attach_kind[2] == ATTACH_BLOCK ? static_cast<const char*>(e->attach_block(2)) : nullptr;
+  const char* text =
+      e->attach_kind[2] == ATTACH_BLOCK ? static_cast<const char*>(e->attach_block(2)) : nullptr;
   std::string name = text ? text : "";
   if (name.size() >= 2) return name.substr(1, name.size() - 2);
   return std::string();
@@ -110,7 +111,8 @@ void codegen::write_map_file() {
       if (f->flags & (MOD_GENFUNC | MOD_ASM)) continue;
       text += text_printf(ids_text("IDS_175"), f->name ? f->name : "");
       int sum = map_var_rows(&text, attached_table(f, 0), MAP_MODE_PARAM, 0);
-      const int frame = f->attach_kind[3] == ATTACH_VALUE ? static_cast<int>(f->attach_value(3)) : 0;
+      const int frame =
+          f->attach_kind[3] == ATTACH_VALUE ? static_cast<int>(f->attach_value(3)) : 0;
       sum += map_var_rows(&text, attached_table(f, 4), MAP_MODE_LOCAL, frame);
       text += text_printf(ids_text("IDS_171"), sum);
       text += "\n\n";
@@ -128,7 +130,9 @@ void codegen::write_asm_files() {
     if (!(f->flags & MOD_ASM) || !call_list(f)) continue;
     routines.push_back(f);
     const std::string name = asm_routine_name(f);
-    auto less = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; };
+    auto less = [](const std::string& a, const std::string& b) {
+      return strcasecmp(a.c_str(), b.c_str()) < 0;
+    };
     auto at = std::lower_bound(names.begin(), names.end(), name, less);
     if (at == names.end() || strcasecmp(at->c_str(), name.c_str()) != 0) names.insert(at, name);
   }
@@ -137,7 +141,8 @@ void codegen::write_asm_files() {
   std::string def;
   if (gvsym)
     for (symentry* v = gvsym->next(nullptr); v; v = gvsym->next(v))
-      def += text_printf(".equ %s = %d\n", v->name ? v->name : "", static_cast<int>(v->attach_value(2)));
+      def += text_printf(".equ %s = %d\n", v->name ? v->name : "",
+                         static_cast<int>(v->attach_value(2)));
   for (const std::string& name : names) def += text_printf(".define %s 1\n", name.c_str());
   if (!write_compiler_output(*this, basename + ".def", def.data(), def.size())) return;
 

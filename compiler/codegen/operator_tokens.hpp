@@ -4,34 +4,34 @@
 // the same numbers; these constants serve the code generator and its tests.
 
 namespace tc_tokens {
-inline constexpr int AND = 4;         // &
-inline constexpr int OR = 5;          // |
-inline constexpr int XOR = 6;         // ^
-inline constexpr int INV = 7;         // ~
-inline constexpr int MOD = 8;         // %
-inline constexpr int MULT = 9;        // *
-inline constexpr int DIV = 10;        // /
-inline constexpr int PLUS = 11;       // +
-inline constexpr int MINUS = 12;      // -
-inline constexpr int SHL = 13;        // <<
-inline constexpr int SHR = 14;        // >>
-inline constexpr int EQUALS = 15;     // ==
-inline constexpr int NOT_EQUALS = 16; // !=
-inline constexpr int LESS = 17;       // <
-inline constexpr int LESSEQ = 18;     // <=
-inline constexpr int GREAT = 19;      // >
-inline constexpr int GREATEQ = 20;    // >=
-inline constexpr int ANDL = 30;       // &&
-inline constexpr int ORL = 31;        // ||
-inline constexpr int NOT = 32;        // !
+inline constexpr int AND = 4;          // &
+inline constexpr int OR = 5;           // |
+inline constexpr int XOR = 6;          // ^
+inline constexpr int INV = 7;          // ~
+inline constexpr int MOD = 8;          // %
+inline constexpr int MULT = 9;         // *
+inline constexpr int DIV = 10;         // /
+inline constexpr int PLUS = 11;        // +
+inline constexpr int MINUS = 12;       // -
+inline constexpr int SHL = 13;         // <<
+inline constexpr int SHR = 14;         // >>
+inline constexpr int EQUALS = 15;      // ==
+inline constexpr int NOT_EQUALS = 16;  // !=
+inline constexpr int LESS = 17;        // <
+inline constexpr int LESSEQ = 18;      // <=
+inline constexpr int GREAT = 19;       // >
+inline constexpr int GREATEQ = 20;     // >=
+inline constexpr int ANDL = 30;        // &&
+inline constexpr int ORL = 31;         // ||
+inline constexpr int NOT = 32;         // !
 }  // namespace tc_tokens
 
 namespace tbas_tokens {
-inline constexpr int BAS_AND = 4;         // "And"
-inline constexpr int BAS_OR = 5;          // "Or"
-inline constexpr int BAS_XOR = 6;         // "Xor"
-inline constexpr int BAS_NOT = 7;         // "Not"
-inline constexpr int BAS_MOD = 8;         // "Mod"
+inline constexpr int BAS_AND = 4;  // "And"
+inline constexpr int BAS_OR = 5;   // "Or"
+inline constexpr int BAS_XOR = 6;  // "Xor"
+inline constexpr int BAS_NOT = 7;  // "Not"
+inline constexpr int BAS_MOD = 8;  // "Mod"
 inline constexpr int BAS_HASH = 9;
 inline constexpr int BAS_MULT = 10;
 inline constexpr int BAS_DIV = 11;

@@ -15,8 +15,29 @@ namespace {
 
 // The operators, independent of the dialect's token numbers.
 enum class opk {
-  none, mul, div, add, sub, lt, le, gt, ge, eq, ne, mod, shl, shr, band, bxor, bor, land, lor,
-  neg, inv, lnot, plus
+  none,
+  mul,
+  div,
+  add,
+  sub,
+  lt,
+  le,
+  gt,
+  ge,
+  eq,
+  ne,
+  mod,
+  shl,
+  shr,
+  band,
+  bxor,
+  bor,
+  land,
+  lor,
+  neg,
+  inv,
+  lnot,
+  plus
 };
 
 opk tc_operator(int tok, bool unary) {
@@ -107,7 +128,8 @@ int row_index(opk kind) {
 }
 
 bool is_comparison(opk k) {
-  return k == opk::lt || k == opk::le || k == opk::gt || k == opk::ge || k == opk::eq || k == opk::ne;
+  return k == opk::lt || k == opk::le || k == opk::gt || k == opk::ge || k == opk::eq ||
+         k == opk::ne;
 }
 bool rejects_float(opk k) {
   return k == opk::mod || k == opk::shl || k == opk::shr || k == opk::band || k == opk::bxor ||
@@ -195,15 +217,17 @@ bool commutative(opk k) {
          k == opk::eq || k == opk::ne || k == opk::land || k == opk::lor;
 }
 
-bool wide_type(int type) { return type == TYP_LONG || type == TYP_DWORD || type == TYP_FLOAT; }
+bool wide_type(int type) {
+  return type == TYP_LONG || type == TYP_DWORD || type == TYP_FLOAT;
+}
 
-constexpr const char* tc_op_texts[] = {
-    "&", "|", "^", "~", "%", "*", "/", "+", "-", "<<", ">>", "==", "!=", "<", "<=", ">", ">=", "$",
-    "*=", "/=", "+=", "-=", "<<=", ">>=", "::", "=", "&&", "||", "!", "&=", "|=", "%=", "^=", "++",
-    "--", "#"};
+constexpr const char* tc_op_texts[] = {"&",  "|",  "^",  "~",  "%",   "*",   "/",  "+",  "-",
+                                       "<<", ">>", "==", "!=", "<",   "<=",  ">",  ">=", "$",
+                                       "*=", "/=", "+=", "-=", "<<=", ">>=", "::", "=",  "&&",
+                                       "||", "!",  "&=", "|=", "%=",  "^=",  "++", "--", "#"};
 constexpr const char* tbas_op_texts[] = {
-    "And", "Or", "Xor", "Not", "Mod", "#", "*", "/", "+", "-", "<<", ">>", "=", "<>", "<",
-    "<=", ">", ">=", "$", "*=", "/=", "+=", "-=", "<<=", ">>=", "::"};
+    "And", "Or", "Xor", "Not", "Mod", "#", "*",  "/",  "+",  "-",  "<<",  ">>",  "=",
+    "<>",  "<",  "<=",  ">",   ">=",  "$", "*=", "/=", "+=", "-=", "<<=", ">>=", "::"};
 
 // The address width in which pointer arithmetic is done: addresses are 16-bit values on
 // the value stack, whatever the type of the elements they point at.
@@ -233,7 +257,8 @@ int codegen::operand_class(int type) {
 }
 
 void codegen::type_error(int op, int type, int line_nr, int column) {
-  con_print_level(3, ids_text("IDS_324"), srcname.c_str(), line_nr + 1, column, op_text(op), type_name(type));
+  con_print_level(3, ids_text("IDS_324"), srcname.c_str(), line_nr + 1, column, op_text(op),
+                  type_name(type));
   ++errors;
 }
 
@@ -271,7 +296,8 @@ void codegen::gen_compare(int operand_cls, valdesc* result, int row) {
   result->type = TYP_INT;
 }
 
-static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::RefToken& tok, bool basic);
+static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::RefToken& tok,
+                            bool basic);
 
 valdesc codegen::binop_c(valdesc* left, valdesc* right, antlr::RefToken op) {
   return binop_common(*this, left, right, op, false);
@@ -281,7 +307,8 @@ valdesc codegen::binop_basic(valdesc* left, valdesc* right, antlr::RefToken op) 
   return binop_common(*this, left, right, op, true);
 }
 
-static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::RefToken& tok, bool basic) {
+static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::RefToken& tok,
+                            bool basic) {
   const int opnum = tok ? tok->getType() : 0;
   const opk kind = basic ? tbas_operator(opnum, false) : tc_operator(opnum, false);
   const int line_nr = tok ? tok->getLine() : 0;
@@ -306,7 +333,8 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
     return result;
   }
   // A whole flash array has no value on the stack to operate on.
-  if (decl::refuse_flash_array_value(cg, *left) || decl::refuse_flash_array_value(cg, *right)) return result;
+  if (decl::refuse_flash_array_value(cg, *left) || decl::refuse_flash_array_value(cg, *right))
+    return result;
   // A constant that fits no type cannot take part in an operation.
   for (valdesc* v : {left, right}) {
     if (v->type == VAL_OVERFLOW) {
@@ -328,7 +356,8 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
       ok = (rcls & (CLS_8BIT | CLS_16BIT)) != 0;
     } else {
       const bool small_runtime = (rcls & (CLS_8BIT | CLS_16BIT)) != 0;
-      const bool int_const = (right->type == VAL_LONG || right->type == VAL_DWORD) && !(right->flags & MOD_CONST);
+      const bool int_const =
+          (right->type == VAL_LONG || right->type == VAL_DWORD) && !(right->flags & MOD_CONST);
       ok = small_runtime || int_const;
     }
     if (!ok) {
@@ -359,8 +388,10 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
     common = codegen::wider_type(static_cast<uint16_t>(codegen::const_type(left)), right->type);
     cg.gen_convert(right->type, common, 0);
     cg.load_const_as(left, static_cast<uint16_t>(common));
-    if (basic) cg.swap_operands_basic(common, opnum);
-    else cg.swap_operands_c(common, opnum);
+    if (basic)
+      cg.swap_operands_basic(common, opnum);
+    else
+      cg.swap_operands_c(common, opnum);
     cls = codegen::operand_class(common);
   } else if (rnum) {
     common = codegen::wider_type(left->type, static_cast<uint16_t>(codegen::const_type(right)));
@@ -385,7 +416,8 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
   const int row = row_index(kind);
   if (kind == opk::none || row < 0 || kind == opk::neg || kind == opk::inv || kind == opk::lnot ||
       kind == opk::plus) {
-    cg.report_fmt_tok(REPORT_INTERNAL, std::string(ids_text("IDS_298")).c_str(), cg.op_text(opnum), tok);
+    cg.report_fmt_tok(REPORT_INTERNAL, std::string(ids_text("IDS_298")).c_str(), cg.op_text(opnum),
+                      tok);
     return result;
   }
   if (rejects_float(kind) && cg.reject_float(common, opnum, &result, tok)) return result;
@@ -412,7 +444,8 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
     cg.gen_op(op_rows[row].by_class[cls]);
   }
 
-  if (is_comparison(kind) || kind == opk::land || kind == opk::lor) cg.gen_compare(folded ? -1 : cls, &result, row);
+  if (is_comparison(kind) || kind == opk::land || kind == opk::lor)
+    cg.gen_compare(folded ? -1 : cls, &result, row);
 
   if (lptr) {
     result.flags = left->flags;
@@ -431,9 +464,13 @@ void codegen::push_unop(stbin& ops, antlr::RefToken op) {
 
 static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic);
 
-valdesc codegen::unop_c(stbin& ops, valdesc* operand) { return unop_common(*this, ops, operand, false); }
+valdesc codegen::unop_c(stbin& ops, valdesc* operand) {
+  return unop_common(*this, ops, operand, false);
+}
 
-valdesc codegen::unop_basic(stbin& ops, valdesc* operand) { return unop_common(*this, ops, operand, true); }
+valdesc codegen::unop_basic(stbin& ops, valdesc* operand) {
+  return unop_common(*this, ops, operand, true);
+}
 
 static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic) {
   if (ops.count == 0) return *operand;
@@ -457,8 +494,7 @@ static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic
       continue;
     }
     switch (kind) {
-      case opk::plus:
-        break;
+      case opk::plus: break;
       case opk::neg:
         if (operand->type == VAL_LONG) {
           operand->val = static_cast<int32_t>(0u - operand->uval());
@@ -474,13 +510,16 @@ static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic
       case opk::lnot:
         if (cg.reject_float_unary(opnum, operand, line_nr, column)) break;
         if (operand->type == VAL_LONG || operand->type == VAL_DWORD) {
-          if (kind == opk::inv) operand->val = static_cast<int32_t>(~operand->uval());
-          else operand->val = operand->val == 0 ? 1 : 0;
+          if (kind == opk::inv)
+            operand->val = static_cast<int32_t>(~operand->uval());
+          else
+            operand->val = operand->val == 0 ? 1 : 0;
         }
         if (cls >= 0 && cls < 4) cg.gen_op(op_rows[row_index(kind)].by_class[cls]);
         break;
       default:
-        cg.report_fmt_val(REPORT_INTERNAL, std::string(ids_text("IDS_298")).c_str(), cg.op_text(opnum), *operand);
+        cg.report_fmt_val(REPORT_INTERNAL, std::string(ids_text("IDS_298")).c_str(),
+                          cg.op_text(opnum), *operand);
         break;
     }
   }

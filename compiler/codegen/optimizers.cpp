@@ -32,7 +32,9 @@ constexpr uint8_t LABEL_QUEUED = 1;
 constexpr uint8_t LABEL_CODE = 2;
 constexpr uint8_t LABEL_DATA = 3;
 
-uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+uint32_t get16(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0] | p[1] << 8);
+}
 uint32_t get32(const uint8_t* p) {
   return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16;
 }
@@ -67,7 +69,9 @@ class unused_code_run {
   void mark_case_table(uint32_t label);
   void copy_used_code(binobj& out);
   int storage_record_size(int p);  // StorageLabel record with its data block; 0 when cut
-  bool valid(uint32_t label) { return cg_.check_label(static_cast<int>(label)) || (failed_ = true, false); }
+  bool valid(uint32_t label) {
+    return cg_.check_label(static_cast<int>(label)) || (failed_ = true, false);
+  }
   void fail(const char* message, int location) {
     cg_.internal_error(message, "codegen", location);
     failed_ = true;
@@ -163,16 +167,10 @@ void unused_code_run::trace_from(int pos) {
         break;
       }
       case Stop:
-      case Ret:
-        return;
-      case Goto:
-        push_label(get32(s + p + 1));
-        return;
-      case Switch:
-        mark_case_table(get32(s + p + 1));
-        return;
-      case StorageLabel:
-        return fail("storage label should not been found", LOC_TRACE_STORAGE);
+      case Ret: return;
+      case Goto: push_label(get32(s + p + 1)); return;
+      case Switch: mark_case_table(get32(s + p + 1)); return;
+      case StorageLabel: return fail("storage label should not been found", LOC_TRACE_STORAGE);
       default:
         if (is_code_reference(op)) {
           push_label(get32(s + p + 1));
@@ -200,17 +198,18 @@ void unused_code_run::copy_used_code(binobj& out) {
     int len = instruction_length(code_, p);
     if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_COPY_OPCODE);
     switch (op) {
-      case Ignore:
-        break;
+      case Ignore: break;
       case Label: {
         const uint32_t label = get32(s + p + 1);
         if (!valid(label)) return;
         const uint8_t state = cg_.label_info[label].state;
-        if (state == LABEL_QUEUED || state == LABEL_DATA) return fail("wrong label usage", LOC_COPY_LABEL_USAGE);
+        if (state == LABEL_QUEUED || state == LABEL_DATA)
+          return fail("wrong label usage", LOC_COPY_LABEL_USAGE);
         if (state == LABEL_CODE) copying = true;
         if (state == LABEL_UNSEEN && copying) {
           log_print("got wrong label when do_copy - label:%d", static_cast<int>(label));
-          return fail("internal optimize failure - disable unused code optimizer", LOC_COPY_WRONG_LABEL);
+          return fail("internal optimize failure - disable unused code optimizer",
+                      LOC_COPY_WRONG_LABEL);
         }
         if (copying) copy(out, s + p, len);
         break;
@@ -225,7 +224,8 @@ void unused_code_run::copy_used_code(binobj& out) {
         const uint32_t label = get32(s + p + 1);
         if (!valid(label)) return;
         const uint8_t state = cg_.label_info[label].state;
-        if (state != LABEL_UNSEEN && state != LABEL_DATA) return fail("wrong label usage", LOC_COPY_STORAGE_USAGE);
+        if (state != LABEL_UNSEEN && state != LABEL_DATA)
+          return fail("wrong label usage", LOC_COPY_STORAGE_USAGE);
         if (state == LABEL_DATA) copying = true;
         len = storage_record_size(p);
         if (len == 0) return fail(ids_copy("IDS_178").c_str(), LOC_COPY_OPCODE);
@@ -233,9 +233,7 @@ void unused_code_run::copy_used_code(binobj& out) {
         copying = false;
         break;
       }
-      case Init_DB:
-        copy(out, s + p, 1);
-        break;
+      case Init_DB: copy(out, s + p, 1); break;
       default:
         if (copying) copy(out, s + p, len);
         break;

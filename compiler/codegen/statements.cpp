@@ -27,7 +27,9 @@ constexpr int LOC_DROP_TOO_BIG = 6401;
 constexpr int LOC_DROP_NEGATIVE = 6402;
 
 // Bytes of the local frame of a function (attachment 3 of its entry).
-int frame_size_of(const symentry* function) { return static_cast<int>(function->attach[3]); }
+int frame_size_of(const symentry* function) {
+  return static_cast<int>(function->attach[3]);
+}
 }  // namespace
 
 // A consistency check of the code generator: reported as an internal error while the run is
@@ -44,9 +46,13 @@ void codegen::begin_statement() {
   if (emit) ret_seen = 0;
 }
 
-void codegen::end_statement() { drop_stack(); }
+void codegen::end_statement() {
+  drop_stack();
+}
 
-void codegen::set_stack_depth(int n) { stack_depth = n; }
+void codegen::set_stack_depth(int n) {
+  stack_depth = n;
+}
 
 void codegen::drop_stack() {
   if (!emit || stack_depth == 0) return;
@@ -64,7 +70,8 @@ void codegen::drop_stack() {
 }
 
 // Pushes label on one of the label stacks; a full stack is an internal error counted twice.
-static void push_target(codegen& cg, sbin& stack, int label, const char* overflow, antlr::RefToken tok) {
+static void push_target(codegen& cg, sbin& stack, int label, const char* overflow,
+                        antlr::RefToken tok) {
   if (stack.push(label) == 0) return;
   cg.report_tok(REPORT_INTERNAL, overflow, tok);
   cg.errors++;
@@ -110,7 +117,8 @@ void codegen::gen_break(antlr::RefToken tok) {
   if (!emit) return;
   if (tok) set_line_from_token(tok);
   if (lbreak.count == 0) {
-    report_tok(REPORT_SEMANTIC, ids_copy(language == LANG_TARNBASIC ? "IDS_212" : "IDS_211").c_str(), tok);
+    report_tok(REPORT_SEMANTIC,
+               ids_copy(language == LANG_TARNBASIC ? "IDS_212" : "IDS_211").c_str(), tok);
     return;
   }
   gen_op32(Goto, static_cast<uint32_t>(lbreak.top()));
@@ -164,12 +172,14 @@ void codegen::gen_branch(valdesc* cond, int sense, int label) {
   // A string constant and the result of a void function never reach the stack: a branch
   // would test what lies below (the for statement's condition even linked without a word).
   if (cond->type == VAL_STR || cond->type == TYP_VOID) {
-    report_val(REPORT_SEMANTIC, ids_copy(cond->type == TYP_VOID ? "IDS_382" : "IDS_498").c_str(), *cond);
+    report_val(REPORT_SEMANTIC, ids_copy(cond->type == TYP_VOID ? "IDS_382" : "IDS_498").c_str(),
+               *cond);
     return;
   }
   if (decl::refuse_flash_array_value(*this, *cond)) return;
   const bool wide = cond->type == TYP_LONG || cond->type == TYP_DWORD;
-  const uint8_t op = sense ? (wide ? BranchTrue32 : BranchTrue) : (wide ? BranchFalse32 : BranchFalse);
+  const uint8_t op =
+      sense ? (wide ? BranchTrue32 : BranchTrue) : (wide ? BranchFalse32 : BranchFalse);
   gen_op32(op, static_cast<uint32_t>(label));
 }
 

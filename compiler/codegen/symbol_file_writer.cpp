@@ -63,7 +63,8 @@ void codegen::sym_var(symentry* entry, int mode, int frame_size) {
   ok &= symfile.put32(static_cast<uint32_t>(address));
   if (entry->flags & MOD_ARRAY) {
     ok &= symfile.put8(entry->ndims);
-    for (int i = 0; i < entry->ndims && i < symentry_max_dims; ++i) ok &= symfile.put16(entry->dims[i]);
+    for (int i = 0; i < entry->ndims && i < symentry_max_dims; ++i)
+      ok &= symfile.put16(entry->dims[i]);
   }
   ok &= symfile.put_string(entry->name ? entry->name : "");
 }
@@ -93,7 +94,8 @@ void codegen::sym_func_scope(symentry* function) {
   log_print("debug lines func:%s min:%d max:%d  fileindex:%d", function->name ? function->name : "",
             function->first_line, function->last_line, function->file_index);
   // An assembler routine's slot 3 holds its call list, not a frame size.
-  const int frame = function->attach_kind[3] == ATTACH_VALUE ? static_cast<int>(function->attach_value(3)) : 0;
+  const int frame =
+      function->attach_kind[3] == ATTACH_VALUE ? static_cast<int>(function->attach_value(3)) : 0;
   sym_var_list(attached_table(function, 0), SYM_MODE_PARAM, 0);
   sym_var_list(attached_table(function, 4), SYM_MODE_LOCAL, frame);
 }
@@ -103,7 +105,8 @@ void codegen::write_symbols() {
   if (errors != 0) symfile.clear();
   {
     chunk files(symfile, SYM_FILES, g_symfile_ok);
-    for (int i = 0; i < filenames.count; ++i) g_symfile_ok &= symfile.put_string(filenames.items[i]);
+    for (int i = 0; i < filenames.count; ++i)
+      g_symfile_ok &= symfile.put_string(filenames.items[i]);
   }
   {
     chunk scopes(symfile, SYM_SCOPES, g_symfile_ok);

@@ -16,18 +16,14 @@ int codegen::type_size(uint16_t type, uint32_t flags) {
     case VAL_FLOAT:
     case TYP_LONG:
     case TYP_DWORD:
-    case TYP_FLOAT:
-      return 4;
+    case TYP_FLOAT: return 4;
     case VAL_STR:
     case TYP_INT:
     case TYP_WORD:
-    case TYP_VARPTR:
-      return 2;
+    case TYP_VARPTR: return 2;
     case TYP_CHAR:
-    case TYP_BYTE:
-      return 1;
-    case TYP_VOID:
-      return 0;
+    case TYP_BYTE: return 1;
+    case TYP_VOID: return 0;
     default: {
       char text[48];
       std::snprintf(text, sizeof text, "type size error (%d)", type);
@@ -58,9 +54,12 @@ int codegen::type_class(uint16_t type) {
 
 void codegen::normalize_type() {
   if (cur_mods & MOD_UNSIGNED) {
-    if (cur_type == TYP_LONG) cur_type = TYP_DWORD;
-    else if (cur_type == TYP_INT) cur_type = TYP_WORD;
-    else if (cur_type == TYP_CHAR) cur_type = TYP_BYTE;
+    if (cur_type == TYP_LONG)
+      cur_type = TYP_DWORD;
+    else if (cur_type == TYP_INT)
+      cur_type = TYP_WORD;
+    else if (cur_type == TYP_CHAR)
+      cur_type = TYP_BYTE;
   }
   if (cur_type == TYP_STR) {
     cur_type = TYP_CHAR;

@@ -38,14 +38,14 @@ inline constexpr uint16_t TYP_FUNCPTR = 45;
 inline constexpr uint16_t TYP_VARPTR = 46;
 
 // Modifier flags of declarations, symbol entries and value descriptors.
-inline constexpr uint32_t MOD_UNSIGNED = 0x01;   // unsigned; on a constant: U suffix
-inline constexpr uint32_t MOD_CONST = 0x02;      // on a constant: L suffix
+inline constexpr uint32_t MOD_UNSIGNED = 0x01;  // unsigned; on a constant: U suffix
+inline constexpr uint32_t MOD_CONST = 0x02;     // on a constant: L suffix
 inline constexpr uint32_t MOD_STATIC = 0x04;
 inline constexpr uint32_t MOD_ARRAY = 0x08;
-inline constexpr uint32_t MOD_GLOBAL = 0x10;     // reserved
-inline constexpr uint32_t MOD_PTR = 0x20;        // pointer or address
-inline constexpr uint32_t MOD_GENFUNC = 0x40;    // library function called through GenFunc
-inline constexpr uint32_t MOD_FORW = 0x80;       // declared without body
+inline constexpr uint32_t MOD_GLOBAL = 0x10;   // reserved
+inline constexpr uint32_t MOD_PTR = 0x20;      // pointer or address
+inline constexpr uint32_t MOD_GENFUNC = 0x40;  // library function called through GenFunc
+inline constexpr uint32_t MOD_FORW = 0x80;     // declared without body
 inline constexpr uint32_t MOD_GLOBALVAR = 0x100;
 inline constexpr uint32_t MOD_LOCALVAR = 0x200;
 inline constexpr uint32_t MOD_PARAM = 0x400;

@@ -12,7 +12,9 @@
 using namespace decl;
 
 namespace {
-const char* entry_name(const symentry* e) { return e && e->name ? e->name : ""; }
+const char* entry_name(const symentry* e) {
+  return e && e->name ? e->name : "";
+}
 
 // The variable named name as seen from inside the current function: a parameter (only
 // while the body's scope is open), a local, the function's static local, a global.
@@ -50,7 +52,8 @@ valdesc codegen::getvar(antlr::RefToken name) {
 
   if (symentry* fn = fsym ? fsym->find(nm.c_str()) : nullptr) {
     // A routine bound to an opc number or an assembler routine has no code label.
-    if (fn->flags & (MOD_GENFUNC | MOD_ASM)) report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_433");
+    if (fn->flags & (MOD_GENFUNC | MOD_ASM))
+      report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_433");
     result.flags = MOD_FUNCREF;
     result.type = fn->type;
     result.sym = fn;
@@ -94,22 +97,26 @@ void codegen::index_var(valdesc* var, valdesc* index) {
   // A constant index must be an integer constant: a float or string constant would be
   // used by its bits.
   const bool constant = (cls & CLS_CONST) != 0;
-  if (!(cls & (CLS_CONST | CLS_INTEGER)) || (constant && index->type != VAL_LONG && index->type != VAL_DWORD))
+  if (!(cls & (CLS_CONST | CLS_INTEGER)) ||
+      (constant && index->type != VAL_LONG && index->type != VAL_DWORD))
     return refuse("IDS_263", a + 1, entry_name(e));
 
   if (constant) {
     const std::int64_t d = index->val;
     if (!pointer) {
       if (d < 0 || d >= e->dims[a]) return refuse("IDS_264", a + 1, entry_name(e));
-      const std::int64_t step = static_cast<std::int64_t>(es) * static_cast<std::int64_t>(stride64(e, a));
+      const std::int64_t step =
+          static_cast<std::int64_t>(es) * static_cast<std::int64_t>(stride64(e, a));
       var->offset = static_cast<int>(var->offset + step * d);
     } else {
-      var->offset = static_cast<int>(static_cast<std::int64_t>(var->offset) + static_cast<std::int64_t>(es) * d);
+      var->offset = static_cast<int>(static_cast<std::int64_t>(var->offset) +
+                                     static_cast<std::int64_t>(es) * d);
     }
   } else {
     if (e->ndims != 0 && (options & OPT_INDEXCHECK)) gen_op16(IndexCheck, e->dims[a]);
     const std::uint64_t scale =
-        pointer ? static_cast<std::uint64_t>(es) : capped_product(static_cast<std::uint64_t>(es), stride64(e, a));
+        pointer ? static_cast<std::uint64_t>(es)
+                : capped_product(static_cast<std::uint64_t>(es), stride64(e, a));
     if (scale != 1) {
       gen_load_word(static_cast<int>(scale & 0xFFFF));
       gen_op(Mul16Unsig);
@@ -132,7 +139,8 @@ void codegen::end_var_access(valdesc* var) {
   const int o = var->offset;
 
   if ((flags & MOD_PTR) && (flags & MOD_PARAM)) {
-    gen_op16(chip == 4 ? LoadStRel32 : LoadStRel16, address + gsp_func_offset);  // the pointer's value
+    gen_op16(chip == 4 ? LoadStRel32 : LoadStRel16,
+             address + gsp_func_offset);  // the pointer's value
     if (var->nindex != 0) {
       if (var->nterms != 0) gen_op(Add16Sig);
       if (o != 0) {
@@ -143,7 +151,8 @@ void codegen::end_var_access(valdesc* var) {
     return;
   }
   if ((flags & MOD_ARRAY) && var->nindex > 0 && var->nindex < e->ndims) {
-    report_key_val(*this, REPORT_SEMANTIC, *var, "IDS_265", entry_name(e), static_cast<int>(e->ndims));
+    report_key_val(*this, REPORT_SEMANTIC, *var, "IDS_265", entry_name(e),
+                   static_cast<int>(e->ndims));
     return;
   }
   if (var->nterms == 0) return;  // the load or store takes the address from its operand
@@ -262,9 +271,11 @@ void codegen::load_var(valdesc* var, int mode) {
       if (int op = load_opcode(var->type, chip, FORM_FLASH); op >= 0)
         gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, 2)));
     } else if (!frame_relative) {
-      if (int op = load_opcode(var->type, chip, FORM_ADR_XT); op >= 0) gen_op(static_cast<uint8_t>(op));
+      if (int op = load_opcode(var->type, chip, FORM_ADR_XT); op >= 0)
+        gen_op(static_cast<uint8_t>(op));
     } else {
-      const int op = (param && chip == 4) ? LoadStRel32XT : load_opcode(var->type, chip, FORM_REL_XT);
+      const int op =
+          (param && chip == 4) ? LoadStRel32XT : load_opcode(var->type, chip, FORM_REL_XT);
       if (op >= 0) gen_op(static_cast<uint8_t>(op));
     }
   } else {
@@ -286,7 +297,8 @@ void codegen::load_var(valdesc* var, int mode) {
       else
         gen_op16(LoadAdrStRel, base + elem_offset + g);
       // A parameter on chip 4 is changed as its whole 4-byte slot, which loads read whole.
-      if (int op = step_opcode(step_size, prefix); op >= 0) gen_op8(static_cast<uint8_t>(op), step_value);
+      if (int op = step_opcode(step_size, prefix); op >= 0)
+        gen_op8(static_cast<uint8_t>(op), step_value);
     } else if (flash) {
       place_flash_data(e);
       gen_load_word(elem_offset);

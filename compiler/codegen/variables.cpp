@@ -46,9 +46,13 @@ void codegen::reset_decl(int mods) {
   cur_type = TYP_INT;
 }
 
-void codegen::set_type(uint16_t type) { cur_type = type; }
+void codegen::set_type(uint16_t type) {
+  cur_type = type;
+}
 
-void codegen::add_modifier(uint32_t mod) { cur_mods |= mod; }
+void codegen::add_modifier(uint32_t mod) {
+  cur_mods |= mod;
+}
 
 // ---- Declarators ---------------------------------------------------------------------
 
@@ -141,7 +145,8 @@ void codegen::add_initializer(antlr::RefToken name, valdesc value) {
   if (!entry->attach_block(3)) {
     // The block holds every element; it becomes a data block of the image, whose length
     // is a 16-bit number.
-    const std::uint64_t bytes = capped_product(static_cast<std::uint64_t>(elem_size), element_count64(entry));
+    const std::uint64_t bytes =
+        capped_product(static_cast<std::uint64_t>(elem_size), element_count64(entry));
     if (bytes > static_cast<std::uint64_t>(MAX_AREA_BYTES)) {
       const std::string text = std::to_string(bytes);
       report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_910", nm.c_str(), text.c_str());
@@ -176,7 +181,8 @@ void codegen::add_initializer(antlr::RefToken name, valdesc value) {
     convert_const(&v, value.type, VAL_FLOAT);
   }
   bits = v.uval();
-  auto* element = static_cast<unsigned char*>(entry->attach_block(3)) + static_cast<size_t>(init_count) * elem_size;
+  auto* element = static_cast<unsigned char*>(entry->attach_block(3)) +
+                  static_cast<size_t>(init_count) * elem_size;
   if (elem_size == 2)
     bits = target_order16(static_cast<uint16_t>(bits));
   else if (elem_size == 4)
@@ -216,7 +222,8 @@ void codegen::end_declarator(antlr::RefToken name) {
       if (!add_within_area(global_size, static_cast<std::int64_t>(total)))
         report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_912", nm.c_str());
     } else {
-      add_within_area(local_size, static_cast<std::int64_t>(total));  // a frame too large is reported at its end
+      add_within_area(local_size, static_cast<std::int64_t>(
+                                      total));  // a frame too large is reported at its end
     }
     return;
   }
@@ -266,11 +273,14 @@ int codegen::alloc_hidden_local(uint16_t type, int count, antlr::RefToken tok) {
     return 0;
   }
   const int es = type_size(type, 0);
-  const std::uint64_t bytes = capped_product(static_cast<std::uint64_t>(es), count > 0 ? static_cast<std::uint64_t>(count) : 0);
+  const std::uint64_t bytes = capped_product(static_cast<std::uint64_t>(es),
+                                             count > 0 ? static_cast<std::uint64_t>(count) : 0);
   entry->ndims = 1;
   entry->dims[0] = static_cast<std::uint16_t>(count);
   entry->elem_size = static_cast<std::uint16_t>(es);
-  entry->size = bytes > static_cast<std::uint64_t>(MAX_AREA_BYTES) ? static_cast<int>(MAX_AREA_BYTES) : static_cast<int>(bytes);
+  entry->size = bytes > static_cast<std::uint64_t>(MAX_AREA_BYTES)
+                    ? static_cast<int>(MAX_AREA_BYTES)
+                    : static_cast<int>(bytes);
   add_within_area(local_size, static_cast<std::int64_t>(bytes));
   entry->set_attach_value(2, local_size);
   return 0;
@@ -292,4 +302,6 @@ symentry* codegen::find_decl_var(const char* name) {
   return nullptr;
 }
 
-int codegen::frame_size() { return act_funworksym ? slot_u16(act_funworksym, 3) : 0; }
+int codegen::frame_size() {
+  return act_funworksym ? slot_u16(act_funworksym, 3) : 0;
+}

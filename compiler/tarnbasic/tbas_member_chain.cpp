@@ -4,13 +4,10 @@
 
 #include "tbas_parser_support.hpp"
 
-void tbas_discard_component(codegen& cg, int depth_before)
-{
-    if (!cg.emit)
-        return;
-    const int extra = cg.stack_depth - depth_before;
-    if (extra <= 0)
-        return;
-    cg.gen_op8(Drop, extra);
-    cg.set_stack_depth(depth_before);
+void tbas_discard_component(codegen& cg, int depth_before) {
+  if (!cg.emit) return;
+  const int extra = cg.stack_depth - depth_before;
+  if (extra <= 0) return;
+  cg.gen_op8(Drop, extra);
+  cg.set_stack_depth(depth_before);
 }

@@ -16,11 +16,10 @@
 
 // The value of a rule that recovered from a syntax error or read a name without looking
 // it up: no type, no symbol. The code generator passes such a value through unharmed.
-inline valdesc tbas_no_value()
-{
-    valdesc v;
-    v.type = TYP_UNDEF;
-    return v;
+inline valdesc tbas_no_value() {
+  valdesc v;
+  v.type = TYP_UNDEF;
+  return v;
 }
 
 // A mark of the parser's token stream for a rule that reads tokens twice (a declaration
@@ -28,44 +27,38 @@ inline valdesc tbas_no_value()
 // syntax error before its rewind releases the mark here instead, staying where recovery
 // left it; otherwise the token buffer would keep every later token of the pass.
 class tbas_token_mark {
-public:
-    explicit tbas_token_mark(ANTLR_USE_NAMESPACE(antlr)LLkParser& parser) : parser_(parser) {}
-    ~tbas_token_mark() { release(); }
-    tbas_token_mark(const tbas_token_mark&) = delete;
-    tbas_token_mark& operator=(const tbas_token_mark&) = delete;
+ public:
+  explicit tbas_token_mark(ANTLR_USE_NAMESPACE(antlr) LLkParser& parser) : parser_(parser) {}
+  ~tbas_token_mark() { release(); }
+  tbas_token_mark(const tbas_token_mark&) = delete;
+  tbas_token_mark& operator=(const tbas_token_mark&) = delete;
 
-    void set()
-    {
-        release();
-        position_ = parser_.mark();
-        active_ = true;
-    }
+  void set() {
+    release();
+    position_ = parser_.mark();
+    active_ = true;
+  }
 
-    void rewind()
-    {
-        if (!active_)
-            return;
-        active_ = false;
-        parser_.rewind(position_);
-    }
+  void rewind() {
+    if (!active_) return;
+    active_ = false;
+    parser_.rewind(position_);
+  }
 
-private:
-    void release()
-    {
-        if (!active_)
-            return;
-        active_ = false;
-        // Back to the mark, which drops it, then forward again to where the parser stands.
-        const unsigned int here = parser_.mark();
-        parser_.rewind(here);
-        parser_.rewind(position_);
-        for (unsigned int i = position_; i < here; ++i)
-            parser_.consume();
-    }
+ private:
+  void release() {
+    if (!active_) return;
+    active_ = false;
+    // Back to the mark, which drops it, then forward again to where the parser stands.
+    const unsigned int here = parser_.mark();
+    parser_.rewind(here);
+    parser_.rewind(position_);
+    for (unsigned int i = position_; i < here; ++i) parser_.consume();
+  }
 
-    ANTLR_USE_NAMESPACE(antlr)LLkParser& parser_;
-    unsigned int position_ = 0;
-    bool active_ = false;
+  ANTLR_USE_NAMESPACE(antlr) LLkParser& parser_;
+  unsigned int position_ = 0;
+  bool active_ = false;
 };
 
 // The nesting limits of the TarnBasic grammar (the rules use these names); the same limits
@@ -77,7 +70,9 @@ inline constexpr const char* TBAS_EXPRESSION_NESTING_KEY = EXPRESSION_NESTING_KE
 using tbas_nesting = parser_nesting;
 using tbas_nesting_limit = parser_nesting_limit;
 using tbas_depth_guard = parser_depth_guard;
-inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex) { report_nesting_limit(ex); }
+inline void tbas_report_nesting_limit(const tbas_nesting_limit& ex) {
+  report_nesting_limit(ex);
+}
 
 // Loads a For statement's start, end or step value as a value of the counter's type
 // (Integer: the code generator accepts no other counter). The loop instructions keep
@@ -89,7 +84,7 @@ void tbas_load_for_value(codegen& cg, valdesc* value);
 // stack (an element with a run-time index, or one reached through a ByRef parameter): the
 // address stays there for the loop's hidden local instead of being dropped.
 void tbas_begin_for_loop(codegen& cg, int* break_label, int* continue_label,
-                         ANTLR_USE_NAMESPACE(antlr)RefToken token);
+                         ANTLR_USE_NAMESPACE(antlr) RefToken token);
 
 // Drops what an earlier component of a member chain left on the stack: the address of an
 // element with a run-time index, or the value of a ByRef parameter. The chain's value is

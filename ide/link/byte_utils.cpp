@@ -2,7 +2,9 @@
 
 namespace tarn::link {
 
-uint16_t SwapBytes16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+uint16_t SwapBytes16(uint16_t v) {
+  return static_cast<uint16_t>((v >> 8) | (v << 8));
+}
 
 uint32_t SwapBytes32(uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
@@ -13,7 +15,8 @@ uint16_t Crc16Xmodem(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     crc ^= static_cast<uint16_t>(bytes[i] << 8);
     for (int bit = 0; bit < 8; ++bit)
-      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                           : static_cast<uint16_t>(crc << 1);
   }
   return crc;
 }

@@ -7,7 +7,8 @@ namespace tarn::link {
 
 uint64_t SteadyClock::NowMs() {
   using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void SteadyClock::SleepMs(int ms) {

@@ -13,7 +13,8 @@ std::vector<uint8_t> BuildSearchRequest() {
 }
 
 std::optional<TEthDevice> ParseSearchReply(const uint8_t* data, size_t len) {
-  if (len < kSearchDatagramSize || data[0] != kUdpMagicHi || data[1] != kUdpMagicLo) return std::nullopt;
+  if (len < kSearchDatagramSize || data[0] != kUdpMagicHi || data[1] != kUdpMagicLo)
+    return std::nullopt;
   TEthDevice dev;
   std::copy(data + 2, data + 8, dev.mac.begin());
   std::copy(data + 11, data + 15, dev.ip.begin());

@@ -22,7 +22,8 @@ int Link::WriteFlash(int hardware_id, const std::vector<uint8_t>& image, int sta
     MessageInt(BoxKind::Error, "IDS_66", total);
     return 0;
   }
-  return WriteFlashBlocks(image, static_cast<size_t>(start), (total - start - 1) / size + 1, start / size, size);
+  return WriteFlashBlocks(image, static_cast<size_t>(start), (total - start - 1) / size + 1,
+                          start / size, size);
 }
 
 int Link::WriteInterpreter(const std::vector<uint8_t>& image, int length) {
@@ -30,17 +31,20 @@ int Link::WriteInterpreter(const std::vector<uint8_t>& image, int length) {
     MessageInt(BoxKind::Error, "IDS_66", length);
     return 0;
   }
-  return WriteFlashBlocks(image, 0, (length - 1) / kInterpreterBlockSize + 1, 0, kInterpreterBlockSize);
+  return WriteFlashBlocks(image, 0, (length - 1) / kInterpreterBlockSize + 1, 0,
+                          kInterpreterBlockSize);
 }
 
-int Link::WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int count, int first, int size) {
+int Link::WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int count, int first,
+                           int size) {
   Progress(true, 0, {}, ProgressColour::Green);
   const double step = 100.0 / count;
   std::vector<uint8_t> block(static_cast<size_t>(size));
   for (int i = 0; i < count; ++i) {
     // A block that reaches past the caller's buffer is filled up with 0xFF, never read beyond it.
     size_t from = offset + static_cast<size_t>(i) * static_cast<size_t>(size);
-    for (size_t k = 0; k < block.size(); ++k) block[k] = from + k < data.size() ? data[from + k] : 0xFF;
+    for (size_t k = 0; k < block.size(); ++k)
+      block[k] = from + k < data.size() ? data[from + k] : 0xFF;
     int tries = eth_device_ ? 1 : 10;
     const int percent = static_cast<int>(i * step);
     Progress(true, percent, {}, ProgressColour::Green);
@@ -53,7 +57,8 @@ int Link::WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int 
         return 0;
       }
       SendCommand(nullptr, 0, 500);  // an empty command resynchronises the module
-      Progress(true, percent, FormatText(Text("IDS_117").c_str(), 10 - tries, percent), ProgressColour::Yellow);
+      Progress(true, percent, FormatText(Text("IDS_117").c_str(), 10 - tries, percent),
+               ProgressColour::Yellow);
       Pause(20);
       if (tries == 0) {
         Progress(true, percent, {}, ProgressColour::Red);
@@ -120,7 +125,8 @@ void Link::UploadFile(const std::string& path) {
   if (eth) socket_.Activate();
   const int len = static_cast<int>(length);
   if (WriteFlash(id, buffer, 0, len)) {
-    const std::string text = FormatText("CS%05x%04x", len, ByteSum16(buffer.data(), static_cast<size_t>(len)));
+    const std::string text =
+        FormatText("CS%05x%04x", len, ByteSum16(buffer.data(), static_cast<size_t>(len)));
     TLinkResult r = eth ? ExecUdpCommand(5, &text, true, false, 800, 0) : ExecCommand(text, 500);
     if (r != lrOk) ReportFailure(r);
   }

@@ -14,9 +14,18 @@ bool EncodeFrame(const uint8_t* command, size_t count, std::string& frame) {
   for (size_t i = 0; i < count; ++i) {
     uint8_t b = command[i];
     switch (b) {
-      case 0x00: frame += char(kEscape); frame += char(0x01); break;
-      case 0x0D: frame += char(kEscape); frame += char(0x02); break;
-      case kEscape: frame += char(kEscape); frame += char(kEscape); break;
+      case 0x00:
+        frame += char(kEscape);
+        frame += char(0x01);
+        break;
+      case 0x0D:
+        frame += char(kEscape);
+        frame += char(0x02);
+        break;
+      case kEscape:
+        frame += char(kEscape);
+        frame += char(kEscape);
+        break;
       default: frame += char(b); break;
     }
   }

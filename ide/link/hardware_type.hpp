@@ -11,8 +11,12 @@ enum THardwareType : int { KALDO = 1, VIRNA = 2, VIRNANET = 3, ORSKA = 4 };
 // Ids of 1280 and more (type above 4) are refused by the users of the id.
 constexpr int kFirstRefusedHardwareId = 1280;
 
-inline int HardwareTypeOf(int hardware_id) { return hardware_id >> 8; }
-inline int HardwareRevisionOf(int hardware_id) { return hardware_id & 0xFF; }
+inline int HardwareTypeOf(int hardware_id) {
+  return hardware_id >> 8;
+}
+inline int HardwareRevisionOf(int hardware_id) {
+  return hardware_id & 0xFF;
+}
 
 // "Tarnis KALDO" ...; "Unknown Hardware" for type 0 and any other.
 std::string HardwareDisplayName(int type);

@@ -32,8 +32,8 @@ struct InterfaceEntry {
   enum class Kind { Off, Serial, Ethernet };
   Kind kind = Kind::Off;
   std::string text;
-  std::string port;    // Serial: the port's name
-  TEthDevice device;   // Ethernet: an owned copy
+  std::string port;   // Serial: the port's name
+  TEthDevice device;  // Ethernet: an owned copy
 };
 
 // Results of ReadMemory.
@@ -62,18 +62,24 @@ class Link {
   // Receives everything the module writes outside a reply (NUL bytes included): what waited
   // before a command, what followed a reply's tail, and what the output poll reads. It is
   // called on the link's thread, also from inside an exchange, and must not start another one.
-  void SetModuleOutputHandler(std::function<void(std::string_view)> handler) { output_handler_ = std::move(handler); }
+  void SetModuleOutputHandler(std::function<void(std::string_view)> handler) {
+    output_handler_ = std::move(handler);
+  }
   // Receives every search reply (command byte 1) the UDP socket gets.
-  void SetSearchReplyHandler(std::function<void(const Datagram&)> handler) { search_handler_ = std::move(handler); }
+  void SetSearchReplyHandler(std::function<void(const Datagram&)> handler) {
+    search_handler_ = std::move(handler);
+  }
   // Told when the interface list changed (and which entry is chosen, -1 none).
-  void SetInterfaceListHandler(std::function<void(const std::vector<InterfaceEntry>&, int)> handler) {
+  void SetInterfaceListHandler(
+      std::function<void(const std::vector<InterfaceEntry>&, int)> handler) {
     list_handler_ = std::move(handler);
   }
 
   // ---- serial framing and exchange
   TLinkResult SendCommand(const uint8_t* command, size_t count, int timeout_ms);
   TLinkResult SendCommand(std::string_view command, int timeout_ms) {
-    return SendCommand(reinterpret_cast<const uint8_t*>(command.data()), command.size(), timeout_ms);
+    return SendCommand(reinterpret_cast<const uint8_t*>(command.data()), command.size(),
+                       timeout_ms);
   }
   // SendCommand that shows an echo mismatch itself.
   TLinkResult ExecCommand(std::string_view command, int timeout_ms);
@@ -85,10 +91,10 @@ class Link {
   void PollModuleOutput();
 
   // ---- UDP link
-  TLinkResult ExecUdpCommand(int number, const std::string* text, bool keep, bool broadcast, int timeout_ms,
-                             size_t extra);
-  TLinkResult SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_len, bool broadcast, int timeout_ms,
-                             size_t payload_len);
+  TLinkResult ExecUdpCommand(int number, const std::string* text, bool keep, bool broadcast,
+                             int timeout_ms, size_t extra);
+  TLinkResult SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_len, bool broadcast,
+                             int timeout_ms, size_t payload_len);
   void HoldUdpServer(int kind, int ticks);
   void ReleaseUdpServer(int kind);
   // The UDP hold timer's tick (every 100 ms); also hands arrived search replies on.
@@ -149,7 +155,8 @@ class Link {
   // ---- flash writing
   int WriteFlash(int hardware_id, const std::vector<uint8_t>& image, int start, int total);
   int WriteInterpreter(const std::vector<uint8_t>& image, int length);
-  int WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int count, int first, int size);
+  int WriteFlashBlocks(const std::vector<uint8_t>& data, size_t offset, int count, int first,
+                       int size);
   TLinkResult WriteFlashBlock(const uint8_t* bytes, int size, int number);
   void UploadFile(const std::string& path);
 

@@ -21,7 +21,9 @@ int Link::Scaled(int ms) const {
   return v < 1 ? 1 : static_cast<int>(v);
 }
 
-void Link::Pause(int ms) { clock_.SleepMs(Scaled(ms)); }
+void Link::Pause(int ms) {
+  clock_.SleepMs(Scaled(ms));
+}
 
 void Link::Message(BoxKind kind, const std::string& key, const std::string& arg) {
   std::string text = Text(key);

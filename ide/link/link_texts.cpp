@@ -31,8 +31,10 @@ const Entry kTexts[] = {
     {"IDS_57", "Falsche Schnittstelle", "wrong interface"},
     {"IDS_58", "Tarnis ist Passwortgesch\u00fctzt. Operation nicht erlaubt.",
      "Tarnis is password secured. Operation not allowed."},
-    {"IDS_59", "Tarnis Hardware gibt Protection Fehlermeldung", "Tarnis Hardware sends Protection Error"},
-    {"IDS_60", "Tarnis Hardware gibt Parameter Fehlermeldung", "Tarnis Hardware sends Parameter Error"},
+    {"IDS_59", "Tarnis Hardware gibt Protection Fehlermeldung",
+     "Tarnis Hardware sends Protection Error"},
+    {"IDS_60", "Tarnis Hardware gibt Parameter Fehlermeldung",
+     "Tarnis Hardware sends Parameter Error"},
     {"IDS_61", "Kann Datei %s nicht \u00f6ffnen", "cannot open File %s"},
     {"IDS_62", "Datei %s zu klein", "File %s is too small"},
     {"IDS_63", "Kann Speicher nicht anfordern", "cannot allocate memory"},
@@ -68,7 +70,9 @@ std::string LinkText(const std::string& key, Language lang) {
   return e->german;
 }
 
-bool HasLinkText(const std::string& key) { return Find(key) != nullptr; }
+bool HasLinkText(const std::string& key) {
+  return Find(key) != nullptr;
+}
 
 std::string FormatText(const char* fmt, ...) {
   va_list args;

@@ -33,7 +33,8 @@ class LinkUi {
   // A box with Yes and No; true for Yes.
   virtual bool AskYesNo(BoxKind kind, const std::string& key, const std::string& text) = 0;
   // An input query; false when cancelled.
-  virtual bool InputText(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+  virtual bool InputText(const std::string& caption, const std::string& prompt,
+                         std::string& value) = 0;
   virtual void ShowProgress(const ProgressState& state) = 0;
   virtual void ShowHardwareInfo(const VersionInfo& info) = 0;
 };

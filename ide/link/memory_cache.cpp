@@ -8,7 +8,9 @@ namespace tarn::link {
 
 constexpr uint16_t kUnknown = 0xFFFF;
 
-void Link::ClearMemoryCache() { std::fill(mem_cache_.begin(), mem_cache_.end(), kUnknown); }
+void Link::ClearMemoryCache() {
+  std::fill(mem_cache_.begin(), mem_cache_.end(), kUnknown);
+}
 
 int Link::ReadMemory(uint32_t address, uint32_t count, uint8_t* out) {
   if (mem_busy_) return kMemBusy;

@@ -14,7 +14,9 @@ class MemorySettingsStore : public LinkSettingsStore {
     if (it == values.end()) return std::nullopt;
     return it->second;
   }
-  void WriteString(const std::string& key, const std::string& value) override { values[key] = value; }
+  void WriteString(const std::string& key, const std::string& value) override {
+    values[key] = value;
+  }
 
   std::map<std::string, std::string> values;
 };

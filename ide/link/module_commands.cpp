@@ -25,7 +25,9 @@ int Link::GetHardwareId() {
   return DetectUnit(500, true, id) ? id : -1;
 }
 
-static std::string VersionText(int v) { return FormatText("%2x.%02x", (v >> 8) & 0xFF, v & 0xFF); }
+static std::string VersionText(int v) {
+  return FormatText("%2x.%02x", (v >> 8) & 0xFF, v & 0xFF);
+}
 
 int Link::GetVersionInfo(VersionInfo& info) {
   int id = 0, boot = 0, interp = 0;
@@ -61,7 +63,9 @@ int Link::GetVersionInfo(VersionInfo& info) {
   if (type == ORSKA)
     info.connection = eth_device_ ? "Ethernet" : Text("IDS_32");
   else
-    info.connection = Text("IDS_33") + (baud_ == 38400 ? "  (38.4kbd)" : baud_ == 115200 ? "  (115kbd)" : "");
+    info.connection = Text("IDS_33") + (baud_ == 38400    ? "  (38.4kbd)"
+                                        : baud_ == 115200 ? "  (115kbd)"
+                                                          : "");
   return 0;
 }
 
@@ -151,13 +155,15 @@ TLinkResult Link::UdpGetInfo(uint8_t out[24]) {
 TLinkResult Link::ReadOptions(int offset, int count, uint8_t* out) {
   if (count < 0) return lrParameter;
   const std::string text = FormatText("RO%02x%2x", offset & 0xFF, count & 0xFF);
-  TLinkResult r = eth_device_ ? ExecUdpCommand(2, &text, false, true, 800, 250) : ExecCommand(text, 500);
+  TLinkResult r =
+      eth_device_ ? ExecUdpCommand(2, &text, false, true, 800, 250) : ExecCommand(text, 500);
   if (r != lrOk) return r;
   // Two digits per byte, all of them there: a short or malformed reply gives no values at all.
   if (reply_.size() < static_cast<size_t>(count) * 2) return lrErrorReply;
   std::vector<uint8_t> values(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    std::optional<uint32_t> v = ParseHexExact(std::string_view(reply_).substr(static_cast<size_t>(i) * 2, 2));
+    std::optional<uint32_t> v =
+        ParseHexExact(std::string_view(reply_).substr(static_cast<size_t>(i) * 2, 2));
     if (!v) return lrErrorReply;
     values[static_cast<size_t>(i)] = static_cast<uint8_t>(*v);
   }
@@ -168,7 +174,8 @@ TLinkResult Link::ReadOptions(int offset, int count, uint8_t* out) {
 TLinkResult Link::WriteOptions(int offset, int count, const uint8_t* bytes) {
   // The text is built for at most 56 bytes; a longer write is refused, not cut.
   if (count < 0 || count > 56) return lrParameter;
-  std::string text = offset == -42 ? FormatText("WO%02x%2x", 0xFE, 0xEF) : FormatText("WO%02x%2x", offset & 0xFF, count);
+  std::string text = offset == -42 ? FormatText("WO%02x%2x", 0xFE, 0xEF)
+                                   : FormatText("WO%02x%2x", offset & 0xFF, count);
   for (int i = 0; i < count; ++i) text += FormatText("%02x", bytes[i]);
   return eth_device_ ? ExecUdpCommand(3, &text, false, true, 800, 0) : ExecCommand(text, 500);
 }
@@ -230,7 +237,8 @@ bool Link::ResetModule() {
   return true;
 }
 
-int Link::SetBreakpoints(const std::vector<uint32_t>& addresses, bool& bp_changed, int& hardware_id) {
+int Link::SetBreakpoints(const std::vector<uint32_t>& addresses, bool& bp_changed,
+                         int& hardware_id) {
   if (!bp_changed) return 1;
   if (!DetectUnit(500, true, hardware_id)) return 0;
   std::string text = FormatText("SB %02X", static_cast<unsigned>(addresses.size()));

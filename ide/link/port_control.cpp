@@ -28,7 +28,8 @@ void Link::ReadSystemPorts() {
 void Link::BuildPortList() {
   std::vector<InterfaceEntry> list;
   list.push_back(eth_list_.front());
-  for (const std::string& p : com_ports_) list.push_back(InterfaceEntry{InterfaceEntry::Kind::Serial, p, p, {}});
+  for (const std::string& p : com_ports_)
+    list.push_back(InterfaceEntry{InterfaceEntry::Kind::Serial, p, p, {}});
   for (const InterfaceEntry& e : eth_list_)
     if (e.kind == InterfaceEntry::Kind::Ethernet) list.push_back(e);
   eth_list_ = std::move(list);
@@ -44,7 +45,8 @@ int Link::SelectedEntryIndex() const {
   for (size_t i = 0; i < eth_list_.size(); ++i) {
     const InterfaceEntry& e = eth_list_[i];
     if (eth_device_) {
-      if (e.kind == InterfaceEntry::Kind::Ethernet && e.device == *eth_device_) return static_cast<int>(i);
+      if (e.kind == InterfaceEntry::Kind::Ethernet && e.device == *eth_device_)
+        return static_cast<int>(i);
     } else if (com_port_ && ((e.kind == InterfaceEntry::Kind::Off && com_port_->empty()) ||
                              (e.kind == InterfaceEntry::Kind::Serial && e.port == *com_port_))) {
       return static_cast<int>(i);
@@ -58,10 +60,12 @@ void Link::NotifyList() {
 }
 
 void Link::TakeEthDevices(const std::vector<TEthDevice>& found) {
-  std::erase_if(eth_list_, [](const InterfaceEntry& e) { return e.kind == InterfaceEntry::Kind::Ethernet; });
+  std::erase_if(eth_list_,
+                [](const InterfaceEntry& e) { return e.kind == InterfaceEntry::Kind::Ethernet; });
   int i = 1;
   for (const TEthDevice& d : found)
-    eth_list_.push_back(InterfaceEntry{InterfaceEntry::Kind::Ethernet, FormatText("ETH%d", i++), {}, d});
+    eth_list_.push_back(
+        InterfaceEntry{InterfaceEntry::Kind::Ethernet, FormatText("ETH%d", i++), {}, d});
   NotifyList();
 }
 
@@ -134,6 +138,8 @@ void Link::PortCheckTout() {
   }
 }
 
-void Link::PortCheck() { PortCheckTout(); }
+void Link::PortCheck() {
+  PortCheckTout();
+}
 
 }  // namespace tarn::link

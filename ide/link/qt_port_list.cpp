@@ -5,7 +5,9 @@
 
 namespace tarn::link {
 
-QtPortList::QtPortList() { last_ = Snapshot(); }
+QtPortList::QtPortList() {
+  last_ = Snapshot();
+}
 
 void QtPortList::AddWatchedPath(const std::string& path) {
   watched_.push_back(path);
@@ -14,7 +16,8 @@ void QtPortList::AddWatchedPath(const std::string& path) {
 
 std::set<std::string> QtPortList::Snapshot() {
   std::set<std::string> now;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) now.insert(info.systemLocation().toStdString());
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    now.insert(info.systemLocation().toStdString());
   std::error_code ec;
   for (const std::string& p : watched_)
     if (std::filesystem::exists(p, ec)) now.insert(p);

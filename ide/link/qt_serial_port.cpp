@@ -40,11 +40,13 @@ void QtSerialPort::Close() {
 
 void QtSerialPort::CheckError() {
   QSerialPort::SerialPortError e = port_.error();
-  if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || e == QSerialPort::UnsupportedOperationError) {
+  if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError ||
+      e == QSerialPort::UnsupportedOperationError) {
     port_.clearError();
     return;
   }
-  if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError || e == QSerialPort::WriteError) {
+  if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
+      e == QSerialPort::WriteError) {
     std::string text = port_.errorString().toStdString();
     Close();
     if (error_handler_) error_handler_(text);
@@ -65,7 +67,8 @@ bool QtSerialPort::Write(const uint8_t* data, size_t count) {
   if (!port_.isOpen()) return false;
   qint64 done = 0;
   while (done < static_cast<qint64>(count)) {
-    qint64 n = port_.write(reinterpret_cast<const char*>(data) + done, static_cast<qint64>(count) - done);
+    qint64 n =
+        port_.write(reinterpret_cast<const char*>(data) + done, static_cast<qint64>(count) - done);
     if (n < 0) {
       CheckError();
       return false;

@@ -12,7 +12,9 @@ class QtSerialPort : public SerialPort {
  public:
   QtSerialPort();
   // Told once when the port had to be closed after a read or resource error (the far end left).
-  void SetErrorHandler(std::function<void(const std::string&)> handler) { error_handler_ = std::move(handler); }
+  void SetErrorHandler(std::function<void(const std::string&)> handler) {
+    error_handler_ = std::move(handler);
+  }
 
   void SetPortName(const std::string& name) override;
   std::string PortName() const override { return name_; }

@@ -40,7 +40,11 @@ int Link::TestReplyTails(const std::string& frame) {
   static const struct {
     const char* word;
     TLinkResult result;
-  } kErrorTails[] = {{"??", lrErrorReply}, {"?L", lrLocked}, {"?P", lrProtection}, {"?I", lrParameter}, {"?B", lrRunning}};
+  } kErrorTails[] = {{"??", lrErrorReply},
+                     {"?L", lrLocked},
+                     {"?P", lrProtection},
+                     {"?I", lrParameter},
+                     {"?B", lrRunning}};
   for (const auto& t : kErrorTails) {
     if (MatchReplyTail(reply_, t.word, mode)) {
       link_mode_ = mode;
@@ -53,7 +57,8 @@ int Link::TestReplyTails(const std::string& frame) {
 TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_ms) {
   if (!port_.IsOpen()) return lrPortClosed;
   std::string frame;
-  if (!EncodeFrame(command, count, frame)) return lrErrorReply;  // refused: it would not fit the frame buffer
+  if (!EncodeFrame(command, count, frame))
+    return lrErrorReply;  // refused: it would not fit the frame buffer
 
   link_idle_ = false;
   reply_.clear();
@@ -98,7 +103,8 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
         }
         // A tail is recognised at each CR once the echo is complete; what follows it is the
         // module's own output.
-        if (appended && decoder_.state() == 0 && reply_.back() == '\r' && reply_.size() > frame.size()) {
+        if (appended && decoder_.state() == 0 && reply_.back() == '\r' &&
+            reply_.size() > frame.size()) {
           int r = TestReplyTails(frame);
           if (r != kIncomplete) {
             link_idle_ = true;
@@ -124,7 +130,8 @@ TLinkResult Link::ExecCommand(std::string_view command, int timeout_ms) {
 TLinkResult Link::SendRawLine(std::string_view text) {
   if (!port_.IsOpen()) return lrPortClosed;
   std::string frame;
-  if (!EncodeFrame(reinterpret_cast<const uint8_t*>(text.data()), text.size(), frame)) return lrErrorReply;
+  if (!EncodeFrame(reinterpret_cast<const uint8_t*>(text.data()), text.size(), frame))
+    return lrErrorReply;
   DrainInputToOutput();
   port_.ClearInput();
   decoder_.Reset();

@@ -33,8 +33,8 @@ void Link::DrainDatagrams() {
   while (socket_.IsActive() && socket_.Receive(d, 0)) AcceptDatagram(d, -1, false);
 }
 
-TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_len, bool broadcast, int timeout_ms,
-                                 size_t payload_len) {
+TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_len, bool broadcast,
+                                 int timeout_ms, size_t payload_len) {
   if (!socket_.IsActive() && !socket_.Activate()) return lrPortClosed;
   std::vector<uint8_t> dg(kUdpHeaderSize + payload_len, 0);
   dg[0] = kUdpMagicHi;
@@ -46,7 +46,8 @@ TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_
     std::copy(bytes + 2, bytes + 2 + n, dg.begin() + kUdpHeaderSize);
   }
   // The destination is the module's four address bytes, never a text to be parsed again.
-  Ipv4 dest = broadcast ? options_.broadcast_address : (eth_device_ ? eth_device_->ip : Ipv4{0, 0, 0, 0});
+  Ipv4 dest =
+      broadcast ? options_.broadcast_address : (eth_device_ ? eth_device_->ip : Ipv4{0, 0, 0, 0});
 
   DrainDatagrams();
   udp_reply_len_ = 0;
@@ -58,7 +59,8 @@ TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_
       uint64_t elapsed = clock_.NowMs() - t0;
       if (elapsed >= timeout) break;
       Datagram d;
-      if (socket_.Receive(d, static_cast<int>(timeout - elapsed)) && AcceptDatagram(d, number, broadcast))
+      if (socket_.Receive(d, static_cast<int>(timeout - elapsed)) &&
+          AcceptDatagram(d, number, broadcast))
         return static_cast<TLinkResult>(udp_result_);
     }
   }
@@ -66,8 +68,8 @@ TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_
   return lrTimeout;
 }
 
-TLinkResult Link::ExecUdpCommand(int number, const std::string* text, bool keep, bool broadcast, int timeout_ms,
-                                 size_t extra) {
+TLinkResult Link::ExecUdpCommand(int number, const std::string* text, bool keep, bool broadcast,
+                                 int timeout_ms, size_t extra) {
   size_t n = extra;
   if (text && text->size() > 2) n += text->size() - 2;
   if (!keep && !socket_.Activate()) return lrPortClosed;

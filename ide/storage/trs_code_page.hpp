@@ -10,7 +10,7 @@
 
 namespace trs {
 
-QString DecodeCodePage(const QByteArray &bytes);
+QString DecodeCodePage(const QByteArray& bytes);
 // The byte of one character, or nothing when the code page lacks it.
 std::optional<unsigned char> EncodeCodePageChar(char16_t ch);
 

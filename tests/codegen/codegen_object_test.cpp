@@ -39,8 +39,12 @@ TEST_F(codegen_object, labels_count_up_from_one_in_every_pass) {
 TEST_F(codegen_object, check_label_accepts_only_handed_out_numbers) {
   cg.new_label();
   cg.new_label();  // labels 1 and 2 exist
-  struct row { int label; bool ok; };
-  const row rows[] = {{0, true}, {1, true}, {2, true}, {3, false}, {100, false}, {-1, false}, {INT32_MIN, false}};
+  struct row {
+    int label;
+    bool ok;
+  };
+  const row rows[] = {{0, true},    {1, true},   {2, true},         {3, false},
+                      {100, false}, {-1, false}, {INT32_MIN, false}};
   for (const row& r : rows) {
     const int before = cg.errors;
     EXPECT_EQ(cg.check_label(r.label), r.ok) << r.label;
@@ -61,9 +65,13 @@ TEST_F(codegen_object, set_emit_takes_only_zero_and_one) {
 }
 
 TEST_F(codegen_object, alloc_rounds_to_the_granule) {
-  struct row { int size, granule; std::int64_t bytes; };
-  const row rows[] = {{1, 64, 64}, {65, 64, 128}, {64, 64, 64}, {7, 0, 7},       {2, 64, 64},
-                      {0, 64, 0},  {-5, 64, 0},   {10, -1, 0},  {INT32_MAX, 64, 2147483648LL}};
+  struct row {
+    int size, granule;
+    std::int64_t bytes;
+  };
+  const row rows[] = {{1, 64, 64}, {65, 64, 128}, {64, 64, 64},
+                      {7, 0, 7},   {2, 64, 64},   {0, 64, 0},
+                      {-5, 64, 0}, {10, -1, 0},   {INT32_MAX, 64, 2147483648LL}};
   for (const row& r : rows) {
     EXPECT_EQ(codegen::alloc_size(r.size, r.granule), r.bytes) << r.size << "/" << r.granule;
     if (r.bytes > INT32_MAX) continue;
@@ -98,7 +106,8 @@ TEST_F(codegen_object, first_pass_announces_itself_and_resets_thread_slots) {
 
 TEST_F(codegen_object, second_pass_without_main_is_an_error_without_location) {
   cg.begin_pass(1);
-  EXPECT_EQ(h.output_lines(), (lines{"Running Pass 2", "Semantic Error - Function main() must be defined"}));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"Running Pass 2", "Semantic Error - Function main() must be defined"}));
   EXPECT_EQ(cg.errors, 1);
   EXPECT_EQ(cg.code.length(), 0);
 }
@@ -107,7 +116,7 @@ TEST_F(codegen_object, second_pass_starts_with_the_stub_that_calls_main) {
   symentry* main_fn = cg.fsym->add("main", TYP_INT, 0);
   ASSERT_NE(main_fn, nullptr);
   main_fn->set_attach_value(2, 5);  // its code label
-  cg.debug = 1;  // the stub gets no Line record even in debug code
+  cg.debug = 1;                     // the stub gets no Line record even in debug code
   cg.set_line(12);
   cg.stack_depth = 3;
   cg.begin_pass(1);

@@ -27,26 +27,45 @@ valdesc float_constant(float f) {
 }
 
 TEST_F(conversions, smallest_type_of_a_constant) {
-  struct row { valdesc v; int type; };
-  const row rows[] = {
-      {constant(VAL_LONG, 0), TYP_CHAR},         {constant(VAL_LONG, 127), TYP_CHAR},
-      {constant(VAL_LONG, 128), TYP_INT},        {constant(VAL_LONG, 32767), TYP_INT},
-      // 32768 to 65535 are typed unsigned so that widening keeps their value.
-      {constant(VAL_LONG, 32768), TYP_WORD},     {constant(VAL_LONG, 40000), TYP_WORD},
-      {constant(VAL_LONG, 65535), TYP_WORD},     {constant(VAL_LONG, 65536), TYP_LONG},
-      {constant(VAL_LONG, -1), TYP_INT},         {constant(VAL_LONG, -32768), TYP_INT},
-      {constant(VAL_LONG, -32769), TYP_LONG},    {constant(VAL_LONG, 5, MOD_CONST), TYP_LONG},
-      {constant(VAL_DWORD, 255), TYP_BYTE},      {constant(VAL_DWORD, 256), TYP_WORD},
-      {constant(VAL_DWORD, 65535), TYP_WORD},    {constant(VAL_DWORD, 65536), TYP_DWORD},
-      {constant(VAL_DWORD, -1), TYP_DWORD},      {constant(VAL_DWORD, 5, MOD_CONST), TYP_DWORD},
-      {float_constant(1.0f), TYP_FLOAT},         {constant(VAL_OVERFLOW, 0), VAL_OVERFLOW},
-      {constant(VAL_STR, 0), 0},                 {constant(TYP_INT, 0), 0},
+  struct row {
+    valdesc v;
+    int type;
   };
-  for (const row& r : rows) EXPECT_EQ(codegen::const_type(&r.v), r.type) << r.v.type << "/" << r.v.val;
+  const row rows[] = {
+      {constant(VAL_LONG, 0), TYP_CHAR},
+      {constant(VAL_LONG, 127), TYP_CHAR},
+      {constant(VAL_LONG, 128), TYP_INT},
+      {constant(VAL_LONG, 32767), TYP_INT},
+      // 32768 to 65535 are typed unsigned so that widening keeps their value.
+      {constant(VAL_LONG, 32768), TYP_WORD},
+      {constant(VAL_LONG, 40000), TYP_WORD},
+      {constant(VAL_LONG, 65535), TYP_WORD},
+      {constant(VAL_LONG, 65536), TYP_LONG},
+      {constant(VAL_LONG, -1), TYP_INT},
+      {constant(VAL_LONG, -32768), TYP_INT},
+      {constant(VAL_LONG, -32769), TYP_LONG},
+      {constant(VAL_LONG, 5, MOD_CONST), TYP_LONG},
+      {constant(VAL_DWORD, 255), TYP_BYTE},
+      {constant(VAL_DWORD, 256), TYP_WORD},
+      {constant(VAL_DWORD, 65535), TYP_WORD},
+      {constant(VAL_DWORD, 65536), TYP_DWORD},
+      {constant(VAL_DWORD, -1), TYP_DWORD},
+      {constant(VAL_DWORD, 5, MOD_CONST), TYP_DWORD},
+      {float_constant(1.0f), TYP_FLOAT},
+      {constant(VAL_OVERFLOW, 0), VAL_OVERFLOW},
+      {constant(VAL_STR, 0), 0},
+      {constant(TYP_INT, 0), 0},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(codegen::const_type(&r.v), r.type) << r.v.type << "/" << r.v.val;
 }
 
 TEST_F(conversions, constants_load_with_the_narrowest_instruction) {
-  struct row { valdesc v; const char* code; uint16_t type; };
+  struct row {
+    valdesc v;
+    const char* code;
+    uint16_t type;
+  };
   const row rows[] = {
       {constant(VAL_LONG, 127), "LoadImm8 127", TYP_CHAR},
       {constant(VAL_DWORD, 128), "LoadImm8 128", TYP_BYTE},
@@ -70,7 +89,11 @@ TEST_F(conversions, constants_load_with_the_narrowest_instruction) {
 }
 
 TEST_F(conversions, constants_load_as_a_wider_or_other_type) {
-  struct row { valdesc v; uint16_t as; const char* code; };
+  struct row {
+    valdesc v;
+    uint16_t as;
+    const char* code;
+  };
   const row rows[] = {
       {constant(VAL_DWORD, 200), TYP_WORD, "LoadImm8 200"},
       {constant(VAL_DWORD, 300), TYP_WORD, "LoadImm16 300"},
@@ -118,8 +141,9 @@ TEST_F(conversions, an_overflowing_constant_is_reported_and_not_loaded) {
   v.line = 2;
   v.column = 9;
   cg.load_const(&v);
-  EXPECT_EQ(h.output_lines(),
-            (lines{"/p/m.tc(3,9): Semantic Error - value 5 does not fit in type word or in type int"}));
+  EXPECT_EQ(
+      h.output_lines(),
+      (lines{"/p/m.tc(3,9): Semantic Error - value 5 does not fit in type word or in type int"}));
   EXPECT_EQ(v.type, VAL_OVERFLOW);
   EXPECT_EQ(cg.code.length(), 0);
   EXPECT_EQ(cg.errors, 1);
@@ -176,7 +200,8 @@ TEST_F(conversions, constant_values_between_kinds) {
   codegen::convert_const(&d, VAL_FLOAT, VAL_DWORD);
   EXPECT_EQ(d.uval(), static_cast<uint32_t>(5000000000ull & 0xFFFFFFFFu));
 
-  for (float huge : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+  for (float huge : {1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN()}) {
     valdesc e = float_constant(huge);  // outside every integer: defined, never a trap
     codegen::convert_const(&e, VAL_FLOAT, VAL_LONG);
     SUCCEED();
@@ -197,24 +222,43 @@ TEST_F(conversions, balance_takes_the_higher_rank) {
 }
 
 TEST_F(conversions, runtime_conversion_matrix) {
-  struct row { uint16_t from, to; int entry; int result; const char* code; };
+  struct row {
+    uint16_t from, to;
+    int entry;
+    int result;
+    const char* code;
+  };
   const row rows[] = {
       {TYP_INT, TYP_INT, 0, 0, nullptr},
-      {TYP_CHAR, TYP_LONG, 0, 1, "ConvertOp 12"},   {TYP_INT, TYP_LONG, 1, 1, "ConvertOp 13"},
-      {TYP_BYTE, TYP_LONG, 0, 1, "ConvertOp 10"},   {TYP_WORD, TYP_LONG, 1, 1, "ConvertOp 11"},
-      {TYP_CHAR, TYP_DWORD, 0, 1, "ConvertOp 8"},   {TYP_WORD, TYP_DWORD, 1, 1, "ConvertOp 9"},
-      {TYP_INT, TYP_FLOAT, 0, 1, "ConvertOp 2"},    {TYP_BYTE, TYP_FLOAT, 0, 1, "ConvertOp 0"},
-      {TYP_LONG, TYP_FLOAT, 0, 1, "ConvertOp 6"},   {TYP_DWORD, TYP_FLOAT, 1, 1, "ConvertOp 5"},
-      {TYP_INT, TYP_LONG, 2, 1, "ConvertOp 12"},    // entries above 1 count as the top
-      {TYP_FLOAT, TYP_CHAR, 0, 2, "ConvGLX 0"},     {TYP_FLOAT, TYP_INT, 1, 2, "ConvGLX 0"},
-      {TYP_FLOAT, TYP_BYTE, 0, 2, "ConvGLX 1"},     {TYP_FLOAT, TYP_WORD, 0, 2, "ConvGLX 1"},
-      {TYP_FLOAT, TYP_LONG, 0, 2, "ConvGLX 2"},     {TYP_FLOAT, TYP_DWORD, 0, 2, "ConvGLX 3"},
-      {TYP_LONG, TYP_INT, 0, 2, "ConvGLX 4"},       {TYP_LONG, TYP_BYTE, 0, 2, "ConvGLX 5"},
-      {TYP_DWORD, TYP_CHAR, 0, 2, "ConvGLX 6"},     {TYP_DWORD, TYP_WORD, 1, 2, "ConvGLX 7"},
-      {TYP_CHAR, TYP_WORD, 0, 0, nullptr},          {TYP_WORD, TYP_INT, 0, 0, nullptr},
-      {TYP_LONG, TYP_DWORD, 0, 0, nullptr},         {TYP_DWORD, TYP_LONG, 0, 0, nullptr},
-      {TYP_INT, TYP_VARPTR, 0, 0, nullptr},         {TYP_STR, TYP_LONG, 0, 0, nullptr},
-      {VAL_LONG, TYP_LONG, 0, 0, nullptr},          {TYP_UNDEF, TYP_FLOAT, 0, 0, nullptr},
+      {TYP_CHAR, TYP_LONG, 0, 1, "ConvertOp 12"},
+      {TYP_INT, TYP_LONG, 1, 1, "ConvertOp 13"},
+      {TYP_BYTE, TYP_LONG, 0, 1, "ConvertOp 10"},
+      {TYP_WORD, TYP_LONG, 1, 1, "ConvertOp 11"},
+      {TYP_CHAR, TYP_DWORD, 0, 1, "ConvertOp 8"},
+      {TYP_WORD, TYP_DWORD, 1, 1, "ConvertOp 9"},
+      {TYP_INT, TYP_FLOAT, 0, 1, "ConvertOp 2"},
+      {TYP_BYTE, TYP_FLOAT, 0, 1, "ConvertOp 0"},
+      {TYP_LONG, TYP_FLOAT, 0, 1, "ConvertOp 6"},
+      {TYP_DWORD, TYP_FLOAT, 1, 1, "ConvertOp 5"},
+      {TYP_INT, TYP_LONG, 2, 1, "ConvertOp 12"},  // entries above 1 count as the top
+      {TYP_FLOAT, TYP_CHAR, 0, 2, "ConvGLX 0"},
+      {TYP_FLOAT, TYP_INT, 1, 2, "ConvGLX 0"},
+      {TYP_FLOAT, TYP_BYTE, 0, 2, "ConvGLX 1"},
+      {TYP_FLOAT, TYP_WORD, 0, 2, "ConvGLX 1"},
+      {TYP_FLOAT, TYP_LONG, 0, 2, "ConvGLX 2"},
+      {TYP_FLOAT, TYP_DWORD, 0, 2, "ConvGLX 3"},
+      {TYP_LONG, TYP_INT, 0, 2, "ConvGLX 4"},
+      {TYP_LONG, TYP_BYTE, 0, 2, "ConvGLX 5"},
+      {TYP_DWORD, TYP_CHAR, 0, 2, "ConvGLX 6"},
+      {TYP_DWORD, TYP_WORD, 1, 2, "ConvGLX 7"},
+      {TYP_CHAR, TYP_WORD, 0, 0, nullptr},
+      {TYP_WORD, TYP_INT, 0, 0, nullptr},
+      {TYP_LONG, TYP_DWORD, 0, 0, nullptr},
+      {TYP_DWORD, TYP_LONG, 0, 0, nullptr},
+      {TYP_INT, TYP_VARPTR, 0, 0, nullptr},
+      {TYP_STR, TYP_LONG, 0, 0, nullptr},
+      {VAL_LONG, TYP_LONG, 0, 0, nullptr},
+      {TYP_UNDEF, TYP_FLOAT, 0, 0, nullptr},
   };
   for (const row& r : rows) {
     h.clear_code();

@@ -15,15 +15,16 @@ binobj bytes(std::initializer_list<int> list) {
 }
 
 TEST(disassembler, operands_by_layout) {
-  const binobj code = bytes({11, 14, 0,            // LoadTopAdr16 14
-                             13, 200,              // LoadImm8 200
-                             4, 1, 0x10, 0x00,     // Line 1 16
-                             5, 7, 0, 0, 0,        // Goto 7
-                             102, 3, 0, 0, 0, 6, 0,  // ForCheck 3 6
+  const binobj code = bytes({11,  14,  0,                    // LoadTopAdr16 14
+                             13,  200,                       // LoadImm8 200
+                             4,   1,   0x10, 0x00,           // Line 1 16
+                             5,   7,   0,    0,    0,        // Goto 7
+                             102, 3,   0,    0,    0, 6, 0,  // ForCheck 3 6
                              2});
-  EXPECT_EQ(disassemble_intermediate(code),
-            (lines{"LoadTopAdr16 14", "LoadImm8 200", "Line 1 16", "Goto 7", "ForCheck 3 6", "Stop"}));
-  EXPECT_EQ(intermediate_listing(code), "LoadTopAdr16 14\nLoadImm8 200\nLine 1 16\nGoto 7\nForCheck 3 6\nStop\n");
+  EXPECT_EQ(disassemble_intermediate(code), (lines{"LoadTopAdr16 14", "LoadImm8 200", "Line 1 16",
+                                                   "Goto 7", "ForCheck 3 6", "Stop"}));
+  EXPECT_EQ(intermediate_listing(code),
+            "LoadTopAdr16 14\nLoadImm8 200\nLine 1 16\nGoto 7\nForCheck 3 6\nStop\n");
 }
 
 TEST(disassembler, long_forms_of_the_link_step) {

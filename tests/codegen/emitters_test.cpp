@@ -36,7 +36,8 @@ TEST_F(emitters, operands_are_little_endian_on_every_chip) {
     cg.gen_op32(Goto, 7);
     cg.gen_op16(LoadImm16, 0x1234);
     cg.gen_op32_16(ForJump, 0x01020304, 0x0506);
-    EXPECT_EQ(bytes_of(cg.code), (std::vector<int>{5, 7, 0, 0, 0, 14, 0x34, 0x12, 103, 4, 3, 2, 1, 6, 5}))
+    EXPECT_EQ(bytes_of(cg.code),
+              (std::vector<int>{5, 7, 0, 0, 0, 14, 0x34, 0x12, 103, 4, 3, 2, 1, 6, 5}))
         << "chip " << chip;
   }
 }
@@ -61,15 +62,15 @@ TEST_F(emitters, line_records_once_per_source_line_in_debug_code) {
   cg.file_index = 2;
   cg.set_line(9);
   cg.gen_op(Dup);
-  cg.gen_op(Dup);  // same line: no second record
+  cg.gen_op(Dup);         // same line: no second record
   cg.gen_op32(Label, 3);  // a label never produces one
   cg.set_line(10);
   cg.gen_op32(Label, 4);
   cg.gen_op(Swap16);
   cg.file_index = 3;  // same line number in another file: a new record
   cg.gen_op(Dup);
-  EXPECT_EQ(h.listing(), (lines{"Line 2 9", "Dup", "Dup", "Label 3", "Label 4", "Line 2 10", "Swap16",
-                                "Line 3 10", "Dup"}));
+  EXPECT_EQ(h.listing(), (lines{"Line 2 9", "Dup", "Dup", "Label 3", "Label 4", "Line 2 10",
+                                "Swap16", "Line 3 10", "Dup"}));
 }
 
 TEST_F(emitters, no_line_records_without_debug_or_while_switched_off) {
@@ -114,7 +115,11 @@ TEST_F(emitters, code_of_a_function_widens_its_line_range_and_sets_its_file) {
 }
 
 TEST_F(emitters, data_area_byte_order_follows_the_chip) {
-  struct row { int chip; uint16_t in16, out16; uint32_t in32, out32; };
+  struct row {
+    int chip;
+    uint16_t in16, out16;
+    uint32_t in32, out32;
+  };
   const row rows[] = {
       {1, 0x1234, 0x1234, 0x01020304, 0x01020304},
       {2, 0x1234, 0x1234, 0x01020304, 0x01020304},
@@ -138,10 +143,14 @@ class data_area : public codegen_fixture {};
 // Data-area records: StorageLabel with a label, then a block whose length prefix has the
 // short or long form on chips 1 to 3 and is big-endian on chip 4.
 TEST_F(data_area, block_prefixes_by_chip) {
-  struct row { int chip; int length; std::vector<int> prefix; };
+  struct row {
+    int chip;
+    int length;
+    std::vector<int> prefix;
+  };
   const row rows[] = {
-      {1, 5, {5}},          {2, 255, {255}},        {3, 256, {0, 0, 1}},  {1, 300, {0, 0x2C, 0x01}},
-      {4, 5, {0, 5}},       {4, 300, {0x01, 0x2C}}, {4, 255, {0, 255}},
+      {1, 5, {5}},    {2, 255, {255}},        {3, 256, {0, 0, 1}}, {1, 300, {0, 0x2C, 0x01}},
+      {4, 5, {0, 5}}, {4, 300, {0x01, 0x2C}}, {4, 255, {0, 255}},
   };
   for (const row& r : rows) {
     binobj buffer;

@@ -12,11 +12,14 @@ namespace {
 class line_markers : public codegen_fixture {};
 
 TEST_F(line_markers, base_name_drops_the_extension_of_the_file_name_only) {
-  struct row { const char* path; const char* base; };
+  struct row {
+    const char* path;
+    const char* base;
+  };
   const row rows[] = {
       {"/work/prog.tmp", "/work/prog"},
       {"/work/prog.tar.tmp", "/work/prog.tar"},
-      {"/my.dir/prog", "/my.dir/prog"},     // a dot in a folder name is no extension
+      {"/my.dir/prog", "/my.dir/prog"},  // a dot in a folder name is no extension
       {"C:\\my.dir\\prog", "C:\\my.dir\\prog"},
       {"/work/prog", "/work/prog"},
       {"prog.tc", "prog"},

@@ -79,7 +79,8 @@ TEST_F(literals, float_literals_keep_their_bits) {
 }
 
 TEST_F(literals, unreadable_numbers_are_internal_errors) {
-  for (auto [kind, text] : {std::pair{VAL_FLOAT, "x"}, std::pair{VAL_HEX, "0x"}, std::pair{VAL_HEX2, "&Hzz"}}) {
+  for (auto [kind, text] :
+       {std::pair{VAL_FLOAT, "x"}, std::pair{VAL_HEX, "0x"}, std::pair{VAL_HEX2, "&Hzz"}}) {
     const int before = cg.errors;
     cg.getval(kind, text, antlr::RefToken());
     EXPECT_EQ(cg.errors, before + 1) << text;
@@ -93,9 +94,12 @@ TEST_F(literals, unknown_kind_is_an_internal_error_and_kept) {
 }
 
 TEST_F(literals, character_literals) {
-  struct row { const char* text; int32_t value; };
-  const row rows[] = {{"'a'", 97}, {"'\\n'", 10}, {"'\\q'", 'q'}, {"'\\''", '\''}, {"'\\\\'", '\\'},
-                      {"\"a\"", 97}, {"&'a'", 97}, {"'\xE9'", -23}};
+  struct row {
+    const char* text;
+    int32_t value;
+  };
+  const row rows[] = {{"'a'", 97},      {"'\\n'", 10}, {"'\\q'", 'q'}, {"'\\''", '\''},
+                      {"'\\\\'", '\\'}, {"\"a\"", 97}, {"&'a'", 97},   {"'\xE9'", -23}};
   for (const row& r : rows) {
     const valdesc v = cg.getval(VAL_CHAR, r.text, antlr::RefToken());
     EXPECT_EQ(v.type, VAL_LONG) << r.text;
@@ -111,14 +115,18 @@ TEST_F(literals, character_literal_of_other_length_is_reported_at_the_token) {
     const valdesc v = cg.getval(VAL_CHAR, text, make_token(1, text, 4, 7));
     EXPECT_EQ(v.type, VAL_CHAR) << text;
     EXPECT_EQ(v.val, 0) << text;
-    EXPECT_EQ(h.output_lines(), (lines{"/p/m.tc(5,7): Semantic Error - string must have minimum length of 1"}))
+    EXPECT_EQ(h.output_lines(),
+              (lines{"/p/m.tc(5,7): Semantic Error - string must have minimum length of 1"}))
         << text;
   }
   EXPECT_EQ(cg.errors, 3);
 }
 
 TEST_F(literals, string_literals_decode_escapes_and_keep_quotes) {
-  struct row { const char* text; std::string value; };
+  struct row {
+    const char* text;
+    std::string value;
+  };
   const row rows[] = {
       {"\"a\\tb\"", "\"a\tb\""},
       {"\"\\\"\"", "\"\"\""},
@@ -155,8 +163,9 @@ TEST_F(literals, odd_texts_are_read_safely) {
 }
 
 TEST_F(literals, escape_chars) {
-  const std::pair<char, char> pairs[] = {{'a', 7}, {'b', 8}, {'f', 12}, {'n', 10}, {'r', 13}, {'t', 9},
-                                         {'v', 11}, {'"', '"'}, {'?', '?'}, {'0', '0'}, {'x', 'x'}};
+  const std::pair<char, char> pairs[] = {{'a', 7},   {'b', 8},   {'f', 12}, {'n', 10},
+                                         {'r', 13},  {'t', 9},   {'v', 11}, {'"', '"'},
+                                         {'?', '?'}, {'0', '0'}, {'x', 'x'}};
   for (auto [in, out] : pairs) EXPECT_EQ(codegen::escape_char(in), out) << in;
 }
 

@@ -73,20 +73,33 @@ TEST(opcode_table, numbers_above_the_last_opcode_do_not_exist) {
 
 TEST(opcode_table, names_are_unique) {
   std::set<std::string> names;
-  for (const opcode_info& info : opcode_table) EXPECT_TRUE(names.insert(info.name).second) << info.name;
+  for (const opcode_info& info : opcode_table)
+    EXPECT_TRUE(names.insert(info.name).second) << info.name;
 }
 
 TEST(opcode_table, rows_the_interpreter_fixes) {
-  struct row { int op; const char* name; int linked, effect, inter; };
+  struct row {
+    int op;
+    const char* name;
+    int linked, effect, inter;
+  };
   const row rows[] = {
-      {0, "Ignore", 1, 0, 1},          {1, "Label", 5, 0, 5},
-      {4, "Line", 1, 0, 4},            {5, "Goto", 3, 0, 5},
-      {15, "LoadImm32", 5, 1, 5},      {31, "BranchFalse", 3, -1, 5},
-      {46, "Drop", 2, 0, 2},           {65, "StoreAdr8XT", 1, -2, 1},
-      {72, "Dup", 1, 1, 1},            {85, "StorageCopy", 3, -1, 5},
-      {102, "ForCheck", 5, 0, 7},      {105, "Goto_24", 4, 0, 4},
-      {111, "ForCheck_24", 6, 0, 6},   {119, "AsmCall", 3, 0, 5},
-      {121, "LoadFlash8", 4, 0, 5},    {155, "LoadStorePtr", 5, 1, 5},
+      {0, "Ignore", 1, 0, 1},
+      {1, "Label", 5, 0, 5},
+      {4, "Line", 1, 0, 4},
+      {5, "Goto", 3, 0, 5},
+      {15, "LoadImm32", 5, 1, 5},
+      {31, "BranchFalse", 3, -1, 5},
+      {46, "Drop", 2, 0, 2},
+      {65, "StoreAdr8XT", 1, -2, 1},
+      {72, "Dup", 1, 1, 1},
+      {85, "StorageCopy", 3, -1, 5},
+      {102, "ForCheck", 5, 0, 7},
+      {105, "Goto_24", 4, 0, 4},
+      {111, "ForCheck_24", 6, 0, 6},
+      {119, "AsmCall", 3, 0, 5},
+      {121, "LoadFlash8", 4, 0, 5},
+      {155, "LoadStorePtr", 5, 1, 5},
       {161, "LoadFlash16_SExt", 4, 0, 5},
   };
   for (const row& r : rows) {

@@ -49,8 +49,12 @@ class operators : public codegen_fixture {
  protected:
   operators() { cg.set_source_name("\"/p/m.tc\""); }
 
-  valdesc binop(valdesc l, int op, valdesc r) { return cg.binop_c(&l, &r, make_token(op, "", 4, 8)); }
-  valdesc binop_b(valdesc l, int op, valdesc r) { return cg.binop_basic(&l, &r, make_token(op, "", 4, 8)); }
+  valdesc binop(valdesc l, int op, valdesc r) {
+    return cg.binop_c(&l, &r, make_token(op, "", 4, 8));
+  }
+  valdesc binop_b(valdesc l, int op, valdesc r) {
+    return cg.binop_basic(&l, &r, make_token(op, "", 4, 8));
+  }
 };
 
 struct fold_case {
@@ -88,10 +92,10 @@ TEST_F(operators, tarnc_folding) {
       {"-1 << 31", lit(VAL_LONG, -1), SHL, lit(VAL_LONG, 31), VAL_LONG, 0x80000000u},
       {"-8 >> 1", lit(VAL_LONG, -8), SHR, lit(VAL_LONG, 1), VAL_LONG, static_cast<uint32_t>(-4)},
       {"1 << -1", lit(VAL_LONG, 1), SHL, lit(VAL_LONG, -1), VAL_LONG, 0x80000000u},
-      {"0xFFFFFFF0 >> 0x4", lit(VAL_DWORD, static_cast<int32_t>(0xFFFFFFF0u)), SHR, lit(VAL_DWORD, 4), VAL_DWORD,
-       0x0FFFFFFFu},
-      {"0xFFFFFFF0 >> 4", lit(VAL_DWORD, static_cast<int32_t>(0xFFFFFFF0u)), SHR, lit(VAL_LONG, 4), VAL_LONG,
-       0xFFFFFFFFu},
+      {"0xFFFFFFF0 >> 0x4", lit(VAL_DWORD, static_cast<int32_t>(0xFFFFFFF0u)), SHR,
+       lit(VAL_DWORD, 4), VAL_DWORD, 0x0FFFFFFFu},
+      {"0xFFFFFFF0 >> 4", lit(VAL_DWORD, static_cast<int32_t>(0xFFFFFFF0u)), SHR, lit(VAL_LONG, 4),
+       VAL_LONG, 0xFFFFFFFFu},
       {"6 & 3", lit(VAL_LONG, 6), AND, lit(VAL_LONG, 3), VAL_LONG, 2},
       {"6 | 3", lit(VAL_LONG, 6), OR, lit(VAL_LONG, 3), VAL_LONG, 7},
       {"6 ^ 3", lit(VAL_LONG, 6), XOR, lit(VAL_LONG, 3), VAL_LONG, 5},
@@ -118,12 +122,20 @@ TEST_F(operators, tarnc_folding) {
 // Every operator on the edge values of each kind: folding (and loading the result) must
 // finish without a trap or undefined behaviour; the sanitizer build checks the latter.
 TEST_F(operators, folding_the_edge_values_never_traps) {
-  const int32_t ints[] = {INT32_MIN, INT32_MIN + 1, -65536, -32769, -1, 0, 1, 2, 31, 32, 33, 255, 65535, INT32_MAX};
-  const float floats[] = {0.0f, -0.0f, 1.0f, -1.0f, 3e38f, -3e38f, 1e-45f,
-                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+  const int32_t ints[] = {INT32_MIN, INT32_MIN + 1, -65536, -32769,   -1, 0, 1, 2, 31, 32,
+                          33,        255,           65535,  INT32_MAX};
+  const float floats[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.0f,
+                          3e38f,
+                          -3e38f,
+                          1e-45f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN()};
-  const int ops[] = {AND, OR, XOR, MOD, MULT, DIV, PLUS, MINUS, SHL, SHR, EQUALS, NOT_EQUALS,
-                     LESS, LESSEQ, GREAT, GREATEQ, ANDL, ORL};
+  const int ops[] = {AND, OR,     XOR,        MOD,  MULT,   DIV,   PLUS,    MINUS, SHL,
+                     SHR, EQUALS, NOT_EQUALS, LESS, LESSEQ, GREAT, GREATEQ, ANDL,  ORL};
   std::vector<valdesc> values;
   for (int32_t i : ints) {
     values.push_back(lit(VAL_LONG, i));
@@ -200,10 +212,25 @@ TEST_F(operators, tarnc_code_for_runtime_operands) {
       {"b + 1", runtime(TYP_BYTE), PLUS, lit(VAL_LONG, 1), {"LoadImm8 1", "Add16Sig"}, TYP_CHAR},
       {"i + l", runtime(TYP_INT), PLUS, runtime(TYP_LONG), {"ConvertOp 13", "Add132Sig"}, TYP_LONG},
       {"l + i", runtime(TYP_LONG), PLUS, runtime(TYP_INT), {"ConvertOp 12", "Add132Sig"}, TYP_LONG},
-      {"5 - i", lit(VAL_LONG, 5), MINUS, runtime(TYP_INT), {"LoadImm16 5", "Swap16", "Sub16Sig"}, TYP_INT},
+      {"5 - i",
+       lit(VAL_LONG, 5),
+       MINUS,
+       runtime(TYP_INT),
+       {"LoadImm16 5", "Swap16", "Sub16Sig"},
+       TYP_INT},
       {"5 + i", lit(VAL_LONG, 5), PLUS, runtime(TYP_INT), {"LoadImm16 5", "Add16Sig"}, TYP_INT},
-      {"5.0 - f", flt(5.0f), MINUS, runtime(TYP_FLOAT), {"LoadImm32 1084227584", "Swap32", "SubFloat"}, TYP_FLOAT},
-      {"2 < l", lit(VAL_LONG, 2), LESS, runtime(TYP_LONG), {"LoadImm32 2", "Swap32", "Lt32BitSig"}, TYP_INT},
+      {"5.0 - f",
+       flt(5.0f),
+       MINUS,
+       runtime(TYP_FLOAT),
+       {"LoadImm32 1084227584", "Swap32", "SubFloat"},
+       TYP_FLOAT},
+      {"2 < l",
+       lit(VAL_LONG, 2),
+       LESS,
+       runtime(TYP_LONG),
+       {"LoadImm32 2", "Swap32", "Lt32BitSig"},
+       TYP_INT},
       {"w / 2", runtime(TYP_WORD), DIV, lit(VAL_LONG, 2), {"LoadImm8 2", "Div16Unsig"}, TYP_WORD},
       {"i / 2", runtime(TYP_INT), DIV, lit(VAL_LONG, 2), {"LoadImm16 2", "Div16Sig"}, TYP_INT},
       {"i * w", runtime(TYP_INT), MULT, runtime(TYP_WORD), {"Mul16Sig"}, TYP_INT},
@@ -224,7 +251,12 @@ TEST_F(operators, tarnc_code_for_runtime_operands) {
       {"i & l", runtime(TYP_INT), AND, runtime(TYP_LONG), {"ConvertOp 13", "BitAnd32"}, TYP_LONG},
       {"i ^ i", runtime(TYP_INT), XOR, runtime(TYP_INT), {"BitXOr16"}, TYP_INT},
       {"d | 1", runtime(TYP_DWORD), OR, lit(VAL_LONG, 1), {"LoadImm32 1", "BitOr32"}, TYP_DWORD},
-      {"l + 40000", runtime(TYP_LONG), PLUS, lit(VAL_LONG, 40000), {"LoadImm32 40000", "Add132Sig"}, TYP_LONG},
+      {"l + 40000",
+       runtime(TYP_LONG),
+       PLUS,
+       lit(VAL_LONG, 40000),
+       {"LoadImm32 40000", "Add132Sig"},
+       TYP_LONG},
   };
   for (const code_case& c : cases) {
     h.clear_code();
@@ -244,13 +276,43 @@ TEST_F(operators, tarnc_code_for_runtime_operands) {
 TEST_F(operators, tarnbasic_code_for_runtime_operands) {
   h.set_dialect(LANG_TARNBASIC);
   const code_case cases[] = {
-      {"5 - i", lit(VAL_LONG, 5), BAS_MINUS, runtime(TYP_INT), {"LoadImm16 5", "Swap16", "Sub16Sig"}, TYP_INT},
+      {"5 - i",
+       lit(VAL_LONG, 5),
+       BAS_MINUS,
+       runtime(TYP_INT),
+       {"LoadImm16 5", "Swap16", "Sub16Sig"},
+       TYP_INT},
       {"5 * i", lit(VAL_LONG, 5), BAS_MULT, runtime(TYP_INT), {"LoadImm16 5", "Mul16Sig"}, TYP_INT},
-      {"5 = i", lit(VAL_LONG, 5), BAS_EQUALS, runtime(TYP_INT), {"LoadImm16 5", "Eq16Bit"}, TYP_INT},
-      {"5 <> i", lit(VAL_LONG, 5), BAS_NOT_EQUALS, runtime(TYP_INT), {"LoadImm16 5", "Neq16Bit"}, TYP_INT},
-      {"5 < i", lit(VAL_LONG, 5), BAS_LESS, runtime(TYP_INT), {"LoadImm16 5", "Swap16", "Lt16BitSig"}, TYP_INT},
-      {"5 And i", lit(VAL_LONG, 5), BAS_AND, runtime(TYP_INT), {"LoadImm16 5", "BitAnd16"}, TYP_INT},
-      {"l Xor i", runtime(TYP_LONG), BAS_XOR, runtime(TYP_INT), {"ConvertOp 12", "BitXor32"}, TYP_LONG},
+      {"5 = i",
+       lit(VAL_LONG, 5),
+       BAS_EQUALS,
+       runtime(TYP_INT),
+       {"LoadImm16 5", "Eq16Bit"},
+       TYP_INT},
+      {"5 <> i",
+       lit(VAL_LONG, 5),
+       BAS_NOT_EQUALS,
+       runtime(TYP_INT),
+       {"LoadImm16 5", "Neq16Bit"},
+       TYP_INT},
+      {"5 < i",
+       lit(VAL_LONG, 5),
+       BAS_LESS,
+       runtime(TYP_INT),
+       {"LoadImm16 5", "Swap16", "Lt16BitSig"},
+       TYP_INT},
+      {"5 And i",
+       lit(VAL_LONG, 5),
+       BAS_AND,
+       runtime(TYP_INT),
+       {"LoadImm16 5", "BitAnd16"},
+       TYP_INT},
+      {"l Xor i",
+       runtime(TYP_LONG),
+       BAS_XOR,
+       runtime(TYP_INT),
+       {"ConvertOp 12", "BitXor32"},
+       TYP_LONG},
       {"i Mod w", runtime(TYP_INT), BAS_MOD, runtime(TYP_WORD), {"Mod16"}, TYP_INT},
       {"w / w", runtime(TYP_WORD), BAS_DIV, runtime(TYP_WORD), {"Div16Unsig"}, TYP_WORD},
   };
@@ -326,7 +388,8 @@ TEST_F(operators, tarnc_operator_messages) {
       {"p + l", runtime(TYP_INT, MOD_PTR), PLUS, runtime(TYP_LONG),
        "/p/m.tc(5,8): Semantic Error - second operand must be 16-bit integer"},
       {"p * 2", runtime(TYP_INT, MOD_PTR), MULT, lit(VAL_LONG, 2),
-       "/p/m.tc(5,8): Semantic Error - only addition and subtraction allowed with pointer variables"},
+       "/p/m.tc(5,8): Semantic Error - only addition and subtraction allowed with pointer "
+       "variables"},
       {"2 + p", lit(VAL_LONG, 2), PLUS, runtime(TYP_INT, MOD_PTR),
        "/p/m.tc(5,8): Semantic Error - only first operand is allowed to be a pointer"},
       {"f % 2", runtime(TYP_FLOAT), MOD, lit(VAL_LONG, 2),
@@ -358,7 +421,8 @@ TEST_F(operators, tarnbasic_operator_messages) {
       {"p + 2", runtime(TYP_INT, MOD_PTR), BAS_PLUS, lit(VAL_LONG, 2),
        "/p/m.tc(5,8): Semantic Error - second operand must be 16-bit integer"},
       {"p / i", runtime(TYP_INT, MOD_PTR), BAS_DIV, runtime(TYP_INT),
-       "/p/m.tc(5,8): Semantic Error - only addition and subtraction allowed with pointer variables"},
+       "/p/m.tc(5,8): Semantic Error - only addition and subtraction allowed with pointer "
+       "variables"},
       {"i + p", runtime(TYP_INT), BAS_PLUS, runtime(TYP_INT, MOD_PTR),
        "/p/m.tc(5,8): Semantic Error - only first operand is allowed to be a pointer"},
       {"f Mod 2", runtime(TYP_FLOAT), BAS_MOD, lit(VAL_LONG, 2),
@@ -426,12 +490,19 @@ TEST_F(operators, overflowing_constant_operand_is_reported) {
 }
 
 TEST_F(operators, operator_texts) {
-  struct row { int lang; int op; const char* text; };
+  struct row {
+    int lang;
+    int op;
+    const char* text;
+  };
   const row rows[] = {
-      {LANG_TARNC, 4, "&"},     {LANG_TARNC, 8, "%"},      {LANG_TARNC, 20, ">="},   {LANG_TARNC, 30, "&&"},
-      {LANG_TARNC, 32, "!"},    {LANG_TARNC, 39, "#"},     {LANG_TARNC, 40, "error"}, {LANG_TARNC, 3, "error"},
-      {LANG_TARNBASIC, 4, "And"}, {LANG_TARNBASIC, 7, "Not"}, {LANG_TARNBASIC, 17, "<>"},
-      {LANG_TARNBASIC, 29, "::"}, {LANG_TARNBASIC, 30, "error"}, {3, 4, "error"},
+      {LANG_TARNC, 4, "&"},          {LANG_TARNC, 8, "%"},
+      {LANG_TARNC, 20, ">="},        {LANG_TARNC, 30, "&&"},
+      {LANG_TARNC, 32, "!"},         {LANG_TARNC, 39, "#"},
+      {LANG_TARNC, 40, "error"},     {LANG_TARNC, 3, "error"},
+      {LANG_TARNBASIC, 4, "And"},    {LANG_TARNBASIC, 7, "Not"},
+      {LANG_TARNBASIC, 17, "<>"},    {LANG_TARNBASIC, 29, "::"},
+      {LANG_TARNBASIC, 30, "error"}, {3, 4, "error"},
   };
   for (const row& r : rows) {
     cg.language = r.lang;
@@ -440,9 +511,12 @@ TEST_F(operators, operator_texts) {
 }
 
 TEST_F(operators, operand_classes) {
-  struct row { int type, cls; };
-  const row rows[] = {{TYP_CHAR, 0}, {TYP_INT, 0}, {TYP_BYTE, 1}, {TYP_WORD, 1}, {TYP_LONG, 2}, {TYP_DWORD, 3},
-                      {TYP_FLOAT, 4}, {VAL_LONG, -1}, {TYP_VARPTR, -1}, {TYP_UNDEF, -1}};
+  struct row {
+    int type, cls;
+  };
+  const row rows[] = {{TYP_CHAR, 0},    {TYP_INT, 0},   {TYP_BYTE, 1},  {TYP_WORD, 1},
+                      {TYP_LONG, 2},    {TYP_DWORD, 3}, {TYP_FLOAT, 4}, {VAL_LONG, -1},
+                      {TYP_VARPTR, -1}, {TYP_UNDEF, -1}};
   for (const row& r : rows) EXPECT_EQ(codegen::operand_class(r.type), r.cls) << r.type;
 }
 
@@ -461,7 +535,13 @@ class unary : public operators {
 };
 
 TEST_F(unary, constants_fold_in_both_passes) {
-  struct row { const char* what; std::initializer_list<int> ops; valdesc in; uint16_t type; uint32_t value; };
+  struct row {
+    const char* what;
+    std::initializer_list<int> ops;
+    valdesc in;
+    uint16_t type;
+    uint32_t value;
+  };
   const row rows[] = {
       {"-32768", {MINUS}, lit(VAL_DWORD, 32768), VAL_LONG, static_cast<uint32_t>(-32768)},
       {"-5", {MINUS}, lit(VAL_LONG, 5), VAL_LONG, static_cast<uint32_t>(-5)},
@@ -489,16 +569,17 @@ TEST_F(unary, constants_fold_in_both_passes) {
 }
 
 TEST_F(unary, runtime_operands_get_their_opcodes) {
-  struct row { const char* what; std::initializer_list<int> ops; uint16_t type; lines code; };
+  struct row {
+    const char* what;
+    std::initializer_list<int> ops;
+    uint16_t type;
+    lines code;
+  };
   const row rows[] = {
-      {"-i", {MINUS}, TYP_INT, {"Min16"}},
-      {"- -i", {MINUS, MINUS}, TYP_INT, {"Min16", "Min16"}},
-      {"-l", {MINUS}, TYP_LONG, {"Min32"}},
-      {"-f", {MINUS}, TYP_FLOAT, {"MinFloat"}},
-      {"~w", {INV}, TYP_WORD, {"Inv16"}},
-      {"~d", {INV}, TYP_DWORD, {"Inv32"}},
-      {"!c", {NOT}, TYP_CHAR, {"Not16"}},
-      {"!l", {NOT}, TYP_LONG, {"Not32"}},
+      {"-i", {MINUS}, TYP_INT, {"Min16"}},  {"- -i", {MINUS, MINUS}, TYP_INT, {"Min16", "Min16"}},
+      {"-l", {MINUS}, TYP_LONG, {"Min32"}}, {"-f", {MINUS}, TYP_FLOAT, {"MinFloat"}},
+      {"~w", {INV}, TYP_WORD, {"Inv16"}},   {"~d", {INV}, TYP_DWORD, {"Inv32"}},
+      {"!c", {NOT}, TYP_CHAR, {"Not16"}},   {"!l", {NOT}, TYP_LONG, {"Not32"}},
       {"+i", {PLUS}, TYP_INT, {}},
   };
   h.begin_emitting();
@@ -522,7 +603,8 @@ TEST_F(unary, tarnbasic_not_is_the_complement) {
   EXPECT_EQ(h.listing(), (lines{"Inv16", "Min32"}));
   h.clear_output();
   apply({BAS_NOT}, runtime(TYP_FLOAT), true);
-  EXPECT_EQ(h.output_lines(), (lines{"/p/m.tc(7,1): Semantic Error - Operator  'Not' not allowed for type Single"}));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"/p/m.tc(7,1): Semantic Error - Operator  'Not' not allowed for type Single"}));
 }
 
 TEST_F(unary, refused_operands_are_reported_at_the_operator) {
@@ -532,9 +614,10 @@ TEST_F(unary, refused_operands_are_reported_at_the_operator) {
   valdesc s;
   s.type = VAL_STR;
   apply({MINUS}, s);
-  EXPECT_EQ(h.output_lines(), (lines{"/p/m.tc(7,1): Semantic Error - Operator  '~' not allowed for type float",
-                                     "/p/m.tc(7,1): Semantic Error - Operator  '!' not allowed for type float",
-                                     "/p/m.tc(7,1): Semantic Error - Operator  '-' not allowed for type string"}));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"/p/m.tc(7,1): Semantic Error - Operator  '~' not allowed for type float",
+                   "/p/m.tc(7,1): Semantic Error - Operator  '!' not allowed for type float",
+                   "/p/m.tc(7,1): Semantic Error - Operator  '-' not allowed for type string"}));
   EXPECT_EQ(cg.errors, 3);
   EXPECT_EQ(cg.code.length(), 0);
 }

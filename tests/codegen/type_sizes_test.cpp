@@ -9,12 +9,28 @@ namespace {
 class type_sizes : public codegen_fixture {};
 
 TEST_F(type_sizes, size_table) {
-  struct row { uint16_t type; uint32_t flags; int size; };
+  struct row {
+    uint16_t type;
+    uint32_t flags;
+    int size;
+  };
   const row rows[] = {
-      {VAL_LONG, 0, 4},   {VAL_DWORD, 0, 4}, {VAL_FLOAT, 0, 4}, {TYP_LONG, 0, 4},  {TYP_DWORD, 0, 4},
-      {TYP_FLOAT, 0, 4},  {VAL_STR, 0, 2},   {TYP_INT, 0, 2},   {TYP_WORD, 0, 2},  {TYP_VARPTR, 0, 2},
-      {TYP_CHAR, 0, 1},   {TYP_BYTE, 0, 1},  {TYP_VOID, 0, 0},  {TYP_CHAR, MOD_PTR, 1},
-      {TYP_FUNCPTR, MOD_FUNCREF, 4},       {TYP_CHAR, MOD_FUNCREF, 4},
+      {VAL_LONG, 0, 4},
+      {VAL_DWORD, 0, 4},
+      {VAL_FLOAT, 0, 4},
+      {TYP_LONG, 0, 4},
+      {TYP_DWORD, 0, 4},
+      {TYP_FLOAT, 0, 4},
+      {VAL_STR, 0, 2},
+      {TYP_INT, 0, 2},
+      {TYP_WORD, 0, 2},
+      {TYP_VARPTR, 0, 2},
+      {TYP_CHAR, 0, 1},
+      {TYP_BYTE, 0, 1},
+      {TYP_VOID, 0, 0},
+      {TYP_CHAR, MOD_PTR, 1},
+      {TYP_FUNCPTR, MOD_FUNCREF, 4},
+      {TYP_CHAR, MOD_FUNCREF, 4},
   };
   for (const row& r : rows) EXPECT_EQ(cg.type_size(r.type, r.flags), r.size) << r.type;
   EXPECT_EQ(cg.errors, 0);
@@ -27,18 +43,23 @@ TEST_F(type_sizes, codes_without_a_size_are_internal_errors) {
     const int before = cg.errors;
     EXPECT_EQ(cg.type_size(type, 0), 0) << type;
     EXPECT_EQ(cg.errors, before + 1) << type;
-    EXPECT_NE(h.out.find("type size error (" + std::to_string(type) + ")"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("type size error (" + std::to_string(type) + ")"), std::string::npos)
+        << h.out;
   }
 }
 
 TEST_F(type_sizes, class_bits) {
-  struct row { uint16_t type; int cls; };
+  struct row {
+    uint16_t type;
+    int cls;
+  };
   const row rows[] = {
-      {TYP_LONG, 0x410}, {TYP_WORD, 0x214}, {VAL_DWORD, 0x340}, {VAL_FLOAT, 0x142}, {VAL_STR, 0x41},
-      {TYP_VARPTR, 0},   {VAL_LONG, 0x140}, {TYP_STR, 0x41},    {TYP_FLOAT, 0x02},  {TYP_CHAR, 0x18},
-      {TYP_BYTE, 0x218}, {TYP_INT, 0x14},   {TYP_DWORD, 0x610}, {TYP_VOID, 0x20},   {VAL_CHAR, 0},
-      {VAL_HEX, 0},      {VAL_OVERFLOW, 0}, {VAL_DEC, 0},       {TYP_STRUCT, 0},    {TYP_UNDEF, 0},
-      {TYP_FUNCPTR, 0},  {NIL, 0},          {uint16_t{200}, 0},
+      {TYP_LONG, 0x410},  {TYP_WORD, 0x214}, {VAL_DWORD, 0x340}, {VAL_FLOAT, 0x142},
+      {VAL_STR, 0x41},    {TYP_VARPTR, 0},   {VAL_LONG, 0x140},  {TYP_STR, 0x41},
+      {TYP_FLOAT, 0x02},  {TYP_CHAR, 0x18},  {TYP_BYTE, 0x218},  {TYP_INT, 0x14},
+      {TYP_DWORD, 0x610}, {TYP_VOID, 0x20},  {VAL_CHAR, 0},      {VAL_HEX, 0},
+      {VAL_OVERFLOW, 0},  {VAL_DEC, 0},      {TYP_STRUCT, 0},    {TYP_UNDEF, 0},
+      {TYP_FUNCPTR, 0},   {NIL, 0},          {uint16_t{200}, 0},
   };
   for (const row& r : rows) EXPECT_EQ(codegen::type_class(r.type), r.cls) << r.type;
   valdesc v;
@@ -47,7 +68,12 @@ TEST_F(type_sizes, class_bits) {
 }
 
 TEST_F(type_sizes, normalisation_of_declared_types) {
-  struct row { uint16_t type; uint32_t mods; uint16_t out_type; uint32_t out_mods; };
+  struct row {
+    uint16_t type;
+    uint32_t mods;
+    uint16_t out_type;
+    uint32_t out_mods;
+  };
   const row rows[] = {
       {TYP_LONG, MOD_UNSIGNED, TYP_DWORD, MOD_UNSIGNED},
       {TYP_INT, MOD_UNSIGNED, TYP_WORD, MOD_UNSIGNED},

@@ -23,9 +23,15 @@ std::string load_name(uint16_t type, int chip, const std::string& form) {
   std::string width;
   std::string sext;
   switch (type) {
-    case TYP_CHAR: width = "8"; sext = "_SExt"; break;
+    case TYP_CHAR:
+      width = "8";
+      sext = "_SExt";
+      break;
     case TYP_BYTE: width = "8"; break;
-    case TYP_INT: width = "16"; sext = chip == 4 ? "_SExt" : ""; break;
+    case TYP_INT:
+      width = "16";
+      sext = chip == 4 ? "_SExt" : "";
+      break;
     case TYP_WORD: width = "16"; break;
     default: width = "32"; break;
   }
@@ -50,14 +56,17 @@ std::string expected_load(int k, uint16_t type, int chip, int a) {
 using kind_access = std::pair<int, int>;
 using matrix_case = std::tuple<kind_access, uint16_t, int>;  // (kind, access), type, chip
 
-class access_matrix_test : public decl_fixture, public ::testing::WithParamInterface<matrix_case> {};
+class access_matrix_test : public decl_fixture,
+                           public ::testing::WithParamInterface<matrix_case> {};
 
 TEST_P(access_matrix_test, ReadUsesTheLoadOfItsAddressingMode) {
   const auto [ka, type, chip] = GetParam();
   const auto [k, a] = ka;
   cg.chip = chip;
   const char* names[] = {"ga", "la", "p", "q", "ft"};
-  const char* name = (k == GLOBAL && a == DIRECT) ? "g" : (k == LOCAL && a == DIRECT) ? "l" : names[k];
+  const char* name = (k == GLOBAL && a == DIRECT)  ? "g"
+                     : (k == LOCAL && a == DIRECT) ? "l"
+                                                   : names[k];
   std::vector<value_fn> indices;
   if (a == CONST_INDEX) indices.push_back(s.k(2));
   if (a == RUNTIME_INDEX) indices.push_back(s.ld("i"));
@@ -87,22 +96,24 @@ std::string case_name(const ::testing::TestParamInfo<matrix_case>& info) {
   const auto [ka, type, chip] = info.param;
   const auto [k, a] = ka;
   static const char* access_names[] = {"direct", "constindex", "runtimeindex"};
-  return std::string(kind_name(k)) + "_" + type_name(type) + "_chip" + std::to_string(chip) + "_" + access_names[a];
+  return std::string(kind_name(k)) + "_" + type_name(type) + "_chip" + std::to_string(chip) + "_" +
+         access_names[a];
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrix, access_matrix_test,
-                         ::testing::Combine(
-                             // Parameters have no dimensions; pointer parameters and flash arrays
-                             // are read through an index.
-                             ::testing::Values(kind_access{GLOBAL, DIRECT}, kind_access{GLOBAL, CONST_INDEX},
-                                               kind_access{GLOBAL, RUNTIME_INDEX}, kind_access{LOCAL, DIRECT},
-                                               kind_access{LOCAL, CONST_INDEX}, kind_access{LOCAL, RUNTIME_INDEX},
-                                               kind_access{PARAM, DIRECT}, kind_access{PTR_PARAM, CONST_INDEX},
-                                               kind_access{PTR_PARAM, RUNTIME_INDEX}, kind_access{FLASH, CONST_INDEX},
-                                               kind_access{FLASH, RUNTIME_INDEX}),
-                             ::testing::Values(TYP_CHAR, TYP_BYTE, TYP_INT, TYP_WORD, TYP_LONG, TYP_DWORD, TYP_FLOAT),
-                             ::testing::Values(1, 2, 3, 4)),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, access_matrix_test,
+    ::testing::Combine(
+        // Parameters have no dimensions; pointer parameters and flash arrays
+        // are read through an index.
+        ::testing::Values(kind_access{GLOBAL, DIRECT}, kind_access{GLOBAL, CONST_INDEX},
+                          kind_access{GLOBAL, RUNTIME_INDEX}, kind_access{LOCAL, DIRECT},
+                          kind_access{LOCAL, CONST_INDEX}, kind_access{LOCAL, RUNTIME_INDEX},
+                          kind_access{PARAM, DIRECT}, kind_access{PTR_PARAM, CONST_INDEX},
+                          kind_access{PTR_PARAM, RUNTIME_INDEX}, kind_access{FLASH, CONST_INDEX},
+                          kind_access{FLASH, RUNTIME_INDEX}),
+        ::testing::Values(TYP_CHAR, TYP_BYTE, TYP_INT, TYP_WORD, TYP_LONG, TYP_DWORD, TYP_FLOAT),
+        ::testing::Values(1, 2, 3, 4)),
+    case_name);
 
 // ---- Operands and whole sequences ------------------------------------------------------
 
@@ -136,9 +147,9 @@ TEST_F(access_test, GlobalOperandsAreDistancesBelowTheTop) {
     s.stmt([&] { s.load("a", {s.ld("i")}); });
   });
   EXPECT_EQ(global("a")->attach_value(2), 22);
-  EXPECT_EQ(body_code(), (lines{"LoadTopAdr16 2", "Drop 1",                                        //
-                                "LoadTopAdr16 16", "Drop 1",                                       // 22 - 6
-                                "LoadStRel16 2", "LoadImm8 2", "Mul16Unsig", "LoadAdrTopRel 22",   //
+  EXPECT_EQ(body_code(), (lines{"LoadTopAdr16 2", "Drop 1",   //
+                                "LoadTopAdr16 16", "Drop 1",  // 22 - 6
+                                "LoadStRel16 2", "LoadImm8 2", "Mul16Unsig", "LoadAdrTopRel 22",  //
                                 "Add16Sig", "LoadAdr16XT", "Drop 1"}));
 }
 
@@ -148,20 +159,25 @@ TEST_F(access_test, TwoDimensionsFoldAndScale) {
     s.stmt([&] { s.load("m", {s.ld("i"), s.ld("j")}); });
     s.stmt([&] { s.load("m", {s.ld("i"), s.k(2)}); });
   });
-  EXPECT_EQ(body_code(), (lines{"LoadTopAdr16 34", "Drop 1",  // 46 - 12
-                                "LoadStRel16 2", "LoadImm8 8", "Mul16Unsig", "LoadStRel16 0", "LoadImm8 2",
-                                "Mul16Unsig", "Add16Sig", "LoadAdrTopRel 46", "Add16Sig", "LoadAdr16XT", "Drop 1",
-                                "LoadStRel16 2", "LoadImm8 8", "Mul16Unsig", "LoadAdrTopRel 42", "Add16Sig",
-                                "LoadAdr16XT", "Drop 1"}));
+  EXPECT_EQ(body_code(),
+            (lines{"LoadTopAdr16 34", "Drop 1",  // 46 - 12
+                   "LoadStRel16 2",   "LoadImm8 8",  "Mul16Unsig",       "LoadStRel16 0",
+                   "LoadImm8 2",      "Mul16Unsig",  "Add16Sig",         "LoadAdrTopRel 46",
+                   "Add16Sig",        "LoadAdr16XT", "Drop 1",           "LoadStRel16 2",
+                   "LoadImm8 8",      "Mul16Unsig",  "LoadAdrTopRel 42", "Add16Sig",
+                   "LoadAdr16XT",     "Drop 1"}));
 }
 
 TEST_F(access_test, IndexCheckOnlyForRunTimeIndicesOfArrays) {
-  program([&] {
-    s.stmt([&] { s.load("a", {s.ld("i")}); });
-    s.stmt([&] { s.load("a", {s.k(9)}); });
-  }, OPT_INDEXCHECK);
-  EXPECT_EQ(body_code(), (lines{"LoadStRel16 2", "IndexCheck 10", "LoadImm8 2", "Mul16Unsig", "LoadAdrTopRel 22",
-                                "Add16Sig", "LoadAdr16XT", "Drop 1", "LoadTopAdr16 4", "Drop 1"}));
+  program(
+      [&] {
+        s.stmt([&] { s.load("a", {s.ld("i")}); });
+        s.stmt([&] { s.load("a", {s.k(9)}); });
+      },
+      OPT_INDEXCHECK);
+  EXPECT_EQ(body_code(),
+            (lines{"LoadStRel16 2", "IndexCheck 10", "LoadImm8 2", "Mul16Unsig", "LoadAdrTopRel 22",
+                   "Add16Sig", "LoadAdr16XT", "Drop 1", "LoadTopAdr16 4", "Drop 1"}));
 }
 
 TEST_F(access_test, IndexErrorsAtTheVariable) {
@@ -174,15 +190,16 @@ TEST_F(access_test, IndexErrorsAtTheVariable) {
     s.stmt([&] { s.load("a", {[&] { return s.flt("1.5"); }}, 0, 8, 7); });
     s.stmt([&] { s.load("nope", {}, 0, 9, 7); });
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(4,7): Semantic Error - index 1 of variable a is not in array bounds",
-                            "(5,7): Semantic Error - index 1 of variable a is not in array bounds",
-                            "(6,7): Semantic Error - array variable a has only 1 indices",
-                            "(7,7): Semantic Error - variable g is no array",
-                            "(8,7): Semantic Error - array variable m must have2 indices",
-                            "(9,7): Semantic Error - index 1 of variable a is no integer expression",
-                            "(10,7): Semantic Error - variable nope not defined",
-                        }));
+  EXPECT_EQ(messages(),
+            (lines{
+                "(4,7): Semantic Error - index 1 of variable a is not in array bounds",
+                "(5,7): Semantic Error - index 1 of variable a is not in array bounds",
+                "(6,7): Semantic Error - array variable a has only 1 indices",
+                "(7,7): Semantic Error - variable g is no array",
+                "(8,7): Semantic Error - array variable m must have2 indices",
+                "(9,7): Semantic Error - index 1 of variable a is no integer expression",
+                "(10,7): Semantic Error - variable nope not defined",
+            }));
 }
 
 TEST_F(access_test, LocalsAndParametersAddCallBytes) {
@@ -203,8 +220,8 @@ TEST_F(access_test, LocalsAndParametersAddCallBytes) {
   EXPECT_EQ(local("f", "x")->attach_value(2), 4);
   const lines code = function_listing("f");
   EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
-            (lines{"LoadStRel16 4", "Drop 1", "LoadStRel16 4", "WriteSP2", "LoadStRel16 6", "WriteSP2", "Call 1",
-                   "IncSP_8Bit 4"}));
+            (lines{"LoadStRel16 4", "Drop 1", "LoadStRel16 4", "WriteSP2", "LoadStRel16 6",
+                   "WriteSP2", "Call 1", "IncSP_8Bit 4"}));
 }
 
 TEST_F(access_test, IncrementsAndDecrements) {
@@ -223,10 +240,11 @@ TEST_F(access_test, IncrementsAndDecrements) {
   ASSERT_EQ(cg.errors, 0) << h.out;
   // Frame: x (2), c (3), r (4): F = 9; x at offset 7, c at 4.
   const lines code = function_listing("f");
-  EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
-            (lines{"LoadAdrStRel 7", "AddAdr16SigPst 1", "Drop 1", "LoadAdrStRel 7", "AddAdr16SigPre 255", "Drop 1",
-                   "LoadAdrTopRel 4", "AddAdr32SigPre 1", "Drop 1", "LoadStRel16 7", "LoadImm8 4", "Add16Sig",
-                   "AddAdrStRel", "AddAdr8SigPst 255", "Drop 1"}));
+  EXPECT_EQ(
+      lines(code.begin() + 2, code.end() - 2),
+      (lines{"LoadAdrStRel 7", "AddAdr16SigPst 1", "Drop 1", "LoadAdrStRel 7", "AddAdr16SigPre 255",
+             "Drop 1", "LoadAdrTopRel 4", "AddAdr32SigPre 1", "Drop 1", "LoadStRel16 7",
+             "LoadImm8 4", "Add16Sig", "AddAdrStRel", "AddAdr8SigPst 255", "Drop 1"}));
 }
 
 TEST_F(access_test, IncrementErrors) {
@@ -240,11 +258,12 @@ TEST_F(access_test, IncrementErrors) {
       s.stmt([&] { s.load("n", {}, LOAD_ADDRESS, 4, 3); });
     });
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(3,3): Semantic Error - for ++/-- operators the type of  r must be integer",
-                            "(4,3): Semantic Error - change of flash variable t not allowed",
-                            "(5,3): Semantic Error - counter variable n must be of type integer",
-                        }));
+  EXPECT_EQ(messages(),
+            (lines{
+                "(3,3): Semantic Error - for ++/-- operators the type of  r must be integer",
+                "(4,3): Semantic Error - change of flash variable t not allowed",
+                "(5,3): Semantic Error - counter variable n must be of type integer",
+            }));
 }
 
 TEST_F(access_test, ForCounterAddresses) {
@@ -261,8 +280,8 @@ TEST_F(access_test, ForCounterAddresses) {
   // F = 2, R = 2, P = 2: p at 4; x at frame offset 0.
   const lines code = function_listing("f");
   EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
-            (lines{"LoadAdrTopRel 2", "Drop 1", "LoadImm8 0", "AddAdrStRel", "Drop 1", "LoadImm8 4", "AddAdrStRel",
-                   "Drop 1"}));
+            (lines{"LoadAdrTopRel 2", "Drop 1", "LoadImm8 0", "AddAdrStRel", "Drop 1", "LoadImm8 4",
+                   "AddAdrStRel", "Drop 1"}));
 }
 
 TEST_F(access_test, FlashDataIsPlacedAtTheFirstRead) {
@@ -277,11 +296,13 @@ TEST_F(access_test, FlashDataIsPlacedAtTheFirstRead) {
   ASSERT_EQ(cg.errors, 0) << h.out;
   const int label = static_cast<int>(global("t")->attach_value(2));
   ASSERT_NE(label, 0);
-  EXPECT_EQ(data_listing(), (lines{"StorageLabel " + std::to_string(label), "Block 6: 01 00 02 00 34 12"}));
+  EXPECT_EQ(data_listing(),
+            (lines{"StorageLabel " + std::to_string(label), "Block 6: 01 00 02 00 34 12"}));
   const lines code = function_listing("f");
   const std::string flash = "LoadFlash16 " + std::to_string(label);
   EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
-            (lines{"LoadImm8 4", flash, "Drop 1", "LoadStRel16 0", "LoadImm8 2", "Mul16Unsig", flash, "Drop 1"}));
+            (lines{"LoadImm8 4", flash, "Drop 1", "LoadStRel16 0", "LoadImm8 2", "Mul16Unsig",
+                   flash, "Drop 1"}));
 }
 
 TEST_F(access_test, WholeArraysFunctionNamesAndPointerParameters) {
@@ -302,17 +323,15 @@ TEST_F(access_test, WholeArraysFunctionNamesAndPointerParameters) {
   // F = 4, R = 2, P = 2: q at 6.
   const lines code = function_listing("f");
   EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
-            (lines{"LoadAdrTopRel 20", "WriteSP2", "Call 1", "IncSP_8Bit 2",                 //
-                   "LoadAdrStRel 0", "WriteSP2", "Call 1", "IncSP_8Bit 2",                   //
-                   "LoadStRel16 6", "WriteSP2", "Call 1", "IncSP_8Bit 2",                    //
-                   "LoadFuncPtr 3", "WriteSP4", "Call 2", "IncSP_8Bit 4",                    //
-                   "LoadStRel16 6", "LoadImm8 6", "Add16Sig", "LoadAdr16XT", "Drop 1"}));
+            (lines{"LoadAdrTopRel 20", "WriteSP2",   "Call 1",   "IncSP_8Bit 2",  //
+                   "LoadAdrStRel 0",   "WriteSP2",   "Call 1",   "IncSP_8Bit 2",  //
+                   "LoadStRel16 6",    "WriteSP2",   "Call 1",   "IncSP_8Bit 2",  //
+                   "LoadFuncPtr 3",    "WriteSP4",   "Call 2",   "IncSP_8Bit 4",  //
+                   "LoadStRel16 6",    "LoadImm8 6", "Add16Sig", "LoadAdr16XT",  "Drop 1"}));
 }
 
 TEST_F(access_test, FunctionNameOutsideAnArgumentList) {
-  run([&] {
-    s.function(TYP_VOID, "f", {}, [&] { s.stmt([&] { s.load("f", {}, 0, 2, 4); }); });
-  });
+  run([&] { s.function(TYP_VOID, "f", {}, [&] { s.stmt([&] { s.load("f", {}, 0, 2, 4); }); }); });
   EXPECT_EQ(messages(), (lines{"(3,4): Semantic Error - no valid function call"}));
 }
 
@@ -328,7 +347,8 @@ TEST_F(access_test, StaticLocalHidesTheGlobalAndClosedBlocksStayVisible) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   const lines code = function_listing("f");
-  EXPECT_EQ(lines(code.begin() + 2, code.end() - 2), (lines{"LoadTopAdr32 5", "Drop 1", "LoadStRel16 0", "Drop 1"}));
+  EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
+            (lines{"LoadTopAdr32 5", "Drop 1", "LoadStRel16 0", "Drop 1"}));
 }
 
 TEST_F(access_test, SizeOf) {

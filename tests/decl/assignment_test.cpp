@@ -38,18 +38,20 @@ TEST_P(store_test, StoreByWidthAndAddressingMode) {
     const std::string op = line.substr(0, line.find(' '));
     if (op.rfind("Store", 0) == 0) stores.push_back(op);
   }
-  EXPECT_EQ(stores, (std::vector<std::string>{c.global_direct, c.local_direct, c.global_indirect, c.local_indirect}));
+  EXPECT_EQ(stores, (std::vector<std::string>{c.global_direct, c.local_direct, c.global_indirect,
+                                              c.local_indirect}));
   EXPECT_EQ(cg.stack_depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, store_test,
-    ::testing::Values(store_case{TYP_CHAR, "StoreTopAdr8", "StoreStRel8", "StoreAdr8XT", "StoreStRel8XT"},
-                      store_case{TYP_BYTE, "StoreTopAdr8", "StoreStRel8", "StoreAdr8XT", "StoreStRel8XT"},
-                      store_case{TYP_INT, "StoreTopAdr16", "StoreStRel16", "StoreAdr16XT", "StoreStRel16XT"},
-                      store_case{TYP_WORD, "StoreTopAdr16", "StoreStRel16", "StoreAdr16XT", "StoreStRel16XT"},
-                      store_case{TYP_LONG, "StoreTopAdr32", "StoreStRel32", "StoreAdr32XT", "StoreStRel32XT"},
-                      store_case{TYP_FLOAT, "StoreTopAdr32", "StoreStRel32", "StoreAdr32XT", "StoreStRel32XT"}));
+    ::testing::Values(
+        store_case{TYP_CHAR, "StoreTopAdr8", "StoreStRel8", "StoreAdr8XT", "StoreStRel8XT"},
+        store_case{TYP_BYTE, "StoreTopAdr8", "StoreStRel8", "StoreAdr8XT", "StoreStRel8XT"},
+        store_case{TYP_INT, "StoreTopAdr16", "StoreStRel16", "StoreAdr16XT", "StoreStRel16XT"},
+        store_case{TYP_WORD, "StoreTopAdr16", "StoreStRel16", "StoreAdr16XT", "StoreStRel16XT"},
+        store_case{TYP_LONG, "StoreTopAdr32", "StoreStRel32", "StoreAdr32XT", "StoreStRel32XT"},
+        store_case{TYP_FLOAT, "StoreTopAdr32", "StoreStRel32", "StoreAdr32XT", "StoreStRel32XT"}));
 
 TEST_F(assignment_test, OperandsOfTheExamples) {
   run([&] {
@@ -70,13 +72,15 @@ TEST_F(assignment_test, OperandsOfTheExamples) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   // F = 5: i at offset 3, x at 1, c at 0; R = 2, P = 4: p at 9, q at 7; a at 22.
-  EXPECT_EQ(body(), (lines{"LoadImm8 5", "StoreTopAdr16 2",                                          //
-                           "LoadStRel16 1", "StoreTopAdr16 16",                                      //
-                           "LoadStRel16 3", "LoadImm8 2", "Mul16Unsig", "LoadAdrTopRel 22", "Add16Sig",  //
-                           "LoadStRel16 1", "StoreAdr16XT",                                          //
-                           "LoadTopAdr16 2", "StoreStRel8 0",                                        //
-                           "LoadImm8 1", "StoreStRel16 9",                                          //
-                           "LoadStRel16 7", "LoadImm8 4", "Add16Sig", "LoadImm8 1", "StoreAdr16XT"}));
+  EXPECT_EQ(body(), (lines{"LoadImm8 5",       "StoreTopAdr16 2",   //
+                           "LoadStRel16 1",    "StoreTopAdr16 16",  //
+                           "LoadStRel16 3",    "LoadImm8 2",       "Mul16Unsig",
+                           "LoadAdrTopRel 22", "Add16Sig",        //
+                           "LoadStRel16 1",    "StoreAdr16XT",    //
+                           "LoadTopAdr16 2",   "StoreStRel8 0",   //
+                           "LoadImm8 1",       "StoreStRel16 9",  //
+                           "LoadStRel16 7",    "LoadImm8 4",       "Add16Sig",
+                           "LoadImm8 1",       "StoreAdr16XT"}));
 }
 
 TEST_F(assignment_test, StoreDuringAnArgumentListAddsTheCallBytes) {
@@ -85,20 +89,22 @@ TEST_F(assignment_test, StoreDuringAnArgumentListAddsTheCallBytes) {
     s.prototype(TYP_INT, "setx", {});
     s.function(TYP_VOID, "f", {}, [&] {
       s.var(TYP_INT, "x");
-      s.stmt([&] { s.call("h", {s.k(1), [&] {
-                                   // An assignment cannot stand in an expression; the store of
-                                   // a nested statement while 2 bytes are pushed is simulated.
-                                   valdesc t = s.access("x");
-                                   valdesc v = s.num(7);
-                                   cg.load_const(&v);
-                                   cg.assign(&t, &v);
-                                   return s.load("x");
-                                 }}); });
+      s.stmt([&] {
+        s.call("h", {s.k(1), [&] {
+                       // An assignment cannot stand in an expression; the store of
+                       // a nested statement while 2 bytes are pushed is simulated.
+                       valdesc t = s.access("x");
+                       valdesc v = s.num(7);
+                       cg.load_const(&v);
+                       cg.assign(&t, &v);
+                       return s.load("x");
+                     }});
+      });
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"LoadImm8 1", "WriteSP2", "LoadImm8 7", "StoreStRel16 2", "LoadStRel16 2", "WriteSP2",
-                           "Call 1", "IncSP_8Bit 4", "Drop 1"}));
+  EXPECT_EQ(body(), (lines{"LoadImm8 1", "WriteSP2", "LoadImm8 7", "StoreStRel16 2",
+                           "LoadStRel16 2", "WriteSP2", "Call 1", "IncSP_8Bit 4", "Drop 1"}));
 }
 
 TEST_F(assignment_test, LongValueIntoACharVariableIsConverted) {
@@ -123,11 +129,12 @@ TEST_F(assignment_test, StringConstantIntoACharacterArray) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"LoadAdrTopRel 10", "StorageCopy 2",             //
-                           "LoadImm8 0", "AddAdrStRel", "StorageCopy 3",    //
+  EXPECT_EQ(body(), (lines{"LoadAdrTopRel 10", "StorageCopy 2",           //
+                           "LoadImm8 0", "AddAdrStRel", "StorageCopy 3",  //
                            "LoadStRel16 6", "StorageCopy 4"}));
-  EXPECT_EQ(data_listing(), (lines{"StorageLabel 2", "Block 4: 61 62 63 00", "StorageLabel 3", "Block 4: 61 62 63 00",
-                                   "StorageLabel 4", "Block 4: 61 62 63 00"}));
+  EXPECT_EQ(data_listing(),
+            (lines{"StorageLabel 2", "Block 4: 61 62 63 00", "StorageLabel 3",
+                   "Block 4: 61 62 63 00", "StorageLabel 4", "Block 4: 61 62 63 00"}));
 }
 
 TEST_F(assignment_test, WholeFlashArrayIntoARamArray) {
@@ -142,7 +149,8 @@ TEST_F(assignment_test, WholeFlashArrayIntoARamArray) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   EXPECT_EQ(global("t")->attach_value(2), 2);  // the flash block's label, placed at the first copy
-  EXPECT_EQ(body(), (lines{"LoadAdrTopRel 6", "StorageCopy 2", "LoadImm8 0", "AddAdrStRel", "StorageCopy 2"}));
+  EXPECT_EQ(body(), (lines{"LoadAdrTopRel 6", "StorageCopy 2", "LoadImm8 0", "AddAdrStRel",
+                           "StorageCopy 2"}));
   EXPECT_EQ(data_listing(), (lines{"StorageLabel 2", "Block 4: 01 00 02 00"}));
 }
 
@@ -155,29 +163,34 @@ TEST_F(assignment_test, ErrorsAtTheTargetOrTheValue) {
     s.var(TYP_CHAR, "ca", {4});
     s.prototype(TYP_VOID, "v", {});
     s.function(TYP_VOID, "f", {{TYP_INT, "p", MOD_PTR}}, [&] {
-      s.assign("t", {s.k(1)}, s.k(1), 2, 3);          // IDS_447
-      s.assign("ia", {s.k(1)}, [&] {                    // IDS_382 at the value
-        valdesc c = s.call("v", {}, 3, 9);
-        return c;
-      }, 3, 3);
-      s.assign("ia", {}, s.s("x"), 4, 3);             // IDS_266
-      s.assign("ca", {s.k(1)}, s.s("x"), 5, 3);       // IDS_267
-      s.assign("ia", {s.k(1)}, s.ld("t"), 6, 3);      // IDS_452
-      s.assign("i4", {}, s.ld("t"), 7, 3);            // IDS_453
-      s.assign("ia", {}, s.ld("ib"), 8, 3);           // IDS_265
-      s.assign("p", {}, s.k(1), 9, 3);                // IDS_270
+      s.assign("t", {s.k(1)}, s.k(1), 2, 3);  // IDS_447
+      s.assign(
+          "ia", {s.k(1)},
+          [&] {  // IDS_382 at the value
+            valdesc c = s.call("v", {}, 3, 9);
+            return c;
+          },
+          3, 3);
+      s.assign("ia", {}, s.s("x"), 4, 3);         // IDS_266
+      s.assign("ca", {s.k(1)}, s.s("x"), 5, 3);   // IDS_267
+      s.assign("ia", {s.k(1)}, s.ld("t"), 6, 3);  // IDS_452
+      s.assign("i4", {}, s.ld("t"), 7, 3);        // IDS_453
+      s.assign("ia", {}, s.ld("ib"), 8, 3);       // IDS_265
+      s.assign("p", {}, s.k(1), 9, 3);            // IDS_270
     });
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(3,3): Semantic Error - flash variable t is read only",
-                            "(4,9): Semantic Error - function has no return value",
-                            "(5,3): Semantic Error - variable ia is no character array",
-                            "(6,3): Semantic Error - expression is no pointer to string",
-                            "(7,3): Semantic Error - only whole arrays can be assigned to each other",
-                            "(8,3): Semantic Error - only arrays with same dimensions can be assigned to each other",
-                            "(9,3): Semantic Error - array variable ia must have1 indices",
-                            "(10,3): Semantic Error - pointer variable p must have one index",
-                        }));
+  EXPECT_EQ(
+      messages(),
+      (lines{
+          "(3,3): Semantic Error - flash variable t is read only",
+          "(4,9): Semantic Error - function has no return value",
+          "(5,3): Semantic Error - variable ia is no character array",
+          "(6,3): Semantic Error - expression is no pointer to string",
+          "(7,3): Semantic Error - only whole arrays can be assigned to each other",
+          "(8,3): Semantic Error - only arrays with same dimensions can be assigned to each other",
+          "(9,3): Semantic Error - array variable ia must have1 indices",
+          "(10,3): Semantic Error - pointer variable p must have one index",
+      }));
 }
 
 }  // namespace

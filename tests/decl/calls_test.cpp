@@ -24,8 +24,9 @@ TEST_F(calls_test, OneStringOnChip1GoesThroughThePool) {
     s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("f", {s.s("ab"), s.k(3)}); }); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"DecSP 3", "LoadAdrStRel 0", "StorageCopy " + block_label(0), "LoadAdrStRel 0", "WriteSP2",
-                           "LoadImm8 3", "WriteSP2", "Call 1", "IncSP_8Bit 7"}));
+  EXPECT_EQ(body(),
+            (lines{"DecSP 3", "LoadAdrStRel 0", "StorageCopy " + block_label(0), "LoadAdrStRel 0",
+                   "WriteSP2", "LoadImm8 3", "WriteSP2", "Call 1", "IncSP_8Bit 7"}));
   EXPECT_EQ(data_listing()[1], "Block 3: 61 62 00");
   EXPECT_EQ(cg.gsp_func_offset, 0);
   EXPECT_EQ(cg.nested_calls, 0);
@@ -38,8 +39,8 @@ TEST_F(calls_test, OneStringOnChip4GoesToTheDataArea) {
     s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("f", {s.s("ab"), s.k(3)}); }); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"LoadStorePtr " + block_label(0), "WriteSP4", "LoadImm8 3", "WriteSP4", "Call 1",
-                           "IncSP_8Bit 8"}));
+  EXPECT_EQ(body(), (lines{"LoadStorePtr " + block_label(0), "WriteSP4", "LoadImm8 3", "WriteSP4",
+                           "Call 1", "IncSP_8Bit 8"}));
   EXPECT_EQ(data_listing()[1], "Block 3: 61 62 00");
 }
 
@@ -49,8 +50,9 @@ TEST_F(calls_test, TwoStringsShareOnePool) {
     s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("f", {s.s("a"), s.s("bc")}); }); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"DecSP 5", "LoadAdrStRel 0", "StorageCopy " + block_label(0), "LoadAdrStRel 0", "WriteSP2",
-                           "LoadAdrStRel 4", "WriteSP2", "Call 1", "IncSP_8Bit 9"}));
+  EXPECT_EQ(body(),
+            (lines{"DecSP 5", "LoadAdrStRel 0", "StorageCopy " + block_label(0), "LoadAdrStRel 0",
+                   "WriteSP2", "LoadAdrStRel 4", "WriteSP2", "Call 1", "IncSP_8Bit 9"}));
   EXPECT_EQ(data_listing()[1], "Block 5: 61 00 62 63 00");
 }
 
@@ -60,16 +62,19 @@ TEST_F(calls_test, CallNestedInsideAnArgumentList) {
   run([&] {
     s.prototype(TYP_INT, "g", {{TYP_CHAR, "t", MOD_PTR}});
     s.prototype(TYP_VOID, "f", {{TYP_INT, "v"}, {TYP_CHAR, "w", MOD_PTR}});
-    s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("f", {s.cl("g", {s.s("x")}), s.s("yz")}); }); });
+    s.function(TYP_VOID, "main", {}, [&] {
+      s.stmt([&] { s.call("f", {s.cl("g", {s.s("x")}), s.s("yz")}); });
+    });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   // Outer pool "yz" (3 bytes), inner pool "x" (2 bytes).
-  EXPECT_EQ(body(), (lines{"DecSP 3", "LoadAdrStRel 0", "StorageCopy " + block_label(0),  // outer pool
-                           "DecSP 2", "LoadAdrStRel 0", "StorageCopy " + block_label(1),  // inner pool
-                           "LoadAdrStRel 0", "WriteSP2", "Call 1", "IncSP_8Bit 4",        // g("x")
-                           "WriteSP2",                                                    // g's value for v
-                           "LoadAdrStRel 2", "WriteSP2",                                  // "yz": 5 + 0 - 3
-                           "Call 2", "IncSP_8Bit 7"}));
+  EXPECT_EQ(body(),
+            (lines{"DecSP 3", "LoadAdrStRel 0", "StorageCopy " + block_label(0),  // outer pool
+                   "DecSP 2", "LoadAdrStRel 0", "StorageCopy " + block_label(1),  // inner pool
+                   "LoadAdrStRel 0", "WriteSP2", "Call 1", "IncSP_8Bit 4",        // g("x")
+                   "WriteSP2",                                                    // g's value for v
+                   "LoadAdrStRel 2", "WriteSP2",                                  // "yz": 5 + 0 - 3
+                   "Call 2", "IncSP_8Bit 7"}));
   EXPECT_EQ(data_listing(), (lines{"StorageLabel " + block_label(0), "Block 3: 79 7A 00",
                                    "StorageLabel " + block_label(1), "Block 2: 78 00"}));
   EXPECT_EQ(cg.gsp_func_offset, 0);
@@ -88,9 +93,10 @@ TEST_F(calls_test, EllipsisArgumentsAndTheHiddenByteCount) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"LoadStRel16 1", "WriteSP2", "LoadStRel16 3", "WriteSP2", "LoadImm8 4", "WriteSP2",
-                           "GenFunc 20", "IncSP_8Bit 6",  //
-                           "LoadStRel8_SExt 0", "WriteSP2", "LoadImm8 2", "WriteSP2", "GenFunc 20", "IncSP_8Bit 4"}));
+  EXPECT_EQ(body(), (lines{"LoadStRel16 1", "WriteSP2", "LoadStRel16 3", "WriteSP2", "LoadImm8 4",
+                           "WriteSP2", "GenFunc 20", "IncSP_8Bit 6",  //
+                           "LoadStRel8_SExt 0", "WriteSP2", "LoadImm8 2", "WriteSP2", "GenFunc 20",
+                           "IncSP_8Bit 4"}));
 }
 
 TEST_F(calls_test, ArgumentCountAndTypeErrors) {
@@ -112,27 +118,29 @@ TEST_F(calls_test, ArgumentCountAndTypeErrors) {
           return d;
         };
       };
-      s.stmt([&] { s.call("pr", {}, 1, 2); });                         // IDS_224
-      s.stmt([&] { s.call("none", {at(2, s.k(1))}); });                // IDS_232
-      s.stmt([&] { s.call("one", {s.k(1), at(3, s.k(2))}); });         // IDS_234
+      s.stmt([&] { s.call("pr", {}, 1, 2); });                          // IDS_224
+      s.stmt([&] { s.call("none", {at(2, s.k(1))}); });                 // IDS_232
+      s.stmt([&] { s.call("one", {s.k(1), at(3, s.k(2))}); });          // IDS_234
       s.stmt([&] { s.call("two", {s.k(1), s.k(2), at(4, s.k(3))}); });  // IDS_233
-      s.stmt([&] { s.call("one", {at(5, s.ld("arr"))}, 5, 2); });      // IDS_227, then IDS_224
-      s.stmt([&] { s.call("one", {at(6, s.cl("v", {}))}, 6, 2); });    // IDS_226, then IDS_224
-      s.stmt([&] { s.call("missing", {s.k(1)}, 7, 2); });              // IDS_223
+      s.stmt([&] { s.call("one", {at(5, s.ld("arr"))}, 5, 2); });       // IDS_227, then IDS_224
+      s.stmt([&] { s.call("one", {at(6, s.cl("v", {}))}, 6, 2); });     // IDS_226, then IDS_224
+      s.stmt([&] { s.call("missing", {s.k(1)}, 7, 2); });               // IDS_223
     });
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(2,2): Semantic Error - not enough arguments for call of function pr",
-                            "(3,9): Semantic Error - function none has no arguments",
-                            "(4,9): Semantic Error - function one has only one argument",
-                            "(5,9): Semantic Error - function two has only 2 arguments",
-                            "(6,9): Semantic Error - parameter nr 1  of function \"one\" must be of type 'int' and "
-                            "not pointer",
-                            "(6,2): Semantic Error - not enough arguments for call of function one",
-                            "(7,9): Semantic Error - function call returns no parameter",
-                            "(7,2): Semantic Error - not enough arguments for call of function one",
-                            "(8,2): Semantic Error - function missing not defined ",
-                        }));
+  EXPECT_EQ(
+      messages(),
+      (lines{
+          "(2,2): Semantic Error - not enough arguments for call of function pr",
+          "(3,9): Semantic Error - function none has no arguments",
+          "(4,9): Semantic Error - function one has only one argument",
+          "(5,9): Semantic Error - function two has only 2 arguments",
+          "(6,9): Semantic Error - parameter nr 1  of function \"one\" must be of type 'int' and "
+          "not pointer",
+          "(6,2): Semantic Error - not enough arguments for call of function one",
+          "(7,9): Semantic Error - function call returns no parameter",
+          "(7,2): Semantic Error - not enough arguments for call of function one",
+          "(8,2): Semantic Error - function missing not defined ",
+      }));
   EXPECT_EQ(cg.nested_calls, 0);
   EXPECT_EQ(cg.gsp_func_offset, 0);
 }
@@ -148,13 +156,15 @@ TEST_F(calls_test, WarningsForConversionsAndPointerSizes) {
     });
   });
   EXPECT_EQ(cg.errors, 0);
-  EXPECT_EQ(messages(), (lines{
-                            "(1,0): Warning - calling function f, parameter nr 1 is converted from  'int' to 'long'",
-                            "(1,0): Warning - parameter nr  2 of function \"f\" is type pointer to 'char' and not "
-                            "pointer to 'int'",
-                        }));
-  EXPECT_EQ(body(), (lines{"LoadStRel16 4", "ConvertOp 12", "WriteSP4", "LoadAdrStRel 4", "WriteSP2", "Call 1",
-                           "IncSP_8Bit 6"}));
+  EXPECT_EQ(
+      messages(),
+      (lines{
+          "(1,0): Warning - calling function f, parameter nr 1 is converted from  'int' to 'long'",
+          "(1,0): Warning - parameter nr  2 of function \"f\" is type pointer to 'char' and not "
+          "pointer to 'int'",
+      }));
+  EXPECT_EQ(body(), (lines{"LoadStRel16 4", "ConvertOp 12", "WriteSP4", "LoadAdrStRel 4",
+                           "WriteSP2", "Call 1", "IncSP_8Bit 6"}));
 }
 
 class argument_width_test : public calls_test, public ::testing::WithParamInterface<int> {};
@@ -178,8 +188,10 @@ TEST_F(calls_test, OpcNumberForOtherHardwareIsReportedAndArgumentsStillPopped) {
     s.prototype(TYP_INT, "lib", {{TYP_INT, "a"}}, &opc);
     s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("lib", {s.k(1)}, 2, 4); }); });
   });
-  EXPECT_EQ(messages(), (lines{"(3,4): Semantic Error - The function lib is defined for a different Hardware, please "
-                               "consult the manual!"}));
+  EXPECT_EQ(
+      messages(),
+      (lines{"(3,4): Semantic Error - The function lib is defined for a different Hardware, please "
+             "consult the manual!"}));
   EXPECT_EQ(body(), (lines{"LoadImm8 1", "WriteSP2", "IncSP_8Bit 2", "Drop 1"}));
 }
 

@@ -4,10 +4,12 @@
 
 #include "disassembler.hpp"
 
-antlr::RefToken script::tok(const std::string& text, int line, int column) { return make_token(1, text, line, column); }
+antlr::RefToken script::tok(const std::string& text, int line, int column) {
+  return make_token(1, text, line, column);
+}
 
-void script::var(uint16_t type, const char* name, std::vector<long long> dims, std::vector<valdesc> init,
-                 uint32_t mods, int line, int column) {
+void script::var(uint16_t type, const char* name, std::vector<long long> dims,
+                 std::vector<valdesc> init, uint32_t mods, int line, int column) {
   cg.reset_decl(0);
   if (mods) cg.add_modifier(mods);
   cg.set_type(type);
@@ -38,8 +40,8 @@ void script::function(uint16_t type, const char* name, std::vector<param_decl> p
   cg.end_function(tok("}", line + 1, 1));
 }
 
-void script::prototype(uint16_t type, const char* name, std::vector<param_decl> params, const valdesc* opc,
-                       const valdesc* asm_name, bool ellipsis) {
+void script::prototype(uint16_t type, const char* name, std::vector<param_decl> params,
+                       const valdesc* opc, const valdesc* asm_name, bool ellipsis) {
   cg.reset_decl(0);
   cg.set_type(type);
   if (opc) cg.set_opc(*opc);
@@ -74,7 +76,9 @@ valdesc script::num(long long v, int line, int column) {
   return d;
 }
 
-valdesc script::flt(const char* text) { return cg.getval_token(VAL_FLOAT, tok(text)); }
+valdesc script::flt(const char* text) {
+  return cg.getval_token(VAL_FLOAT, tok(text));
+}
 
 valdesc script::str(const std::string& unquoted, int line, int column) {
   return cg.getval_token(VAL_STR, tok("\"" + unquoted + "\"", line, column));
@@ -90,7 +94,8 @@ valdesc script::access(const char* name, std::vector<value_fn> indices, int line
   return v;
 }
 
-valdesc script::load(const char* name, std::vector<value_fn> indices, int mode, int line, int column) {
+valdesc script::load(const char* name, std::vector<value_fn> indices, int mode, int line,
+                     int column) {
   valdesc v = access(name, indices, line, column);
   cg.load_var(&v, mode);
   return v;
@@ -130,7 +135,8 @@ void script::stmt(const std::function<void()>& body) {
   cg.end_statement();
 }
 
-void script::assign(const char* name, std::vector<value_fn> indices, value_fn value, int line, int column) {
+void script::assign(const char* name, std::vector<value_fn> indices, value_fn value, int line,
+                    int column) {
   stmt([&] {
     valdesc target = access(name, indices, line, column);
     valdesc v = value();
@@ -180,7 +186,9 @@ lines decl_fixture::function_listing(const char* name) {
   return result;
 }
 
-symentry* decl_fixture::global(const char* name) { return cg.gvsym->find(name); }
+symentry* decl_fixture::global(const char* name) {
+  return cg.gvsym->find(name);
+}
 
 symentry* decl_fixture::local(const char* fn, const char* name) {
   symentry* f = cg.fsym->find(fn);
@@ -194,7 +202,9 @@ symentry* decl_fixture::param(const char* fn, const char* name) {
   return t ? t->find(name) : nullptr;
 }
 
-lines decl_fixture::data_listing() const { return disassemble_data_area(cg.data, cg.chip); }
+lines decl_fixture::data_listing() const {
+  return disassemble_data_area(cg.data, cg.chip);
+}
 
 std::vector<uint8_t> decl_fixture::data_block(int label) const {
   // StorageLabel (84), u32 label, length prefix, content.

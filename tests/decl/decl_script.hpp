@@ -34,14 +34,15 @@ class script {
   static antlr::RefToken tok(const std::string& text, int line = 0, int column = 0);
 
   // Declarations. dims and init as the declarator writes them; mods e.g. MOD_STATIC.
-  void var(uint16_t type, const char* name, std::vector<long long> dims = {}, std::vector<valdesc> init = {},
-           uint32_t mods = 0, int line = 0, int column = 0);
+  void var(uint16_t type, const char* name, std::vector<long long> dims = {},
+           std::vector<valdesc> init = {}, uint32_t mods = 0, int line = 0, int column = 0);
   // A function with parameters; body runs between open_scope and close_scope.
-  void function(uint16_t type, const char* name, std::vector<param_decl> params, const std::function<void()>& body,
-                int line = 0);
+  void function(uint16_t type, const char* name, std::vector<param_decl> params,
+                const std::function<void()>& body, int line = 0);
   // A prototype with an optional binding: set_opc(opc) or set_asm(asm_name).
-  void prototype(uint16_t type, const char* name, std::vector<param_decl> params, const valdesc* opc = nullptr,
-                 const valdesc* asm_name = nullptr, bool ellipsis = false);
+  void prototype(uint16_t type, const char* name, std::vector<param_decl> params,
+                 const valdesc* opc = nullptr, const valdesc* asm_name = nullptr,
+                 bool ellipsis = false);
   // A block inside a body.
   void block(const std::function<void()>& body);
 
@@ -51,9 +52,11 @@ class script {
   valdesc str(const std::string& unquoted, int line = 0, int column = 0);
 
   // Variable access: getvar, index_var per index, end_var_access.
-  valdesc access(const char* name, std::vector<value_fn> indices = {}, int line = 0, int column = 0);
+  valdesc access(const char* name, std::vector<value_fn> indices = {}, int line = 0,
+                 int column = 0);
   // Access and load_var with mode.
-  valdesc load(const char* name, std::vector<value_fn> indices = {}, int mode = 0, int line = 0, int column = 0);
+  valdesc load(const char* name, std::vector<value_fn> indices = {}, int mode = 0, int line = 0,
+               int column = 0);
   value_fn ld(const char* name, std::vector<value_fn> indices = {}, int mode = 0) {
     return [=, this] { return load(name, indices, mode); };
   }
@@ -73,7 +76,8 @@ class script {
   // An expression statement (begin_statement, the expression, end_statement).
   void stmt(const std::function<void()>& body);
   // target = value as a statement.
-  void assign(const char* name, std::vector<value_fn> indices, value_fn value, int line = 0, int column = 0);
+  void assign(const char* name, std::vector<value_fn> indices, value_fn value, int line = 0,
+              int column = 0);
 };
 
 class decl_fixture : public codegen_fixture {

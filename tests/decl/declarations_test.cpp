@@ -20,14 +20,30 @@ struct init_case {
   std::vector<uint8_t> bytes;
 };
 
-valdesc v_1234(script& s) { return s.num(0x1234); }
-valdesc v_12345678(script& s) { return s.num(0x12345678); }
-valdesc v_300(script& s) { return s.num(300); }
-valdesc v_200(script& s) { return s.num(200); }
-valdesc v_minus1(script& s) { return s.num(-1); }
-valdesc v_2_7(script& s) { return s.flt("2.7"); }
-valdesc v_m2_7(script& s) { return s.flt("-2.7"); }
-valdesc v_3(script& s) { return s.num(3); }
+valdesc v_1234(script& s) {
+  return s.num(0x1234);
+}
+valdesc v_12345678(script& s) {
+  return s.num(0x12345678);
+}
+valdesc v_300(script& s) {
+  return s.num(300);
+}
+valdesc v_200(script& s) {
+  return s.num(200);
+}
+valdesc v_minus1(script& s) {
+  return s.num(-1);
+}
+valdesc v_2_7(script& s) {
+  return s.flt("2.7");
+}
+valdesc v_m2_7(script& s) {
+  return s.flt("-2.7");
+}
+valdesc v_3(script& s) {
+  return s.num(3);
+}
 
 class init_data_test : public declarations_test, public ::testing::WithParamInterface<init_case> {};
 
@@ -44,7 +60,8 @@ TEST_P(init_data_test, ElementsInTheTargetByteOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, init_data_test,
-    ::testing::Values(init_case{1, TYP_INT, {v_1234}, {0x34, 0x12}}, init_case{2, TYP_WORD, {v_1234}, {0x34, 0x12}},
+    ::testing::Values(init_case{1, TYP_INT, {v_1234}, {0x34, 0x12}},
+                      init_case{2, TYP_WORD, {v_1234}, {0x34, 0x12}},
                       init_case{4, TYP_INT, {v_1234}, {0x12, 0x34}},
                       init_case{1, TYP_LONG, {v_12345678}, {0x78, 0x56, 0x34, 0x12}},
                       init_case{4, TYP_DWORD, {v_12345678}, {0x12, 0x34, 0x56, 0x78}},
@@ -70,11 +87,13 @@ TEST_F(declarations_test, PartialInitialisationAndTheCopies) {
   EXPECT_TRUE(local("f", "l")->flags & MOD_ARRAY);
   // The global's copy is start-up code: LoadAdrTopRel 6 and StorageCopy (8 bytes).
   const int gl = 1 + 1;  // labels: f's code label 1, then the data blocks in order
-  EXPECT_EQ(h.listing(cg.initdata), (lines{"LoadAdrTopRel 6", "StorageCopy " + std::to_string(gl)}));
+  EXPECT_EQ(h.listing(cg.initdata),
+            (lines{"LoadAdrTopRel 6", "StorageCopy " + std::to_string(gl)}));
   EXPECT_EQ(cg.initdata.length(), 8);
   // The local's copy stands at its declaration: F = 13, l at address 13 (offset 0).
-  EXPECT_EQ(function_listing("f"), (lines{"Label 1", "DecSP 13", "LoadImm8 0", "AddAdrStRel",
-                                          "StorageCopy " + std::to_string(gl + 1), "IncSP_8Bit 13", "Ret"}));
+  EXPECT_EQ(function_listing("f"),
+            (lines{"Label 1", "DecSP 13", "LoadImm8 0", "AddAdrStRel",
+                   "StorageCopy " + std::to_string(gl + 1), "IncSP_8Bit 13", "Ret"}));
   EXPECT_EQ(data_listing(), (lines{"StorageLabel 2", "Block 4: 01 00 02 00", "StorageLabel 3",
                                    "Block 12: 01 00 02 00 03 00 04 00 05 00 06 00"}));
 }
@@ -101,37 +120,40 @@ TEST_F(declarations_test, DeclarationErrorsAtTheNameToken) {
   cg.options = OPT_WARN_FLOAT_INIT;
   run([&] {
     s.prototype(TYP_VOID, "fn", {});
-    s.var(TYP_INT, "fn", {}, {}, 0, 1, 4);                                        // IDS_245
-    s.var(TYP_VARPTR, "p", {}, {}, 0, 2, 4);                                      // IDS_413
+    s.var(TYP_INT, "fn", {}, {}, 0, 1, 4);    // IDS_245
+    s.var(TYP_VARPTR, "p", {}, {}, 0, 2, 4);  // IDS_413
     s.var(TYP_INT, "x", {}, {}, 0, 3, 4);
-    s.var(TYP_INT, "x", {}, {}, 0, 4, 4);                                         // IDS_235
-    s.var(TYP_INT, "d", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {}, 0, 5, 4);  // IDS_252
-    s.var(TYP_INT, "e", {70000}, {}, 0, 6, 4);                                    // IDS_254
-    s.var(TYP_INT, "s", {}, {s.num(1)}, 0, 7, 4);                                 // IDS_422
-    s.var(TYP_INT, "t", {2}, {s.num(1), s.num(2), s.num(3)}, 0, 8, 4);            // IDS_423
-    s.var(TYP_INT, "u", {2}, {s.str("x")}, 0, 9, 4);                              // IDS_426
-    s.var(TYP_INT, "w", {2}, {s.flt("2.5")}, 0, 10, 4);                           // IDS_427 (warning)
-    s.var(TYP_INT, "fl", {3}, {}, MOD_FLASH, 11, 4);                              // IDS_428
+    s.var(TYP_INT, "x", {}, {}, 0, 4, 4);  // IDS_235
+    s.var(TYP_INT, "d", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {}, 0, 5,
+          4);                                                           // IDS_252
+    s.var(TYP_INT, "e", {70000}, {}, 0, 6, 4);                          // IDS_254
+    s.var(TYP_INT, "s", {}, {s.num(1)}, 0, 7, 4);                       // IDS_422
+    s.var(TYP_INT, "t", {2}, {s.num(1), s.num(2), s.num(3)}, 0, 8, 4);  // IDS_423
+    s.var(TYP_INT, "u", {2}, {s.str("x")}, 0, 9, 4);                    // IDS_426
+    s.var(TYP_INT, "w", {2}, {s.flt("2.5")}, 0, 10, 4);                 // IDS_427 (warning)
+    s.var(TYP_INT, "fl", {3}, {}, MOD_FLASH, 11, 4);                    // IDS_428
     s.function(TYP_VOID, "f", {{TYP_INT, "a"}}, [&] {
       s.var(TYP_INT, "a", {}, {}, 0, 12, 4);  // a parameter's name
       s.block([&] { s.var(TYP_INT, "b", {}, {}, 0, 13, 4); });
-      s.block([&] { s.var(TYP_INT, "b", {}, {}, 0, 14, 4); });  // another block of the same function
+      s.block(
+          [&] { s.var(TYP_INT, "b", {}, {}, 0, 14, 4); });  // another block of the same function
     });
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(2,4): Semantic Error - variable name fn already defined as function",
-                            "(3,4): Semantic Error - Type pointer only allowed in function declaration",
-                            "(5,4): Semantic Error - variable x already defined",
-                            "(6,4): Semantic Error - maximal 16 indixes allowed for array variable d",
-                            "(7,4): Semantic Error - index 1 of variable e is greater than 65535",
-                            "(8,4): Semantic Error - only arrays can be initialized",
-                            "(9,4): Semantic Error - too much initializers for array t",
-                            "(10,4): Semantic Error - string initilization entries not supported at the moment",
-                            "(11,4): Warning - arithmetic precision loss at initialization",
-                            "(12,4): Semantic Error - flash attribute only at initialization",
-                            "(13,4): Semantic Error - variable a already defined",
-                            "(15,4): Semantic Error - variable b already defined",
-                        }));
+  EXPECT_EQ(messages(),
+            (lines{
+                "(2,4): Semantic Error - variable name fn already defined as function",
+                "(3,4): Semantic Error - Type pointer only allowed in function declaration",
+                "(5,4): Semantic Error - variable x already defined",
+                "(6,4): Semantic Error - maximal 16 indixes allowed for array variable d",
+                "(7,4): Semantic Error - index 1 of variable e is greater than 65535",
+                "(8,4): Semantic Error - only arrays can be initialized",
+                "(9,4): Semantic Error - too much initializers for array t",
+                "(10,4): Semantic Error - string initilization entries not supported at the moment",
+                "(11,4): Warning - arithmetic precision loss at initialization",
+                "(12,4): Semantic Error - flash attribute only at initialization",
+                "(13,4): Semantic Error - variable a already defined",
+                "(15,4): Semantic Error - variable b already defined",
+            }));
   EXPECT_EQ(global("t")->size, 0);
   EXPECT_FALSE(global("t")->flags & MOD_ARRAY);
   EXPECT_EQ(global("d")->ndims, 16);
@@ -146,7 +168,9 @@ TEST_F(declarations_test, DimensionThatIsNoConstant) {
   runtime.type = TYP_INT;
   cg.add_dimension(script::tok("a", 2, 3), runtime);
   cg.end_declarator(script::tok("a", 2, 3));
-  EXPECT_EQ(messages(), (lines{"(3,3): Semantic Error - index 1 of variable a is no constant integer expression"}));
+  EXPECT_EQ(
+      messages(),
+      (lines{"(3,3): Semantic Error - index 1 of variable a is no constant integer expression"}));
 }
 
 TEST_F(declarations_test, FlashArrayAddsToNoTotalAndGetsNoCopy) {

@@ -7,9 +7,9 @@ namespace {
 
 struct frame_case {
   int chip;
-  int frame;         // F after rounding
-  int params;        // P
-  int addr_b;        // F + R + P - end offset of b
+  int frame;   // F after rounding
+  int params;  // P
+  int addr_b;  // F + R + P - end offset of b
   int addr_a;
   int addr_ellipsis;  // F + R + P
   std::string decsp;
@@ -22,7 +22,8 @@ TEST_P(frame_test, ParametersLieAboveFrameAndReturnAddress) {
   const frame_case& c = GetParam();
   cg.chip = c.chip;
   run([&] {
-    s.function(TYP_VOID, "f", {{TYP_INT, "a"}, {TYP_CHAR, "b"}, {TYP_INT, "..."}}, [&] { s.var(TYP_CHAR, "x", {3}); });
+    s.function(TYP_VOID, "f", {{TYP_INT, "a"}, {TYP_CHAR, "b"}, {TYP_INT, "..."}},
+               [&] { s.var(TYP_CHAR, "x", {3}); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   EXPECT_EQ(function("f")->attach_value(3), c.frame);
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(AllChips, frame_test,
                          ::testing::Values(frame_case{1, 3, 3, 5, 6, 8, "DecSP 3", "IncSP_8Bit 3"},
                                            frame_case{2, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3"},
                                            frame_case{3, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3"},
-                                           frame_case{4, 4, 8, 8, 12, 16, "DecSP 4", "IncSP_8Bit 4"}));
+                                           frame_case{4, 4, 8, 8, 12, 16, "DecSP 4",
+                                                      "IncSP_8Bit 4"}));
 
 class functions_test : public decl_fixture {};
 
@@ -50,8 +52,10 @@ class parameter_size_test : public decl_fixture, public ::testing::WithParamInte
 
 TEST_P(parameter_size_test, AddressParametersTakeTwoBytesAndChip4FourForEvery) {
   cg.chip = GetParam();
-  s.function(TYP_VOID, "f", {{TYP_CHAR, "s", MOD_PTR}, {TYP_STR, "t"}, {TYP_INT, "u", MOD_UNSIGNED}, {TYP_LONG, "l"}},
-             nullptr);
+  s.function(
+      TYP_VOID, "f",
+      {{TYP_CHAR, "s", MOD_PTR}, {TYP_STR, "t"}, {TYP_INT, "u", MOD_UNSIGNED}, {TYP_LONG, "l"}},
+      nullptr);
   EXPECT_EQ(cg.param_size, cg.chip == 4 ? 16 : 2 + 2 + 2 + 4);
   EXPECT_EQ(param("f", "u")->type, TYP_WORD);
   EXPECT_EQ(param("f", "t")->type, TYP_CHAR);
@@ -64,18 +68,19 @@ INSTANTIATE_TEST_SUITE_P(Chips1And4, parameter_size_test, ::testing::Values(1, 4
 TEST_F(functions_test, DeclarationErrorsAtTheName) {
   run([&] {
     s.var(TYP_INT, "g");
-    s.function(TYP_VOID, "g", {}, nullptr, 3);                          // IDS_215
+    s.function(TYP_VOID, "g", {}, nullptr, 3);  // IDS_215
     s.prototype(TYP_VOID, "p", {});
-    s.function(TYP_VOID, "p", {}, nullptr, 5);                          // IDS_216 after a prototype
-    s.function(TYP_VOID, "q", {{TYP_INT, "a"}, {TYP_INT, "a"}}, nullptr, 7);  // IDS_235
+    s.function(TYP_VOID, "p", {}, nullptr, 5);  // IDS_216 after a prototype
+    s.function(TYP_VOID, "q", {{TYP_INT, "a"}, {TYP_INT, "a"}}, nullptr, 7);      // IDS_235
     s.function(TYP_VOID, "r", {{TYP_INT, "..."}, {TYP_INT, "..."}}, nullptr, 9);  // IDS_396
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(4,5): Semantic Error - function name g already defined as global variable",
-                            "(6,5): Semantic Error - function p already defined",
-                            "(8,20): Semantic Error - variable a already defined",
-                            "(10,20): Semantic Error - \"...\" already defined",
-                        }));
+  EXPECT_EQ(messages(),
+            (lines{
+                "(4,5): Semantic Error - function name g already defined as global variable",
+                "(6,5): Semantic Error - function p already defined",
+                "(8,20): Semantic Error - variable a already defined",
+                "(10,20): Semantic Error - \"...\" already defined",
+            }));
 }
 
 TEST_F(functions_test, MissingReturnOfANonVoidFunction) {
@@ -155,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(AllChips, layout_test,
                          ::testing::Values(layout_case{1, 2, 3, 7, 7, 5, 4, 0, "LoadStRel16 5"},
                                            layout_case{2, 2, 3, 7, 7, 5, 4, 0, "LoadStRel16 5"},
                                            layout_case{3, 2, 3, 7, 7, 5, 4, 0, "LoadStRel16 5"},
-                                           layout_case{4, 6, 7, 4, 8, 2, 1, 4, "LoadStRel16_SExt 2"}));
+                                           layout_case{4, 6, 7, 4, 8, 2, 1, 4,
+                                                       "LoadStRel16_SExt 2"}));
 
 class layout_rules_test : public decl_fixture {};
 

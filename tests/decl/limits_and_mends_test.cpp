@@ -21,15 +21,18 @@ TEST_F(limits_test, HugeDimensionsAreAnErrorNeverAWrappedSize) {
     s.var(TYP_CHAR, "ok", {32767}, {}, 0, 5, 5);
     s.var(TYP_INT, "edge", {16384}, {}, 0, 6, 5);
   });
-  EXPECT_EQ(messages(), (lines{
-                            "(2,5): Semantic Error - variable a is too large: 17179344900 bytes, at most 65535 are "
-                            "allowed",
-                            "(3,5): Semantic Error - variable b is too large: 131070 bytes, at most 65535 are allowed",
-                            "(4,5): Semantic Error - variable c is too large: 4611686018427387904 bytes, at most "
-                            "65535 are allowed",
-                            "(5,5): Semantic Error - variable fl is too large: 17179344900 bytes, at most 65535 are "
-                            "allowed",
-                        }));
+  EXPECT_EQ(
+      messages(),
+      (lines{
+          "(2,5): Semantic Error - variable a is too large: 17179344900 bytes, at most 65535 are "
+          "allowed",
+          "(3,5): Semantic Error - variable b is too large: 131070 bytes, at most 65535 are "
+          "allowed",
+          "(4,5): Semantic Error - variable c is too large: 4611686018427387904 bytes, at most "
+          "65535 are allowed",
+          "(5,5): Semantic Error - variable fl is too large: 17179344900 bytes, at most 65535 are "
+          "allowed",
+      }));
   EXPECT_EQ(global("a")->size, 0);
   EXPECT_EQ(global("fl")->attach_block(3), nullptr);  // nothing was allocated for it
   EXPECT_EQ(global("ok")->size, 32767);
@@ -43,7 +46,8 @@ TEST_F(limits_test, GlobalAreaAboveTheLimitIsReportedOnce) {
     s.var(TYP_CHAR, "b", {30000}, {}, 0, 2, 5);
     s.var(TYP_CHAR, "c", {10}, {}, 0, 3, 5);
   });
-  EXPECT_EQ(messages(), (lines{"(3,5): Semantic Error - global variables take more than 65535 bytes with b"}));
+  EXPECT_EQ(messages(),
+            (lines{"(3,5): Semantic Error - global variables take more than 65535 bytes with b"}));
 }
 
 struct frame_limit_case {
@@ -53,16 +57,21 @@ struct frame_limit_case {
   std::string message;  // "" when the frame fits
 };
 
-class frame_limit_test : public limits_test, public ::testing::WithParamInterface<frame_limit_case> {};
+class frame_limit_test : public limits_test,
+                         public ::testing::WithParamInterface<frame_limit_case> {};
 
 TEST_P(frame_limit_test, FrameAboveTheLimitIsAnError) {
   const frame_limit_case& c = GetParam();
   cg.chip = c.chip;
   run([&] {
-    s.function(TYP_VOID, "f", c.params, [&] {
-      int n = 0;
-      for (long long size : c.locals) s.var(TYP_CHAR, ("v" + std::to_string(n++)).c_str(), {size});
-    }, 6);
+    s.function(
+        TYP_VOID, "f", c.params,
+        [&] {
+          int n = 0;
+          for (long long size : c.locals)
+            s.var(TYP_CHAR, ("v" + std::to_string(n++)).c_str(), {size});
+        },
+        6);
   });
   if (c.message.empty()) {
     EXPECT_EQ(cg.errors, 0) << h.out;
@@ -74,14 +83,24 @@ TEST_P(frame_limit_test, FrameAboveTheLimitIsAnError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, frame_limit_test,
     ::testing::Values(
-        frame_limit_case{1, {40000, 30000}, {}, "(8,1): Semantic Error - frame of function f is too large: 70002 "
-                                                "bytes, at most 65535 are allowed"},
+        frame_limit_case{1,
+                         {40000, 30000},
+                         {},
+                         "(8,1): Semantic Error - frame of function f is too large: 70002 "
+                         "bytes, at most 65535 are allowed"},
         frame_limit_case{1, {65533}, {}, ""},
-        frame_limit_case{1, {65533}, {{TYP_INT, "p"}}, "(8,1): Semantic Error - frame of function f is too large: "
-                                                       "65537 bytes, at most 65535 are allowed"},
+        frame_limit_case{1,
+                         {65533},
+                         {{TYP_INT, "p"}},
+                         "(8,1): Semantic Error - frame of function f is too large: "
+                         "65537 bytes, at most 65535 are allowed"},
         frame_limit_case{4, {65527}, {}, ""},
-        frame_limit_case{4, {65529}, {}, "(8,1): Semantic Error - frame of function f is too large: 65536 bytes, at "
-                                         "most 65535 are allowed"}));
+        frame_limit_case{
+            4,
+            {65529},
+            {},
+            "(8,1): Semantic Error - frame of function f is too large: 65536 bytes, at "
+            "most 65535 are allowed"}));
 
 TEST_F(limits_test, RefusedBindingsBindNothing) {
   const valdesc too_big = s.num(300);
@@ -97,8 +116,10 @@ TEST_F(limits_test, RefusedBindingsBindNothing) {
   s.prototype(TYP_VOID, "d", {}, nullptr, &number);
   s.prototype(TYP_VOID, "e", {}, &ok);
   s.prototype(TYP_VOID, "f", {}, &other);
-  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - maximal value is 65535", "(1,0): Semantic Error - maximal value "
-                               "is 65535", "(1,0): Semantic Error - only integer constants allowed",
+  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - maximal value is 65535",
+                               "(1,0): Semantic Error - maximal value "
+                               "is 65535",
+                               "(1,0): Semantic Error - only integer constants allowed",
                                "(1,0): Semantic Error - only string constants allowed"}));
   for (const char* name : {"a", "b", "c", "d"}) {
     EXPECT_FALSE(function(name)->flags & (MOD_GENFUNC | MOD_ASM)) << name;
@@ -150,20 +171,23 @@ TEST_F(limits_test, OnlyAWholeVariableArgumentPassesItsAddressToAPtrParameter) {
       s.var(TYP_INT, "i");
       s.var(TYP_INT, "x");
       s.stmt([&] { s.call("f", {s.ld("x")}); });                        // address of x
-      s.stmt([&] { s.call("f", {s.ld("a", {s.ld("i")}, 0)}, 0, 0); });   // i is a value
+      s.stmt([&] { s.call("f", {s.ld("a", {s.ld("i")}, 0)}, 0, 0); });  // i is a value
       s.stmt([&] { s.call("f", {s.cl("g", {s.ld("x")})}); });           // x is g's value
     });
   });
   // F = 12: a at offset 4, i at 2, x at 0.
   const lines code = body();
-  EXPECT_EQ(lines(code.begin(), code.begin() + 4), (lines{"LoadAdrStRel 0", "WriteSP2", "Call 1", "IncSP_8Bit 2"}));
+  EXPECT_EQ(lines(code.begin(), code.begin() + 4),
+            (lines{"LoadAdrStRel 0", "WriteSP2", "Call 1", "IncSP_8Bit 2"}));
   EXPECT_EQ(code[4], "LoadStRel16 2");  // the index i, loaded as its value
   // a[i] is an element value, no address: refused as the argument of a ptr parameter, and
   // then too few arguments.
-  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - parameter nr 1 of function \"f\" has to be of type pointer",
-                               "(1,0): Semantic Error - not enough arguments for call of function f",
-                               "(1,0): Semantic Error - parameter nr 1 of function \"f\" has to be of type pointer",
-                               "(1,0): Semantic Error - not enough arguments for call of function f"}));
+  EXPECT_EQ(
+      messages(),
+      (lines{"(1,0): Semantic Error - parameter nr 1 of function \"f\" has to be of type pointer",
+             "(1,0): Semantic Error - not enough arguments for call of function f",
+             "(1,0): Semantic Error - parameter nr 1 of function \"f\" has to be of type pointer",
+             "(1,0): Semantic Error - not enough arguments for call of function f"}));
   // g(x): x pushed as a value for g.
   const auto g_call = std::find(code.begin(), code.end(), "Call 2");
   ASSERT_NE(g_call, code.end());
@@ -175,7 +199,8 @@ TEST_F(limits_test, AssemblerRoutineNameIsNoValue) {
   run([&] {
     s.prototype(TYP_VOID, "am", {}, nullptr, &name);
     s.prototype(TYP_VOID, "k", {{TYP_LONG, "fp"}});
-    s.function(TYP_VOID, "main", {}, [&] { s.stmt([&] { s.call("k", {[&] { return s.load("am", {}, 0, 2, 7); }}); }); });
+    s.function(TYP_VOID, "main", {},
+               [&] { s.stmt([&] { s.call("k", {[&] { return s.load("am", {}, 0, 2, 7); }}); }); });
   });
   EXPECT_EQ(messages(), (lines{"(3,7): Semantic Error - internal library calls not allowed"}));
 }
@@ -186,8 +211,8 @@ TEST_F(limits_test, FlashArrayCopyNeedsTheSameElementType) {
     s.var(TYP_INT, "r", {4});
     s.function(TYP_VOID, "main", {}, [&] { s.assign("r", {}, s.ld("t"), 2, 3); });
   });
-  EXPECT_EQ(messages(),
-            (lines{"(3,3): Semantic Error - only arrays with same dimensions can be assigned to each other"}));
+  EXPECT_EQ(messages(), (lines{"(3,3): Semantic Error - only arrays with same dimensions can be "
+                               "assigned to each other"}));
 }
 
 TEST_F(limits_test, StringLongerThanItsArrayIsAnError) {
@@ -198,7 +223,8 @@ TEST_F(limits_test, StringLongerThanItsArrayIsAnError) {
       s.assign("b", {}, s.s("abc"), 3, 3);
     });
   });
-  EXPECT_EQ(messages(), (lines{"(4,3): Semantic Error - array variable b too small for string constant"}));
+  EXPECT_EQ(messages(),
+            (lines{"(4,3): Semantic Error - array variable b too small for string constant"}));
   EXPECT_EQ(body(), (lines{"LoadAdrTopRel 3", "StorageCopy 2"}));  // only the copy that fits
 }
 
@@ -213,8 +239,8 @@ TEST_F(limits_test, NarrowParameterOnChip4IsWrittenAsItsWholeSlot) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   // F = 0, R = 4, P = 4: p at 4.
-  EXPECT_EQ(body("f"), (lines{"LoadImm8 5", "ConvertOp 12", "StoreStRel32 4", "LoadAdrStRel 4", "AddAdr32SigPst 1",
-                              "Drop 1", "LoadStRel32 4", "Drop 1"}));
+  EXPECT_EQ(body("f"), (lines{"LoadImm8 5", "ConvertOp 12", "StoreStRel32 4", "LoadAdrStRel 4",
+                              "AddAdr32SigPst 1", "Drop 1", "LoadStRel32 4", "Drop 1"}));
 }
 
 }  // namespace
@@ -238,10 +264,11 @@ TEST_P(ptr_parameter_test, ParametersGivenForAPtrParameter) {
   const int p = big ? r + 8 - 4 : r + 4 - 2;  // F = 0: F + R + P - end offset
   const int n = big ? r + 8 - 8 : r + 4 - 4;
   const std::string write = big ? "WriteSP4" : "WriteSP2";
-  EXPECT_EQ(body("f"), (lines{std::string(big ? "LoadStRel32 " : "LoadStRel16 ") + std::to_string(p), write, "Call 1",
-                              big ? "IncSP_8Bit 4" : "IncSP_8Bit 2",
-                              "LoadAdrStRel " + std::to_string(big ? n + 2 : n), write, "Call 1",
-                              big ? "IncSP_8Bit 4" : "IncSP_8Bit 2"}));
+  EXPECT_EQ(body("f"),
+            (lines{std::string(big ? "LoadStRel32 " : "LoadStRel16 ") + std::to_string(p), write,
+                   "Call 1", big ? "IncSP_8Bit 4" : "IncSP_8Bit 2",
+                   "LoadAdrStRel " + std::to_string(big ? n + 2 : n), write, "Call 1",
+                   big ? "IncSP_8Bit 4" : "IncSP_8Bit 2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, ptr_parameter_test, ::testing::Values(1, 2, 4));
@@ -274,8 +301,11 @@ TEST_F(limits_test, NoExpectedParameterFromDepthTwentyOn) {
       s.stmt([&] { nest(1); });
     });
   });
-  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - parameter nr 1 of function \"take\" has to be of type pointer",
-                               "(1,0): Semantic Error - not enough arguments for call of function take"}));
+  EXPECT_EQ(
+      messages(),
+      (lines{
+          "(1,0): Semantic Error - parameter nr 1 of function \"take\" has to be of type pointer",
+          "(1,0): Semantic Error - not enough arguments for call of function take"}));
   EXPECT_EQ(cg.nested_calls, 0);
 }
 

@@ -35,7 +35,8 @@ TEST_P(program_test, DeclarationsCallsAndAssignmentsLinkIntoAnImage) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   ASSERT_NE(cg.linked, nullptr);
-  const linked_image_view image = decode_linked_image(cg.linked->data(), static_cast<size_t>(cg.linked->length()));
+  const linked_image_view image =
+      decode_linked_image(cg.linked->data(), static_cast<size_t>(cg.linked->length()));
   ASSERT_TRUE(image.ok) << image.error;
   EXPECT_EQ(image.header.chip, cg.chip);
   EXPECT_EQ(image.header.global_size, 14u);
@@ -45,7 +46,8 @@ TEST_P(program_test, DeclarationsCallsAndAssignmentsLinkIntoAnImage) {
     if (insn.op == StorageCopy || insn.op == StorageCopy_24) ++copies;
   }
   EXPECT_EQ(asm_calls, 1);
-  EXPECT_EQ(copies, cg.chip == 4 ? 2 : 3);  // table's start-up copy, "hi", and on chips 1-3 the pool
+  EXPECT_EQ(copies,
+            cg.chip == 4 ? 2 : 3);  // table's start-up copy, "hi", and on chips 1-3 the pool
   // The assembler routine's call list holds the position of the one call.
   const binobj* calls = function("led")->attach_binobj(3);
   ASSERT_NE(calls, nullptr);

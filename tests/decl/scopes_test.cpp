@@ -30,9 +30,7 @@ TEST_F(scopes_test, LevelFollowsTheBlocksAndNeverGoesBelowZero) {
 }
 
 TEST_F(scopes_test, GotoForwardAndBackwardWithinItsFunction) {
-  auto label = [&](const char* name, int line) {
-    cg.define_label(script::tok(name, line, 1));
-  };
+  auto label = [&](const char* name, int line) { cg.define_label(script::tok(name, line, 1)); };
   auto go = [&](const char* name, int line) { cg.goto_label(script::tok(name, line, 6)); };
   run([&] {
     s.function(TYP_VOID, "f", {}, [&] {
@@ -48,14 +46,18 @@ TEST_F(scopes_test, GotoForwardAndBackwardWithinItsFunction) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  const int later_f = static_cast<int>(function("f")->attach_table(1)->find("later")->attach_value(2));
+  const int later_f =
+      static_cast<int>(function("f")->attach_table(1)->find("later")->attach_value(2));
   const int top_f = static_cast<int>(function("f")->attach_table(1)->find("top")->attach_value(2));
-  const int later_g = static_cast<int>(function("g")->attach_table(1)->find("later")->attach_value(2));
+  const int later_g =
+      static_cast<int>(function("g")->attach_table(1)->find("later")->attach_value(2));
   EXPECT_EQ(function_listing("f"),
-            (lines{"Label 1", "DecSP 2", "Goto " + std::to_string(later_f), "Label " + std::to_string(top_f),
-                   "Goto " + std::to_string(top_f), "Label " + std::to_string(later_f), "IncSP_8Bit 2", "Ret"}));
-  EXPECT_EQ(function_listing("g"), (lines{"Label " + std::to_string(function("g")->attach_value(2)),
-                                          "Label " + std::to_string(later_g), "Goto " + std::to_string(later_g), "Ret"}));
+            (lines{"Label 1", "DecSP 2", "Goto " + std::to_string(later_f),
+                   "Label " + std::to_string(top_f), "Goto " + std::to_string(top_f),
+                   "Label " + std::to_string(later_f), "IncSP_8Bit 2", "Ret"}));
+  EXPECT_EQ(function_listing("g"),
+            (lines{"Label " + std::to_string(function("g")->attach_value(2)),
+                   "Label " + std::to_string(later_g), "Goto " + std::to_string(later_g), "Ret"}));
 }
 
 TEST_F(scopes_test, LabelDefinedTwice) {

@@ -16,22 +16,19 @@ namespace fs = std::filesystem;
 
 class CompileDriverTest : public DriverTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     DriverTest::SetUp();
     dir = fs::temp_directory_path() /
           ("tarn_driver_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     fs::remove_all(dir);
     DriverTest::TearDown();
   }
 
-  int compile(std::istream& source)
-  {
+  int compile(std::istream& source) {
     return compile_driver_run(source, (dir / "prog.tmp").string(), false, false);
   }
 
@@ -46,8 +43,7 @@ struct failing_buffer : std::streambuf {
   const char* what;
 };
 
-TEST_F(CompileDriverTest, AStandardExceptionCountsAndIsPrintedOnBothChannels)
-{
+TEST_F(CompileDriverTest, AStandardExceptionCountsAndIsPrintedOnBothChannels) {
   failing_buffer<std::runtime_error> buffer("read failed");
   std::istream source(&buffer);
   source.exceptions(std::ios::badbit);
@@ -58,8 +54,7 @@ TEST_F(CompileDriverTest, AStandardExceptionCountsAndIsPrintedOnBothChannels)
   EXPECT_EQ(g_codegen.errors, 1);
 }
 
-TEST_F(CompileDriverTest, AParserRunTimeExceptionIsCaughtTheSameWay)
-{
+TEST_F(CompileDriverTest, AParserRunTimeExceptionIsCaughtTheSameWay) {
   failing_buffer<antlr::CharStreamException> buffer("stream lost");
   std::istream source(&buffer);
   source.exceptions(std::ios::badbit);
@@ -73,8 +68,7 @@ TEST_F(CompileDriverTest, AParserRunTimeExceptionIsCaughtTheSameWay)
   EXPECT_EQ(g_dialects.tc_parser, nullptr);  // torn down all the same
 }
 
-TEST_F(CompileDriverTest, SettingsAreResetBeforePassOne)
-{
+TEST_F(CompileDriverTest, SettingsAreResetBeforePassOne) {
   g_codegen.chip = 4;
   g_codegen.addr_base = 0x8000;
   g_codegen.iplen = 7;
@@ -88,8 +82,7 @@ TEST_F(CompileDriverTest, SettingsAreResetBeforePassOne)
   EXPECT_EQ(g_codegen.max_dim, 65535);
 }
 
-TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects)
-{
+TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects) {
   // Pass 1 counts no error, so pass 2 reads the source from its start; the TarnBasic part
   // gives no syntax error in pass 2 either, so only the missing main is reported.
   std::istringstream source(
@@ -107,8 +100,7 @@ TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects)
   EXPECT_FALSE(fs::exists(dir / "prog.bc"));
 }
 
-TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne)
-{
+TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne) {
   std::istringstream source(
       "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\nx = 1\n");
   EXPECT_EQ(compile(source), 1);
@@ -119,8 +111,7 @@ TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne)
   EXPECT_EQ(g_codegen.errors, 1);
 }
 
-TEST_F(CompileDriverTest, LanguageSwitchesOfBothDialectsNestUpToTheLimit)
-{
+TEST_F(CompileDriverTest, LanguageSwitchesOfBothDialectsNestUpToTheLimit) {
   // Every Language line nests one more parse; the line beyond the limit is refused with
   // one semantic error, and the current dialect reads on.
   std::string text = "#xline 0 \"deep.tc\"\n";

@@ -16,24 +16,21 @@ namespace {
 
 class PragmaTest : public codegen_fixture {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     h.set_message_language(LANG_ENGLISH);
     g_dialects = dialect_links();
   }
   void TearDown() override { g_dialects = dialect_links(); }
 
   // Token types do not matter to the pragma: it reads the texts and the name's position.
-  void pragma(const std::string& name, const std::string& value, int line = 6, int column = 9)
-  {
+  void pragma(const std::string& name, const std::string& value, int line = 6, int column = 9) {
     cg.pragma(make_token(57, name, line, column), make_token(61, value, line, column + 8));
   }
 
   std::string& out = h.out;
 };
 
-TEST_F(PragmaTest, OptionsSetDebugAndMapFileFromTheirBits)
-{
+TEST_F(PragmaTest, OptionsSetDebugAndMapFileFromTheirBits) {
   cg.debug = 1;  // as after "-debg"
   pragma("Options", "\"5\"");
   EXPECT_EQ(cg.options, 5);
@@ -49,8 +46,7 @@ TEST_F(PragmaTest, OptionsSetDebugAndMapFileFromTheirBits)
   EXPECT_EQ(cg.mapfile, 1);
 }
 
-TEST_F(PragmaTest, MalformedOptionsGiveTheWordZero)
-{
+TEST_F(PragmaTest, MalformedOptionsGiveTheWordZero) {
   cg.debug = 1;
   for (const char* value : {"\"x5\"", "5", "\"\"", "\""}) {
     SCOPED_TRACE(value);
@@ -61,8 +57,7 @@ TEST_F(PragmaTest, MalformedOptionsGiveTheWordZero)
   }
 }
 
-TEST_F(PragmaTest, ChipWords)
-{
+TEST_F(PragmaTest, ChipWords) {
   pragma("Chip", "\"ORSKA\"");
   EXPECT_EQ(cg.chip, 4);
   EXPECT_EQ(cg.addr_base, 0x8000);
@@ -79,8 +74,7 @@ TEST_F(PragmaTest, ChipWords)
   }
 }
 
-TEST_F(PragmaTest, InterpreterLengthAndId)
-{
+TEST_F(PragmaTest, InterpreterLengthAndId) {
   pragma("IPLen", "\"24576\"");
   EXPECT_EQ(cg.iplen, 24576);
   pragma("IPLen", "\"abc\"");
@@ -100,8 +94,7 @@ TEST_F(PragmaTest, InterpreterLengthAndId)
   EXPECT_EQ(cg.ipcs, 0xFFFF);
 }
 
-TEST_F(PragmaTest, NamesAreExactAndUnknownOnesIgnored)
-{
+TEST_F(PragmaTest, NamesAreExactAndUnknownOnesIgnored) {
   pragma("options", "\"5\"");
   pragma("CHIP", "\"ORSKA\"");
   pragma("Whatever", "\"1\"");
@@ -111,8 +104,7 @@ TEST_F(PragmaTest, NamesAreExactAndUnknownOnesIgnored)
   EXPECT_EQ(out, "");
 }
 
-TEST_F(PragmaTest, CompLangSwitchesTheMessageLanguage)
-{
+TEST_F(PragmaTest, CompLangSwitchesTheMessageLanguage) {
   pragma("CompLang", "\"LANG_GER\"");
   EXPECT_EQ(active_language(), LANG_GERMAN);
   pragma("CompLang", "\"LANG_FRA\"");
@@ -121,8 +113,7 @@ TEST_F(PragmaTest, CompLangSwitchesTheMessageLanguage)
   EXPECT_EQ(active_language(), LANG_ENGLISH);
 }
 
-TEST_F(PragmaTest, UserLinesActInPassTwoOnly)
-{
+TEST_F(PragmaTest, UserLinesActInPassTwoOnly) {
   cg.srcname = "/p/a.tc";
   pragma("Warning", "\"check me\"");
   pragma("Error", "\"stop\"");
@@ -142,8 +133,7 @@ TEST_F(PragmaTest, UserLinesActInPassTwoOnly)
   EXPECT_EQ(cg.errors, 1);
 }
 
-TEST_F(PragmaTest, ThreadDirectiveFillsTheTablesInPassOne)
-{
+TEST_F(PragmaTest, ThreadDirectiveFillsTheTablesInPassOne) {
   valdesc nr, a, b;
   nr.type = a.type = b.type = VAL_DEC;
   nr.val = 13;
@@ -163,8 +153,7 @@ TEST_F(PragmaTest, ThreadDirectiveFillsTheTablesInPassOne)
   EXPECT_EQ(cg.errors, 0);
 }
 
-TEST_F(PragmaTest, ThreadNumbersOutsideTheTableAreErrors)
-{
+TEST_F(PragmaTest, ThreadNumbersOutsideTheTableAreErrors) {
   struct bad {
     uint16_t kind;
     int32_t val;
@@ -191,16 +180,14 @@ TEST_F(PragmaTest, ThreadNumbersOutsideTheTableAreErrors)
     EXPECT_EQ(out, std::string("t.tc(3,9): Semantic Error - Thread Nr: ") + c.named +
                        " not in allowed range\n");
     EXPECT_EQ(cg.errors, 1);
-    for (int i = 0; i < THREAD_SLOTS; ++i)
-      EXPECT_EQ(cg.thread_v1[i], 0);
+    for (int i = 0; i < THREAD_SLOTS; ++i) EXPECT_EQ(cg.thread_v1[i], 0);
   }
 }
 
 // The Language switch, with recording stand-ins for the two start rules.
 class LanguageSwitchTest : public PragmaTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     PragmaTest::SetUp();
     g_dialects.tc_program = [this] { calls.push_back("TarnC"); };
     g_dialects.tbas_program = [this] { calls.push_back("TarnBasic"); };
@@ -208,8 +195,7 @@ class LanguageSwitchTest : public PragmaTest {
   std::vector<std::string> calls;
 };
 
-TEST_F(LanguageSwitchTest, StartsTheNamedDialectAndItsTypeNames)
-{
+TEST_F(LanguageSwitchTest, StartsTheNamedDialectAndItsTypeNames) {
   pragma("Language", "\"TarnBasic\"");
   EXPECT_EQ(cg.language, LANG_TARNBASIC);
   EXPECT_EQ(g_type_names, tbas_type_names.data());
@@ -223,8 +209,7 @@ TEST_F(LanguageSwitchTest, StartsTheNamedDialectAndItsTypeNames)
   EXPECT_EQ(g_dialects.depth, 0);
 }
 
-TEST_F(LanguageSwitchTest, EmptiesTheLookAheadOfBothParsers)
-{
+TEST_F(LanguageSwitchTest, EmptiesTheLookAheadOfBothParsers) {
   std::istringstream tc_text("#pragma one two"), tbas_text("#thread 1, 2");
   TBAS_Lexer tc_lexer(tc_text), tbas_lexer(tbas_text);
   TBAS_Parser tc(tc_lexer), tbas(tbas_lexer);
@@ -245,8 +230,7 @@ TEST_F(LanguageSwitchTest, EmptiesTheLookAheadOfBothParsers)
   EXPECT_EQ(seen, (std::vector<std::string>{"pragma", "1"}));
 }
 
-TEST_F(LanguageSwitchTest, NestsUpToTheLimitThenReportsOnce)
-{
+TEST_F(LanguageSwitchTest, NestsUpToTheLimitThenReportsOnce) {
   int deepest = 0;
   auto again = [&](const char* dialect) {
     return [&, dialect] {
@@ -265,8 +249,7 @@ TEST_F(LanguageSwitchTest, NestsUpToTheLimitThenReportsOnce)
   EXPECT_EQ(g_dialects.depth, 0);
 }
 
-TEST_F(LanguageSwitchTest, DepthIsRestoredWhenTheNestedParseThrows)
-{
+TEST_F(LanguageSwitchTest, DepthIsRestoredWhenTheNestedParseThrows) {
   g_dialects.tbas_program = [] { throw std::runtime_error("read error"); };
   EXPECT_THROW(pragma("Language", "\"TarnBasic\""), std::runtime_error);
   EXPECT_EQ(g_dialects.depth, 0);

@@ -17,8 +17,7 @@
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     create_catalogue();
     set_language(LANG_ENGLISH);
     reset(g_codegen);
@@ -27,8 +26,7 @@ class DriverTest : public ::testing::Test {
     set_console_capture(&out);
   }
 
-  void TearDown() override
-  {
+  void TearDown() override {
     set_console_capture(nullptr);
     g_dialects = dialect_links();
     g_type_names = tc_type_names.data();
@@ -38,15 +36,13 @@ class DriverTest : public ::testing::Test {
 
   // A fresh code generator: a compilation's tables (functions, globals, labels) must not
   // leak into the next test, as they never outlive one run of the compiler.
-  static void reset(codegen& cg)
-  {
+  static void reset(codegen& cg) {
     cg.~codegen();
     new (&cg) codegen();
   }
 
   // A token as a lexer hands it out.
-  static antlr::RefToken token(int type, const std::string& text, int line = 0, int column = 1)
-  {
+  static antlr::RefToken token(int type, const std::string& text, int line = 0, int column = 1) {
     antlr::RefToken t(new antlr::CommonToken(type, text));
     t->setLine(line);
     t->setColumn(column);

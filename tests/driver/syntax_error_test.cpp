@@ -27,18 +27,15 @@ struct tbas_names {
 
 class SyntaxErrorTest : public DriverTest {
  protected:
-  std::string text_of(const antlr::RecognitionException& ex)
-  {
+  std::string text_of(const antlr::RecognitionException& ex) {
     return syntax_error_text(ex, tables.names(), tables.count());
   }
   tbas_names tables;
 };
 
-antlr::BitSet set_of(std::initializer_list<unsigned> types)
-{
+antlr::BitSet set_of(std::initializer_list<unsigned> types) {
   antlr::BitSet set(128);
-  for (unsigned t : types)
-    set.add(t);
+  for (unsigned t : types) set.add(t);
   return set;
 }
 
@@ -67,23 +64,18 @@ const mismatch_case mismatch_cases[] = {
      "expecting NOT one of ( BAS_HASH , BAS_STRING_LITERAL), found 'Sub'"},
 };
 
-MTE make_mismatch(const tbas_names& t, int kind, const antlr::RefToken& found)
-{
+MTE make_mismatch(const tbas_names& t, int kind, const antlr::RefToken& found) {
   const bool negated = kind == MTE::NOT_TOKEN || kind == MTE::NOT_RANGE || kind == MTE::NOT_SET;
   switch (kind) {
     case MTE::TOKEN:
-    case MTE::NOT_TOKEN:
-      return MTE(t.names(), t.count(), found, 9, negated, "");
+    case MTE::NOT_TOKEN: return MTE(t.names(), t.count(), found, 9, negated, "");
     case MTE::RANGE:
-    case MTE::NOT_RANGE:
-      return MTE(t.names(), t.count(), found, 10, 11, negated, "");
-    default:
-      return MTE(t.names(), t.count(), found, set_of({61, 9, 48}), negated, "");
+    case MTE::NOT_RANGE: return MTE(t.names(), t.count(), found, 10, 11, negated, "");
+    default: return MTE(t.names(), t.count(), found, set_of({61, 9, 48}), negated, "");
   }
 }
 
-TEST_F(SyntaxErrorTest, EachMismatchKindInBothLanguages)
-{
+TEST_F(SyntaxErrorTest, EachMismatchKindInBothLanguages) {
   for (const mismatch_case& c : mismatch_cases) {
     SCOPED_TRACE(c.what);
     const MTE ex = make_mismatch(tables, c.kind, token(75, "Sub", 4, 3));
@@ -95,13 +87,11 @@ TEST_F(SyntaxErrorTest, EachMismatchKindInBothLanguages)
   }
 }
 
-TEST_F(SyntaxErrorTest, NoViableAlternativeByFoundToken)
-{
+TEST_F(SyntaxErrorTest, NoViableAlternativeByFoundToken) {
   EXPECT_EQ(text_of(antlr::NoViableAltException(token(antlr::Token::EOF_TYPE, ""), "")),
             "unexpected end of file");
   EXPECT_EQ(text_of(antlr::NoViableAltException(token(3, "x"), "")), "unexpected end of tree");
-  EXPECT_EQ(text_of(antlr::NoViableAltException(token(75, "Sub"), "")),
-            "unexpected symbol: 'Sub'");
+  EXPECT_EQ(text_of(antlr::NoViableAltException(token(75, "Sub"), "")), "unexpected symbol: 'Sub'");
   set_language(LANG_GERMAN);
   EXPECT_EQ(text_of(antlr::NoViableAltException(token(antlr::Token::EOF_TYPE, ""), "")),
             "unerwartetes Ende der Datei");
@@ -109,8 +99,7 @@ TEST_F(SyntaxErrorTest, NoViableAlternativeByFoundToken)
             "unerwartetes Symbol: 'Sub'");
 }
 
-TEST_F(SyntaxErrorTest, OtherExceptionsHaveNoText)
-{
+TEST_F(SyntaxErrorTest, OtherExceptionsHaveNoText) {
   // Without a token, a failed predicate, a class derived from the run time's own, and an
   // unknown mismatch kind.
   EXPECT_EQ(text_of(antlr::NoViableAltException(antlr::RefAST())), "");
@@ -118,21 +107,18 @@ TEST_F(SyntaxErrorTest, OtherExceptionsHaveNoText)
   struct derived : MTE {
     using MTE::MTE;
   };
-  EXPECT_EQ(text_of(derived(tables.names(), tables.count(), token(75, "Sub"), 9, false, "")),
-            "");
+  EXPECT_EQ(text_of(derived(tables.names(), tables.count(), token(75, "Sub"), 9, false, "")), "");
   MTE odd = make_mismatch(tables, MTE::TOKEN, token(75, "Sub"));
   odd.mismatchType = 0;
   EXPECT_EQ(text_of(odd), "");
 }
 
-TEST_F(SyntaxErrorTest, TypesOutsideTheNameTableAreNamedByNumber)
-{
+TEST_F(SyntaxErrorTest, TypesOutsideTheNameTableAreNamedByNumber) {
   const MTE ex(tables.names(), tables.count(), token(75, "Sub"), 200, false, "");
   EXPECT_EQ(text_of(ex), "expected '<200>'  , found 'Sub'");
 }
 
-TEST_F(SyntaxErrorTest, ReportPrintsOneLineAtTheTokenAndCountsIt)
-{
+TEST_F(SyntaxErrorTest, ReportPrintsOneLineAtTheTokenAndCountsIt) {
   g_codegen.srcname = "/p/main.tbas";
   const MTE ex = make_mismatch(tables, MTE::TOKEN, token(75, "Sub", 4, 3));
   report_syntax_error(ex, tables.names(), tables.count());
@@ -147,8 +133,7 @@ TEST_F(SyntaxErrorTest, ReportPrintsOneLineAtTheTokenAndCountsIt)
   EXPECT_EQ(g_codegen.errors, 2);
 }
 
-TEST_F(SyntaxErrorTest, ReportWithoutTextStillCounts)
-{
+TEST_F(SyntaxErrorTest, ReportWithoutTextStillCounts) {
   report_syntax_error(antlr::SemanticException("p"), tables.names(), tables.count());
   EXPECT_EQ(g_codegen.errors, 1);
   EXPECT_NE(out.find("Syntax Error - \n"), std::string::npos);

@@ -15,8 +15,7 @@ namespace {
 class TarnBasicTest : public DriverTest {
  protected:
   // Parses text with the TarnBasic start rule, as the Language switch starts it.
-  void parse(const std::string& text)
-  {
+  void parse(const std::string& text) {
     std::istringstream in(text);
     source = &in;
     TBAS_Lexer lexer(in);
@@ -27,21 +26,18 @@ class TarnBasicTest : public DriverTest {
   }
   std::istream* source = nullptr;  // the stream parse() reads
 
-  static std::vector<antlr::RefToken> tokens(const std::string& text)
-  {
+  static std::vector<antlr::RefToken> tokens(const std::string& text) {
     std::istringstream in(text);
     TBAS_Lexer lexer(in);
     std::vector<antlr::RefToken> result;
     for (;;) {
       result.push_back(lexer.nextToken());
-      if (result.back()->getType() == antlr::Token::EOF_TYPE)
-        return result;
+      if (result.back()->getType() == antlr::Token::EOF_TYPE) return result;
     }
   }
 };
 
-TEST_F(TarnBasicTest, TokenNameTable)
-{
+TEST_F(TarnBasicTest, TokenNameTable) {
   std::istringstream none;
   TBAS_Lexer lexer(none);
   TBAS_Parser parser(lexer);
@@ -49,9 +45,17 @@ TEST_F(TarnBasicTest, TokenNameTable)
   const struct {
     int type;
     const char* name;
-  } names[] = {{0, "<0>"}, {1, "EOF"},          {3, "NULL_TREE_LOOKAHEAD"}, {4, "\"And\""},
-               {9, "BAS_HASH"}, {40, "("},      {57, "Symbolnamen"},        {59, "\"line\""},
-               {75, "\"Sub\""}, {113, "\"__FUNCTION__\""},                  {116, "BAS_BINAINT"}};
+  } names[] = {{0, "<0>"},
+               {1, "EOF"},
+               {3, "NULL_TREE_LOOKAHEAD"},
+               {4, "\"And\""},
+               {9, "BAS_HASH"},
+               {40, "("},
+               {57, "Symbolnamen"},
+               {59, "\"line\""},
+               {75, "\"Sub\""},
+               {113, "\"__FUNCTION__\""},
+               {116, "BAS_BINAINT"}};
   for (const auto& n : names) {
     ASSERT_NE(parser.getTokenName(n.type), nullptr) << n.type;
     EXPECT_STREQ(parser.getTokenName(n.type), n.name);
@@ -61,8 +65,7 @@ TEST_F(TarnBasicTest, TokenNameTable)
   EXPECT_EQ(parser.getTokenName(200), nullptr);
 }
 
-TEST_F(TarnBasicTest, TokensOfDirectiveLines)
-{
+TEST_F(TarnBasicTest, TokensOfDirectiveLines) {
   const auto t = tokens("#pragma Sub sub Pragma \"a\\\"b\" ' note\n12 0x1F &HFF 0b101 ,\t?");
   const struct {
     int type;
@@ -94,8 +97,7 @@ TEST_F(TarnBasicTest, TokensOfDirectiveLines)
   }
 }
 
-TEST_F(TarnBasicTest, RecoveryAtTheEndOfInputAddsNoByteToTheText)
-{
+TEST_F(TarnBasicTest, RecoveryAtTheEndOfInputAddsNoByteToTheText) {
   testing::internal::CaptureStderr();
   const auto t = tokens("&\"");  // a character literal that meets the end of input
   const std::string err = testing::internal::GetCapturedStderr();
@@ -105,10 +107,10 @@ TEST_F(TarnBasicTest, RecoveryAtTheEndOfInputAddsNoByteToTheText)
   EXPECT_EQ(g_codegen.errors, 0);
 }
 
-TEST_F(TarnBasicTest, DirectivesReachTheCodeGenerator)
-{
-  parse("\n' settings\n#pragma Options \"5\"\n#pragma Chip \"ORSKA\"\n\n"
-        "#thread 1, 0x10, 0b11\n#thread 2,&H20,7\n#xline 0 \"/p/main.tbas\"\n");
+TEST_F(TarnBasicTest, DirectivesReachTheCodeGenerator) {
+  parse(
+      "\n' settings\n#pragma Options \"5\"\n#pragma Chip \"ORSKA\"\n\n"
+      "#thread 1, 0x10, 0b11\n#thread 2,&H20,7\n#xline 0 \"/p/main.tbas\"\n");
   EXPECT_EQ(out, "");
   EXPECT_EQ(g_codegen.errors, 0);
   EXPECT_EQ(g_codegen.options, 5);
@@ -120,8 +122,7 @@ TEST_F(TarnBasicTest, DirectivesReachTheCodeGenerator)
   EXPECT_EQ(g_codegen.srcname, "/p/main.tbas");
 }
 
-TEST_F(TarnBasicTest, TheLeadingStringOfTheLanguageLineIsDropped)
-{
+TEST_F(TarnBasicTest, TheLeadingStringOfTheLanguageLineIsDropped) {
   parse("\"null\"\n#pragma Options \"4\"\n");
   EXPECT_EQ(g_codegen.errors, 0);
   EXPECT_EQ(g_codegen.options, 4);
@@ -140,8 +141,7 @@ const error_case error_cases[] = {
      "m.tbas(1,1): Syntax Error - expected 'EOF'  , found 'x'\n", 1},
     {"Sub without parentheses", "#xline 0 \"m.tbas\"\nSub main\n#pragma Options \"1\"\n",
      "m.tbas(1,9): Syntax Error - expected '('  , found '\n'\n", 1},
-    {"a second string after a pragma value",
-     "#xline 0 \"m.tbas\"\n#pragma Options \"1\" \"x\"\n",
+    {"a second string after a pragma value", "#xline 0 \"m.tbas\"\n#pragma Options \"1\" \"x\"\n",
      "m.tbas(1,21): Syntax Error - expected 'EOF'  , found '\"x\"'\n", 1},
     {"a preprocessor line, then recovery goes on",
      "#xline 0 \"m.tbas\"\n#define X 1\n#pragma Optionz\n#pragma Options \"8\"\n",
@@ -158,8 +158,7 @@ const error_case error_cases[] = {
      "m.tbas(1,8): Syntax Error - expected 'Symbolnamen'  , found ''\n", 1},
 };
 
-TEST_F(TarnBasicTest, SyntaxErrorsAtTheirPlace)
-{
+TEST_F(TarnBasicTest, SyntaxErrorsAtTheirPlace) {
   for (const error_case& c : error_cases) {
     SCOPED_TRACE(c.what);
     out.clear();
@@ -171,8 +170,7 @@ TEST_F(TarnBasicTest, SyntaxErrorsAtTheirPlace)
   }
 }
 
-TEST_F(TarnBasicTest, LineMarkersSetTheLineOfTheNextLine)
-{
+TEST_F(TarnBasicTest, LineMarkersSetTheLineOfTheNextLine) {
   // The marker line's own line end makes the next line the marker's number; a number
   // beyond what a line count can hold is taken as 1000000000.
   const struct {
@@ -191,8 +189,7 @@ TEST_F(TarnBasicTest, LineMarkersSetTheLineOfTheNextLine)
   }
 }
 
-TEST_F(TarnBasicTest, LanguageLineHandsTheRestToTheOtherDialect)
-{
+TEST_F(TarnBasicTest, LanguageLineHandsTheRestToTheOtherDialect) {
   std::vector<int> languages;
   // The stand-in for the TarnC start rule reads the rest of the input, as the real one does.
   g_dialects.tc_program = [&] {
@@ -208,8 +205,7 @@ TEST_F(TarnBasicTest, LanguageLineHandsTheRestToTheOtherDialect)
 
 namespace {
 
-TEST_F(TarnBasicTest, LanguageLinesNestOnlyUpToTheLimit)
-{
+TEST_F(TarnBasicTest, LanguageLinesNestOnlyUpToTheLimit) {
   // Every Language line starts the start rule once more, inside the rule that read it.
   std::istringstream in;
   TBAS_Lexer lexer(in);
@@ -222,8 +218,7 @@ TEST_F(TarnBasicTest, LanguageLinesNestOnlyUpToTheLimit)
     parser.program();
   };
   std::string text = "#xline 0 \"n.tbas\"\n";
-  for (int i = 0; i <= MAX_LANGUAGE_NESTING; ++i)
-    text += "#pragma Language \"TarnBasic\"\n";
+  for (int i = 0; i <= MAX_LANGUAGE_NESTING; ++i) text += "#pragma Language \"TarnBasic\"\n";
   text += "#pragma Options \"4\"\n";
   in.str(text);
   parser.program();

@@ -5,19 +5,17 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
-    int status = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string listing, error;
-        bool ok = e2e::output_listing(argv[i], listing, error);
-        if (argc > 2)
-            std::printf("== %s\n", argv[i]);
-        std::fputs(listing.c_str(), stdout);
-        if (!ok) {
-            std::fprintf(stderr, "%s: %s\n", argv[i], error.c_str());
-            status = 1;
-        }
+int main(int argc, char** argv) {
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string listing, error;
+    bool ok = e2e::output_listing(argv[i], listing, error);
+    if (argc > 2) std::printf("== %s\n", argv[i]);
+    std::fputs(listing.c_str(), stdout);
+    if (!ok) {
+      std::fprintf(stderr, "%s: %s\n", argv[i], error.c_str());
+      status = 1;
     }
-    return status;
+  }
+  return status;
 }

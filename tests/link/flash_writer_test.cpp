@@ -119,7 +119,8 @@ TEST_F(Flash, TheInterpreterGoesInBlocksOf532) {
 TEST_F(Flash, BinaryBlocksAreStuffedAndArriveIntact) {
   Open(0x0100);
   std::vector<uint8_t> image(128);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = (i % 3 == 0) ? 0x00 : (i % 3 == 1) ? 0x0D : 0x10;
+  for (size_t i = 0; i < image.size(); ++i)
+    image[i] = (i % 3 == 0) ? 0x00 : (i % 3 == 1) ? 0x0D : 0x10;
   ASSERT_EQ(link().WriteFlash(0x0100, image, 0, 128), 1);
   EXPECT_EQ(bench->module.FlashImage(128, 128), image);
   EXPECT_EQ(bench->module.RawFrames()[0].size(), 6u + 2u * 128u + 1u);
@@ -157,7 +158,8 @@ TEST_F(Flash, TheRepeatTextStaysWhileTheBlockIsSentAgain) {
     bool operator==(const Shown&) const = default;
   };
   std::vector<Shown> shown;
-  for (const auto& p : bench->ui.progress) shown.push_back({p.visible, p.position, p.text, p.colour});
+  for (const auto& p : bench->ui.progress)
+    shown.push_back({p.visible, p.position, p.text, p.colour});
   const std::vector<Shown> expected{
       {true, 0, "", ProgressColour::Green},                       // the bar appears
       {true, 0, "", ProgressColour::Green},                       // block 0
@@ -244,7 +246,8 @@ TEST_F(Flash, UploadOnEachModuleType) {
     ASSERT_GE(cmds.size(), 2u);
     EXPECT_EQ(cmds.front(), "GP01");
     char cs[32];
-    std::snprintf(cs, sizeof cs, "CS%05x%04x", static_cast<unsigned>(file.size()), ByteSum16(file.data(), file.size()));
+    std::snprintf(cs, sizeof cs, "CS%05x%04x", static_cast<unsigned>(file.size()),
+                  ByteSum16(file.data(), file.size()));
     EXPECT_EQ(cmds.back(), cs) << id;
     EXPECT_EQ(BlockSequence(bench->module), (std::vector<int>{0, 1, 2, 3})) << id;
     std::vector<uint8_t> stored = bench->module.FlashImage(size, file.size());
@@ -270,7 +273,8 @@ TEST_F(Flash, UploadFileErrors) {
   TempFile empty({});
   link().UploadFile(empty.path);
   EXPECT_EQ(bench->ui.Keys(), (std::vector<std::string>{"IDS_61", "IDS_62"}));
-  EXPECT_NE(bench->ui.messages[0].text.find("/nonexistent/tarn_link_upload.bin"), std::string::npos);
+  EXPECT_NE(bench->ui.messages[0].text.find("/nonexistent/tarn_link_upload.bin"),
+            std::string::npos);
   EXPECT_TRUE(bench->module.Commands().empty());
 }
 

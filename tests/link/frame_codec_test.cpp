@@ -33,7 +33,10 @@ std::string Decode(const std::string& in, int* state = nullptr) {
 
 TEST(FrameCodec, StuffsTheThreeSpecialBytesAndEndsInCr) {
   EXPECT_EQ(Encode("GP01"), "GP01\r");
-  EXPECT_EQ(Encode(std::string("A\0B\rC\x10", 6)), std::string("A\x10\x01" "B\x10\x02" "C\x10\x10\r", 10));
+  EXPECT_EQ(Encode(std::string("A\0B\rC\x10", 6)), std::string("A\x10\x01"
+                                                               "B\x10\x02"
+                                                               "C\x10\x10\r",
+                                                               10));
   EXPECT_EQ(Encode(""), "\r");
 }
 
@@ -76,7 +79,9 @@ TEST(ReplyDecoder, AnEscapeCutAtAChunkEndIsCompletedByTheNextByte) {
   d.Feed(0x10, out);
   EXPECT_EQ(d.state(), 1);
   d.Feed('B', out);
-  EXPECT_EQ(out, std::string("A\x10" "B", 3));
+  EXPECT_EQ(out, std::string("A\x10"
+                             "B",
+                             3));
 }
 
 TEST(ReplyTail, MatchesTheWordBeforeTheDigitAndCr) {
@@ -110,13 +115,15 @@ TEST(ByteUtils, ParameterRepliesAreParsedWithinTheirLength) {
 TEST(ByteUtils, PinTextBecomesEightBit) {
   EXPECT_EQ(Utf8ToLatin1("ab\xC3\xA4"), "ab\xE4");
   EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");
-  EXPECT_EQ(Utf8Length("\xC3\xA4\xC3\xB6\xC3\xBC" "abcd"), 7u);
+  EXPECT_EQ(Utf8Length("\xC3\xA4\xC3\xB6\xC3\xBC"
+                       "abcd"),
+            7u);
 }
 
 TEST(LinkResult, MessageKeysAndTexts) {
-  const std::pair<int, const char*> keys[] = {{0, ""},        {1, "IDS_54"}, {2, "IDS_55"}, {3, "IDS_56"},
-                                              {4, "IDS_57"},  {5, ""},       {6, "IDS_58"}, {7, "IDS_59"},
-                                              {8, "IDS_60"},  {9, "IDS_155"}, {10, ""},     {-1, ""}};
+  const std::pair<int, const char*> keys[] = {
+      {0, ""},       {1, "IDS_54"}, {2, "IDS_55"}, {3, "IDS_56"},  {4, "IDS_57"}, {5, ""},
+      {6, "IDS_58"}, {7, "IDS_59"}, {8, "IDS_60"}, {9, "IDS_155"}, {10, ""},      {-1, ""}};
   for (auto [result, key] : keys) {
     EXPECT_EQ(LinkResultKey(result), key) << result;
     if (*key) {
@@ -138,7 +145,8 @@ TEST(HardwareType, NamesRevisionsAndFlashLayouts) {
   EXPECT_EQ(HardwareDisplayName(5), "Unknown Hardware");
   struct Case {
     int id, size, limit;
-  } cases[] = {{0x0100, 128, 0x7000}, {0x0201, 256, 0x1F000}, {0x0300, 256, 0x1F000}, {0x0400, 512, 0x78000}, {0x0500, 0, 0}, {0, 0, 0}};
+  } cases[] = {{0x0100, 128, 0x7000},  {0x0201, 256, 0x1F000}, {0x0300, 256, 0x1F000},
+               {0x0400, 512, 0x78000}, {0x0500, 0, 0},         {0, 0, 0}};
   for (const Case& c : cases) {
     int size = -1, limit = -1;
     GetFlashLayout(c.id, size, limit);
@@ -150,7 +158,8 @@ TEST(HardwareType, NamesRevisionsAndFlashLayouts) {
 }
 
 TEST(EthDevice, SearchReplyRoundTripAndRefusals) {
-  TEthDevice dev{{1, 2, 3, 4, 5, 6}, {192, 168, 1, 20}, 0x0401, 0x0102, 0x0203, {'u', 'n', 'i', 't'}};
+  TEthDevice dev{{1, 2, 3, 4, 5, 6},  {192, 168, 1, 20}, 0x0401, 0x0102, 0x0203,
+                 {'u', 'n', 'i', 't'}};
   std::vector<uint8_t> reply = BuildSearchReply(dev, 1);
   ASSERT_EQ(reply.size(), 37u);
   EXPECT_EQ(reply[15], 0x04);  // most significant byte first on the wire

@@ -33,8 +33,10 @@ TEST_F(MemoryCache, RangeLimits) {
 TEST_F(MemoryCache, ReadsComeFromTheModuleInChunksOfThirtyTwo) {
   std::vector<uint8_t> out(100);
   ASSERT_EQ(link().ReadMemory(0x200, 100, out.data()), kMemOk);
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"RR 0200 0020", "RR 0220 0020", "RR 0240 0020", "RR 0260 0004"}));
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(out[i], bench->module.ram(static_cast<uint16_t>(0x200 + i))) << i;
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"RR 0200 0020", "RR 0220 0020", "RR 0240 0020",
+                                              "RR 0260 0004"}));
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(out[i], bench->module.ram(static_cast<uint16_t>(0x200 + i))) << i;
   bench->module.ClearCommands();
   ASSERT_EQ(link().ReadMemory(0x200, 100, out.data()), kMemOk);  // all cached
   EXPECT_TRUE(Sent().empty());

@@ -134,9 +134,13 @@ TEST_F(Commands, PinLoginStartsTheInterpreterFirstAndStopsWithoutOne) {
 
 TEST_F(Commands, SetAndClearPin) {
   Open();
-  bench->ui.inputs = {std::string("\xC3\xA4" "1")};
+  bench->ui.inputs = {
+      std::string("\xC3\xA4"
+                  "1")};
   EXPECT_TRUE(link().SetPin());
-  EXPECT_EQ(bench->module.pin(), "\xE4" "1$$$$");
+  EXPECT_EQ(bench->module.pin(),
+            "\xE4"
+            "1$$$$");
   EXPECT_TRUE(link().ClearPin());
   EXPECT_EQ(bench->module.pin(), "");
   EXPECT_EQ(bench->ui.Keys(), (std::vector<std::string>{"IDS_73", "IDS_75"}));
@@ -275,7 +279,8 @@ TEST_F(Commands, BreakpointsAnsweredByTheBootloaderAreSentAgain) {
   bool changed = true;
   int id = 0;
   EXPECT_EQ(link().SetBreakpoints({0x10}, changed, id), 1);
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"GP01", "SB 01 000010", "GP01", "GO", "SB 01 000010"}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{"GP01", "SB 01 000010", "GP01", "GO", "SB 01 000010"}));
   EXPECT_FALSE(changed);
 }
 
@@ -340,10 +345,28 @@ TEST_F(Commands, EachCommandWaitsItsOwnTimeOut) {
   } cases[] = {
       {"GP05", 500, [](Link& l) { return l.GetParam(5) >= 0; }},
       {"GO", 1000, [](Link& l) { return l.StartInterpreter(false) == 1; }},
-      {"RR", 500, [](Link& l) { uint8_t b[2]; l.ClearMemoryCache(); return l.ReadMemory(0x10, 2, b) == kMemOk; }},
-      {"WR", 500, [](Link& l) { uint8_t b[1] = {0x42}; l.ClearMemoryCache(); return l.WriteMemory(0x10, 1, b) == 1; }},
-      {"RO", 500, [](Link& l) { uint8_t b[2]; return l.ReadOptions(0, 2, b) == lrOk; }},
-      {"WF", 5000, [](Link& l) { std::vector<uint8_t> img(256, 1); return l.WriteFlash(0x0201, img, 0, 256) == 1; }},
+      {"RR", 500,
+       [](Link& l) {
+         uint8_t b[2];
+         l.ClearMemoryCache();
+         return l.ReadMemory(0x10, 2, b) == kMemOk;
+       }},
+      {"WR", 500,
+       [](Link& l) {
+         uint8_t b[1] = {0x42};
+         l.ClearMemoryCache();
+         return l.WriteMemory(0x10, 1, b) == 1;
+       }},
+      {"RO", 500,
+       [](Link& l) {
+         uint8_t b[2];
+         return l.ReadOptions(0, 2, b) == lrOk;
+       }},
+      {"WF", 5000,
+       [](Link& l) {
+         std::vector<uint8_t> img(256, 1);
+         return l.WriteFlash(0x0201, img, 0, 256) == 1;
+       }},
   };
   for (const Case& c : cases) {
     Open(WithId(0x0201, 0));

@@ -20,7 +20,10 @@ bool Hex(const std::string& s, size_t pos, size_t len, unsigned& out) {
   out = 0;
   for (size_t i = pos; i < pos + len; ++i) {
     char c = s[i];
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int d = (c >= '0' && c <= '9')   ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
     if (d < 0) return false;
     out = out * 16 + static_cast<unsigned>(d);
   }
@@ -55,8 +58,8 @@ int ResultOf(const std::string& status) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeDatagram(const std::array<uint8_t, 6>& mac, int command, int mode, int result,
-                                  const std::string& payload) {
+std::vector<uint8_t> MakeDatagram(const std::array<uint8_t, 6>& mac, int command, int mode,
+                                  int result, const std::string& payload) {
   std::vector<uint8_t> d(11 + payload.size(), 0);
   d[0] = 0x13;
   d[1] = 0x59;
@@ -107,7 +110,9 @@ std::optional<UdpFault> ModuleSim::TakeUdpFault(int command) {
   return std::nullopt;
 }
 
-bool ModuleSim::Locked() const { return !pin_.empty() && !logged_in_; }
+bool ModuleSim::Locked() const {
+  return !pin_.empty() && !logged_in_;
+}
 
 std::vector<Emission> ModuleSim::OnSerialBytes(const uint8_t* data, size_t count, int baud) {
   std::lock_guard lock(mu_);
@@ -118,7 +123,7 @@ std::vector<Emission> ModuleSim::OnSerialBytes(const uint8_t* data, size_t count
     std::string raw;
     raw.swap(in_);
     if (cfg_.only_baud && *cfg_.only_baud != baud) continue;  // garbled at another rate: no answer
-    std::string cmd;  // the frame's stuffing undone
+    std::string cmd;                                          // the frame's stuffing undone
     for (size_t k = 0; k + 1 < raw.size(); ++k) {
       if (raw[k] == 0x10 && k + 2 < raw.size()) {
         char n = raw[++k];
@@ -226,8 +231,10 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
   } else if (cmd == "RL") {
     // clears the protection state; nothing to keep here
   } else if (starts("LP")) {
-    if (pin_.empty() || cmd.substr(2) == pin_) logged_in_ = true;
-    else a.status = "?L";
+    if (pin_.empty() || cmd.substr(2) == pin_)
+      logged_in_ = true;
+    else
+      a.status = "?L";
   } else if (starts("CP")) {
     pin_ = cmd.substr(2);
     logged_in_ = true;
@@ -235,7 +242,8 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
     pin_.clear();
   } else if (starts("RO")) {
     unsigned off, n;
-    if (!Hex(cmd, 2, 2, off) || !HexPadded(cmd, 4, n) || off + n > options_.size()) return {"?I", "", "", 0};
+    if (!Hex(cmd, 2, 2, off) || !HexPadded(cmd, 4, n) || off + n > options_.size())
+      return {"?I", "", "", 0};
     for (unsigned i = 0; i < n; ++i) a.payload += Fmt("%02x", options_[off + i]);
     a.payload += "\r";
   } else if (starts("WO")) {
@@ -248,7 +256,8 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
       std::copy(options_.begin(), options_.begin() + 6, cfg_.eth.mac.begin());
     } else {
       unsigned off, n;
-      if (!Hex(cmd, 2, 2, off) || !HexPadded(cmd, 4, n) || off + n > options_.size()) return {"?I", "", "", 0};
+      if (!Hex(cmd, 2, 2, off) || !HexPadded(cmd, 4, n) || off + n > options_.size())
+        return {"?I", "", "", 0};
       if (options_[6] & 0x04) return {"??", "", "", 0};  // options locked
       for (unsigned i = 0; i < n; ++i) {
         unsigned v;
@@ -266,7 +275,8 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
     if (!Hex(cmd, 3, 4, addr) || !Hex(cmd, 8, 4, n) || addr + n > 0x10000) return {"?I", "", "", 0};
     for (unsigned i = 0; i < n; ++i) {
       unsigned v;
-      if (cmd.size() < 13 + 3 * i + 2 || cmd[12 + 3 * i] != ' ' || !Hex(cmd, 13 + 3 * i, 2, v)) return {"?I", "", "", 0};
+      if (cmd.size() < 13 + 3 * i + 2 || cmd[12 + 3 * i] != ' ' || !Hex(cmd, 13 + 3 * i, 2, v))
+        return {"?I", "", "", 0};
       ram_[addr + i] = static_cast<uint8_t>(v);
     }
   } else if (starts("SB ")) {
@@ -377,10 +387,12 @@ std::vector<UdpReply> ModuleSim::OnDatagram(const std::vector<uint8_t>& req) {
     case UdpFaultKind::WrongMac: {
       auto mac = cfg_.eth.mac;
       mac[5] ^= 0xFF;
-      return {{0, MakeDatagram(mac, command, mode_, 0, a.payload), false}, {fault->delay_ms, reply, false}};
+      return {{0, MakeDatagram(mac, command, mode_, 0, a.payload), false},
+              {fault->delay_ms, reply, false}};
     }
     case UdpFaultKind::WrongCommand:
-      return {{0, MakeDatagram(cfg_.eth.mac, command + 1, mode_, 0, a.payload), false}, {fault->delay_ms, reply, false}};
+      return {{0, MakeDatagram(cfg_.eth.mac, command + 1, mode_, 0, a.payload), false},
+              {fault->delay_ms, reply, false}};
     case UdpFaultKind::FromOtherAddress: return {{0, reply, true}, {fault->delay_ms, reply, false}};
     default: return {{0, reply, false}};
   }

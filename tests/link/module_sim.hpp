@@ -37,7 +37,7 @@ struct SerialFault {
   std::string prefix;  // applies to commands beginning with it ("" every command)
   int times = 1;       // number of commands it applies to; -1 for ever
   int delay_ms = 0;
-  std::string tail;    // ErrorTail: "??", "?L", "?P", "?I", "?B" or any word
+  std::string tail;  // ErrorTail: "??", "?L", "?P", "?I", "?B" or any word
   std::vector<size_t> split_at;
   std::string payload;
 };
@@ -73,7 +73,12 @@ struct ModuleConfig {
   uint16_t bootloader_version = 0x0102;
   uint16_t interpreter_version = 0x0203;
   std::optional<int> only_baud;  // answers only at this rate
-  link::TEthDevice eth{{0x02, 0x54, 0x41, 0x52, 0x4E, 0x01}, {127, 0, 0, 1}, 0x0401, 0x0102, 0x0203, {'s', 'i', 'm'}};
+  link::TEthDevice eth{{0x02, 0x54, 0x41, 0x52, 0x4E, 0x01},
+                       {127, 0, 0, 1},
+                       0x0401,
+                       0x0102,
+                       0x0203,
+                       {'s', 'i', 'm'}};
   int ram_kb = 4;
   uint16_t global_base = 0x0100;
 };
@@ -146,7 +151,7 @@ class ModuleSim {
 };
 
 // The link's UDP datagram layout, for building and reading datagrams in tests.
-std::vector<uint8_t> MakeDatagram(const std::array<uint8_t, 6>& mac, int command, int mode, int result,
-                                  const std::string& payload);
+std::vector<uint8_t> MakeDatagram(const std::array<uint8_t, 6>& mac, int command, int mode,
+                                  int result, const std::string& payload);
 
 }  // namespace tarn::sim

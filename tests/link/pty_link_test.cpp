@@ -118,9 +118,11 @@ TEST(PtyLink, FlashUploadWithBinaryData) {
   ASSERT_TRUE(b.Ready());
   b.OpenSerial();
   std::vector<uint8_t> image(300 + 1024, 0xFF);
-  for (size_t i = 0; i < 300; ++i) image[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x10 : i % 4 == 1 ? 0x0D : i);
+  for (size_t i = 0; i < 300; ++i)
+    image[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x10 : i % 4 == 1 ? 0x0D : i);
   ASSERT_EQ(b.link->WriteFlash(0x0100, image, 0, 300), 1);
-  EXPECT_EQ(b.module.FlashImage(128, 384), std::vector<uint8_t>(image.begin(), image.begin() + 384));
+  EXPECT_EQ(b.module.FlashImage(128, 384),
+            std::vector<uint8_t>(image.begin(), image.begin() + 384));
   EXPECT_TRUE(b.ui.messages.empty());
 }
 

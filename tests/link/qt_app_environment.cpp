@@ -22,6 +22,7 @@ class QtAppEnvironment : public ::testing::Environment {
   QCoreApplication* app_ = nullptr;
 };
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+[[maybe_unused]] ::testing::Environment* const kQtApp =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 }  // namespace

@@ -42,7 +42,8 @@ struct RealLinkBench {
     opt.broadcast_address = {127, 255, 255, 255};
     opt.module_port = udp.port();
     opt.time_scale = time_scale;
-    link = std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings}, opt);
+    link =
+        std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings}, opt);
     link->SetModuleOutputHandler([this](std::string_view s) { output.append(s); });
   }
 

@@ -27,7 +27,8 @@ class RecordingUi : public link::LinkUi {
     if (!answers.empty()) answers.pop_front();
     return yes;
   }
-  bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override {
+  bool InputText(const std::string& caption, const std::string& prompt,
+                 std::string& value) override {
     prompts.push_back(caption + "|" + prompt);
     if (inputs.empty() || !inputs.front()) {
       if (!inputs.empty()) inputs.pop_front();

@@ -45,10 +45,14 @@ TEST_F(SerialExchange, EveryResultCode) {
     std::string tail;
     TLinkResult result;
   } cases[] = {
-      {SerialFaultKind::ErrorTail, "??", lrErrorReply}, {SerialFaultKind::ErrorTail, "?L", lrLocked},
-      {SerialFaultKind::ErrorTail, "?P", lrProtection}, {SerialFaultKind::ErrorTail, "?I", lrParameter},
-      {SerialFaultKind::ErrorTail, "?B", lrRunning},    {SerialFaultKind::ErrorTail, "XY", lrTimeout},
-      {SerialFaultKind::BadEcho, "", lrEchoMismatch},   {SerialFaultKind::Silence, "", lrTimeout},
+      {SerialFaultKind::ErrorTail, "??", lrErrorReply},
+      {SerialFaultKind::ErrorTail, "?L", lrLocked},
+      {SerialFaultKind::ErrorTail, "?P", lrProtection},
+      {SerialFaultKind::ErrorTail, "?I", lrParameter},
+      {SerialFaultKind::ErrorTail, "?B", lrRunning},
+      {SerialFaultKind::ErrorTail, "XY", lrTimeout},
+      {SerialFaultKind::BadEcho, "", lrEchoMismatch},
+      {SerialFaultKind::Silence, "", lrTimeout},
       {SerialFaultKind::Flood, "", lrErrorReply},
   };
   for (const Case& c : cases) {
@@ -108,7 +112,8 @@ TEST_F(SerialExchange, RepliesSplitAtAnyOffsetAreJoined) {
     EXPECT_EQ(link().SendCommand("GP01", 500), lrOk) << cut;
     EXPECT_EQ(link().reply(), "0201\r") << cut;
   }
-  bench.module.AddFault({SerialFaultKind::Split, "GP01", 1, 1, "", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, ""});
+  bench.module.AddFault(
+      {SerialFaultKind::Split, "GP01", 1, 1, "", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, ""});
   EXPECT_EQ(link().SendCommand("GP01", 500), lrOk);
 }
 

@@ -14,7 +14,8 @@
 namespace tarn::sim {
 
 struct SimBench {
-  explicit SimBench(ModuleConfig cfg = {}) : cfg_copy(cfg), module(cfg), port(module, clock), socket(module, clock), ports(port) {
+  explicit SimBench(ModuleConfig cfg = {})
+      : cfg_copy(cfg), module(cfg), port(module, clock), socket(module, clock), ports(port) {
     link = std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings});
     link->SetModuleOutputHandler([this](std::string_view s) { output.append(s); });
   }

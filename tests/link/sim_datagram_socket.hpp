@@ -39,7 +39,8 @@ class SimDatagramSocket : public link::DatagramSocket {
       link::Ipv4 src = r.from_other_address ? link::Ipv4{127, 0, 0, 2} : address_;
       pending_.push_back({t, link::Datagram{r.data, src, module_port}});
     }
-    std::stable_sort(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return true;
   }
 
@@ -62,9 +63,9 @@ class SimDatagramSocket : public link::DatagramSocket {
   // Puts a datagram on the wire towards the link, `delay_ms` from now.
   void Inject(const link::Datagram& d, int delay_ms = 0) {
     pending_.push_back({clock_.NowMs() + static_cast<uint64_t>(delay_ms), d});
-    std::stable_sort(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-
 
   struct Sent {
     std::vector<uint8_t> data;

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     } else if (a == "--only-baud" && i + 1 < argc) {
       cfg.only_baud = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -36,11 +37,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto& m = cfg.eth.mac;
-  std::printf("pty: %s\nudp: 127.0.0.1:%u\nmac: %02x:%02x:%02x:%02x:%02x:%02x\nhardware id: %04x\n", pty.path().c_str(),
-              udp.port(), m[0], m[1], m[2], m[3], m[4], m[5], static_cast<unsigned>(cfg.hardware_id));
+  std::printf("pty: %s\nudp: 127.0.0.1:%u\nmac: %02x:%02x:%02x:%02x:%02x:%02x\nhardware id: %04x\n",
+              pty.path().c_str(), udp.port(), m[0], m[1], m[2], m[3], m[4], m[5],
+              static_cast<unsigned>(cfg.hardware_id));
   std::fflush(stdout);
   char line[256];
-  while (std::fgets(line, sizeof line, stdin)) {
-  }
+  while (std::fgets(line, sizeof line, stdin)) {}
   return 0;
 }

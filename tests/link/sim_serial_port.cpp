@@ -34,7 +34,9 @@ bool SimSerialPort::Open() {
   return true;
 }
 
-bool SimSerialPort::IsOpen() const { return open_; }
+bool SimSerialPort::IsOpen() const {
+  return open_;
+}
 
 void SimSerialPort::Schedule(const std::vector<Emission>& e) {
   uint64_t t = clock_.NowMs();
@@ -42,10 +44,13 @@ void SimSerialPort::Schedule(const std::vector<Emission>& e) {
     t += static_cast<uint64_t>(x.delay_ms);
     pending_.emplace_back(t, x.bytes);
   }
-  std::stable_sort(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-void SimSerialPort::Inject(const std::string& bytes, int delay_ms) { Schedule({{delay_ms, bytes}}); }
+void SimSerialPort::Inject(const std::string& bytes, int delay_ms) {
+  Schedule({{delay_ms, bytes}});
+}
 
 void SimSerialPort::Deliver() {
   Present();

@@ -31,8 +31,12 @@ class SimSerialPort : public link::SerialPort {
   size_t BytesAvailable() override;
   size_t Read(uint8_t* data, size_t max) override;
   bool WaitReadable(int timeout_ms) override;
-  void SetRts(bool on) override { lines.push_back(std::string("RTS=") + (on ? "1" : "0") + "@" + std::to_string(clock_.NowMs())); }
-  void SetDtr(bool on) override { lines.push_back(std::string("DTR=") + (on ? "1" : "0") + "@" + std::to_string(clock_.NowMs())); }
+  void SetRts(bool on) override {
+    lines.push_back(std::string("RTS=") + (on ? "1" : "0") + "@" + std::to_string(clock_.NowMs()));
+  }
+  void SetDtr(bool on) override {
+    lines.push_back(std::string("DTR=") + (on ? "1" : "0") + "@" + std::to_string(clock_.NowMs()));
+  }
 
   // Whether the module's device exists now (it is away for `reenumerate_ms` after a switch).
   bool Present();
@@ -42,8 +46,9 @@ class SimSerialPort : public link::SerialPort {
   const std::string device;
   int reenumerate_ms = 300;
   bool open_fails = false;
-  std::vector<std::pair<uint64_t, std::string>> writes;  // (virtual time, bytes) of every Write call
-  std::vector<std::string> lines;                        // modem line changes
+  std::vector<std::pair<uint64_t, std::string>>
+      writes;                      // (virtual time, bytes) of every Write call
+  std::vector<std::string> lines;  // modem line changes
 
  private:
   void Schedule(const std::vector<Emission>& e);

@@ -99,7 +99,9 @@ void PtyModule::Run() {
   while (!stop_) {
     int wait_ms = 5;
     if (!due.empty()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due.front().first - Clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(due.front().first - Clock::now())
+              .count();
       wait_ms = static_cast<int>(std::max<long long>(0, std::min<long long>(left, 5)));
     }
     pollfd p{master_, POLLIN, 0};
@@ -107,13 +109,15 @@ void PtyModule::Run() {
     if (r > 0 && (p.revents & POLLIN)) {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n > 0) {
-        auto emissions = module_.OnSerialBytes(reinterpret_cast<const uint8_t*>(buf), static_cast<size_t>(n), LineBaud());
+        auto emissions = module_.OnSerialBytes(reinterpret_cast<const uint8_t*>(buf),
+                                               static_cast<size_t>(n), LineBaud());
         Clock::time_point t = Clock::now();
         for (const Emission& e : emissions) {
           t += std::chrono::milliseconds(e.delay_ms);
           due.emplace_back(t, e.bytes);
         }
-        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(due.begin(), due.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
       }
     }
     while (!due.empty() && due.front().first <= Clock::now()) {
@@ -131,7 +135,8 @@ UdpModule::UdpModule(ModuleSim& module) : module_(module) {
   ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_ANY);  // loopback broadcasts reach only a socket bound to any address
+  a.sin_addr.s_addr =
+      htonl(INADDR_ANY);  // loopback broadcasts reach only a socket bound to any address
   a.sin_port = 0;
   socklen_t len = sizeof a;
   if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
@@ -174,7 +179,8 @@ void UdpModule::Run() {
     if (r > 0 && (p.revents & POLLIN)) {
       sockaddr_in from{};
       socklen_t len = sizeof from;
-      ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+      ssize_t n =
+          ::recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
       if (n > 0) {
         std::vector<uint8_t> req(buf.begin(), buf.begin() + n);
         Clock::time_point t = Clock::now();
@@ -182,13 +188,15 @@ void UdpModule::Run() {
           t += std::chrono::milliseconds(rep.delay_ms);
           due.push_back({t, rep.data, rep.from_other_address, from});
         }
-        std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+        std::stable_sort(due.begin(), due.end(),
+                         [](const Due& a, const Due& b) { return a.at < b.at; });
       }
     }
     while (!due.empty() && due.front().at <= Clock::now()) {
       const Due& d = due.front();
       int fd = d.other && other_fd_ >= 0 ? other_fd_ : fd_;
-      ::sendto(fd, d.data.data(), d.data.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+      ::sendto(fd, d.data.data(), d.data.size(), 0, reinterpret_cast<const sockaddr*>(&d.to),
+               sizeof d.to);
       due.pop_front();
     }
   }

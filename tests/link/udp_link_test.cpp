@@ -72,7 +72,8 @@ TEST_F(UdpLink, AKeptSocketStaysActiveAfterATimeOut) {
   bench.socket.Activate();
   EXPECT_EQ(link().ExecUdpCommand(6, nullptr, true, false, 800, 0), lrTimeout);
   EXPECT_TRUE(bench.socket.IsActive());
-  EXPECT_EQ(link().ExecUdpCommand(6, nullptr, true, false, 800, 0), lrOk);  // the retry still receives
+  EXPECT_EQ(link().ExecUdpCommand(6, nullptr, true, false, 800, 0),
+            lrOk);  // the retry still receives
 }
 
 TEST_F(UdpLink, DroppedAndLateRepliesAreAnsweredByTheRetry) {
@@ -85,7 +86,8 @@ TEST_F(UdpLink, DroppedAndLateRepliesAreAnsweredByTheRetry) {
 }
 
 TEST_F(UdpLink, OnlyTheSelectedModulesReplyToThisCommandEndsTheWait) {
-  for (UdpFaultKind k : {UdpFaultKind::WrongMac, UdpFaultKind::WrongCommand, UdpFaultKind::FromOtherAddress}) {
+  for (UdpFaultKind k :
+       {UdpFaultKind::WrongMac, UdpFaultKind::WrongCommand, UdpFaultKind::FromOtherAddress}) {
     bench.module.AddUdpFault({k, 8, 1, 50, 0});
     uint64_t t0 = bench.clock.NowMs();
     uint8_t info[24];

@@ -59,7 +59,8 @@ TEST(UdpLoopback, FlashUploadOverUdp) {
   ASSERT_TRUE(b.socket.Activate());
   EXPECT_EQ(b.link->WriteFlash(0x0401, image, 0, 1500), 1);
   b.socket.Deactivate();
-  EXPECT_EQ(b.module.FlashImage(512, 1536), std::vector<uint8_t>(image.begin(), image.begin() + 1536));
+  EXPECT_EQ(b.module.FlashImage(512, 1536),
+            std::vector<uint8_t>(image.begin(), image.begin() + 1536));
 }
 
 TEST(UdpLoopback, DroppedDatagramsAreSentAgain) {

@@ -157,7 +157,9 @@ TEST(Detection, ResetPulseBeforeTheSecondAttempt) {
   int id = 0;
   b.link->DetectUnit(500, false, id);
   ASSERT_EQ(b.port.lines.size(), 4u);
-  auto at = [&](int i) { return std::stoull(b.port.lines[i].substr(b.port.lines[i].find('@') + 1)); };
+  auto at = [&](int i) {
+    return std::stoull(b.port.lines[i].substr(b.port.lines[i].find('@') + 1));
+  };
   EXPECT_EQ(b.port.lines[0].substr(0, 5), "RTS=1");
   EXPECT_EQ(b.port.lines[1].substr(0, 5), "DTR=1");
   EXPECT_EQ(b.port.lines[2].substr(0, 5), "RTS=0");

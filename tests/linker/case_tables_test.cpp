@@ -62,7 +62,8 @@ TEST_F(case_tables, repeated_values_and_ranges) {
   valdesc three = constant(VAL_LONG, 3), one = constant(VAL_LONG, 1), five = constant(VAL_LONG, 5);
   cg.gen_case(&three, cases);
   cg.gen_case(&three, cases);
-  EXPECT_EQ(h.output_lines(), lines{"(2,4): Semantic Error - constant already used in case statement"});
+  EXPECT_EQ(h.output_lines(),
+            lines{"(2,4): Semantic Error - constant already used in case statement"});
   h.clear_output();
   sbin select;
   cg.gen_case_rel(&one, &five, 16, select);    // 1 To 5
@@ -72,8 +73,10 @@ TEST_F(case_tables, repeated_values_and_ranges) {
   EXPECT_EQ(h.output_lines(),
             lines{"(2,4): Semantic Error - first constant must be smaler equal second constant"});
   ASSERT_EQ(select.count, 12);
-  EXPECT_EQ((std::vector<int>{select.items[0], select.items[1], select.items[2]}), (std::vector<int>{16, 1, 5}));
-  EXPECT_EQ((std::vector<int>{select.items[4], select.items[5], select.items[6]}), (std::vector<int>{0, 3, 0}));
+  EXPECT_EQ((std::vector<int>{select.items[0], select.items[1], select.items[2]}),
+            (std::vector<int>{16, 1, 5}));
+  EXPECT_EQ((std::vector<int>{select.items[4], select.items[5], select.items[6]}),
+            (std::vector<int>{0, 3, 0}));
   EXPECT_EQ(select.items[8], 3);
 }
 
@@ -104,7 +107,8 @@ TEST_F(case_tables, the_1025th_case_is_refused) {
   valdesc extra = constant(VAL_LONG, 5000);
   cg.gen_case(&extra, cases);
   EXPECT_EQ(cg.errors, 1);
-  EXPECT_EQ(h.output_lines(), lines{"(2,4): Semantic Error - too many cases: at most 1024 are allowed"});
+  EXPECT_EQ(h.output_lines(),
+            lines{"(2,4): Semantic Error - too many cases: at most 1024 are allowed"});
   EXPECT_EQ(cases.count, 4096);
 }
 
@@ -116,20 +120,25 @@ TEST_F(case_tables, table_layout_per_byte_order) {
     sbin cases;
     for (int v : {0, 16, 1, 9, 20}) cases.push(v);  // relation 0 value 16 .. one row is 4 ints
     cases.count = 0;
-    cases.push(0); cases.push(-2); cases.push(0); cases.push(0x0102);
-    cases.push(16); cases.push(1); cases.push(9); cases.push(0x0304);
+    cases.push(0);
+    cases.push(-2);
+    cases.push(0);
+    cases.push(0x0102);
+    cases.push(16);
+    cases.push(1);
+    cases.push(9);
+    cases.push(0x0304);
     local.cg.gen_switch_table(cases, 0x55, 0x0506);
-    const std::vector<uint8_t> d(local.cg.data.data(), local.cg.data.data() + local.cg.data.length());
+    const std::vector<uint8_t> d(local.cg.data.data(),
+                                 local.cg.data.data() + local.cg.data.length());
     if (chip == 1) {
-      EXPECT_EQ(d, (std::vector<uint8_t>{StorageLabel, 0x55, 0, 0, 0, 16,
-                                         0, 0xFE, 0xFF, 0, 0, 0x02, 0x01,
-                                         16, 1, 0, 9, 0, 0x04, 0x03,
-                                         0x06, 0x05}));
+      EXPECT_EQ(
+          d, (std::vector<uint8_t>{StorageLabel, 0x55, 0,  0, 0, 16, 0, 0xFE, 0xFF, 0,    0,
+                                   0x02,         0x01, 16, 1, 0, 9,  0, 0x04, 0x03, 0x06, 0x05}));
     } else {
-      EXPECT_EQ(d, (std::vector<uint8_t>{StorageLabel, 0x55, 0, 0, 0, 0, 18,
-                                         0, 0, 0xFF, 0xFE, 0, 0, 0x02, 0x01,
-                                         0, 16, 0, 1, 0, 9, 0x04, 0x03,
-                                         0x06, 0x05}));
+      EXPECT_EQ(d, (std::vector<uint8_t>{
+                       StorageLabel, 0x55, 0, 0,  0, 0, 18, 0, 0,    0xFF, 0xFE, 0,   0,
+                       0x02,         0x01, 0, 16, 0, 1, 0,  9, 0x04, 0x03, 0x06, 0x05}));
     }
   }
 }
@@ -146,20 +155,16 @@ TEST_F(case_tables, length_field_forms) {
     int length;
     std::vector<uint8_t> bytes;
   } rows[] = {
-      {1, 5, {5}},
-      {2, 254, {254}},
-      {3, 261, {0, 5, 1}},
-      {1, 300, {0, 0x2C, 1}},
-      {4, 300, {1, 0x2C}},
-      {4, 2, {0, 2}},
-      {1, 65535, {0, 0xFF, 0xFF}},
+      {1, 5, {5}},         {2, 254, {254}}, {3, 261, {0, 5, 1}},         {1, 300, {0, 0x2C, 1}},
+      {4, 300, {1, 0x2C}}, {4, 2, {0, 2}},  {1, 65535, {0, 0xFF, 0xFF}},
   };
   for (const row& r : rows) {
     codegen_harness local;
     local.cg.chip = r.chip;
     binobj b;
     local.cg.put_block_length(r.length, b);
-    EXPECT_EQ(std::vector<uint8_t>(b.data(), b.data() + b.length()), r.bytes) << r.chip << " " << r.length;
+    EXPECT_EQ(std::vector<uint8_t>(b.data(), b.data() + b.length()), r.bytes)
+        << r.chip << " " << r.length;
     EXPECT_EQ(local.cg.data_block_size(b.data()), r.length + static_cast<int>(r.bytes.size()));
     EXPECT_EQ(local.cg.errors, 0);
   }
@@ -169,7 +174,9 @@ TEST_F(case_tables, data_block_longer_than_65535_bytes_is_an_error) {
   cg.line = 6;
   cg.put_block_length(70000, cg.data);
   EXPECT_EQ(cg.errors, 1);
-  EXPECT_EQ(h.output_lines(), lines{"(7,0): Semantic Error - data block too long: 70000 bytes, at most 65535 are allowed"});
+  EXPECT_EQ(
+      h.output_lines(),
+      lines{"(7,0): Semantic Error - data block too long: 70000 bytes, at most 65535 are allowed"});
 }
 
 TEST_F(case_tables, new_data_block_only_in_pass_2) {

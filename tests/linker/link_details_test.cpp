@@ -88,9 +88,15 @@ TEST_F(link_details, case_table_distances_in_both_byte_orders) {
     valdesc sel;
     sel.type = TYP_INT;
     c.gen_switch(cases, &table, &sel);
-    cases.push(0); cases.push(-5); cases.push(0); cases.push(before);
+    cases.push(0);
+    cases.push(-5);
+    cases.push(0);
+    cases.push(before);
     const int after = c.new_label();
-    cases.push(16); cases.push(1); cases.push(9); cases.push(after);
+    cases.push(16);
+    cases.push(1);
+    cases.push(9);
+    cases.push(after);
     c.gen_op(Dup);
     c.place_label(after);
     c.gen_op32(LoadImm32, 0xA);
@@ -106,13 +112,14 @@ TEST_F(link_details, case_table_distances_in_both_byte_orders) {
     const uint8_t* img = c.linked->data();
     const int p = static_cast<int>(sw.value - address_of(c, 0));
     auto field = [&](int at) {
-      return chip == 4 ? static_cast<uint16_t>(img[at] << 8 | img[at + 1]) : static_cast<uint16_t>(img[at] | img[at + 1] << 8);
+      return chip == 4 ? static_cast<uint16_t>(img[at] << 8 | img[at + 1])
+                       : static_cast<uint16_t>(img[at] | img[at + 1] << 8);
     };
     const int entry = chip == 4 ? 8 : 7;
     const int content = p + (chip == 4 ? 2 : 1);
     if (chip == 4) {
       EXPECT_EQ(field(p), 2 * 8 + 2);
-      EXPECT_EQ(field(content), 0);       // relation, two bytes high first
+      EXPECT_EQ(field(content), 0);  // relation, two bytes high first
       EXPECT_EQ(field(content + 2), static_cast<uint16_t>(-5));
     } else {
       EXPECT_EQ(img[p], 2 * 7 + 2);
@@ -154,7 +161,8 @@ TEST_F(link_details, function_and_data_pointers_become_load_imm32) {
     EXPECT_EQ(v.code[3].op, LoadImm32);
     EXPECT_EQ(v.code[3].value, chip == 4 ? 0x80000000u + f_at : f_at);
     EXPECT_EQ(v.code[4].op, LoadImm32);
-    EXPECT_EQ(v.code[4].value, chip == 4 ? 0x80000002u + address_of(c, block) : address_of(c, block));
+    EXPECT_EQ(v.code[4].value,
+              chip == 4 ? 0x80000002u + address_of(c, block) : address_of(c, block));
   }
 }
 

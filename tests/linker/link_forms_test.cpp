@@ -16,9 +16,9 @@ struct form_case {
 };
 
 const form_case form_cases[] = {
-    {Goto, false},      {Call, false},        {BranchFalse, false}, {BranchFalse32, false},
-    {StorageCopy, true}, {Switch, true},      {ForCheck, false},    {ForJump, false},
-    {LoadFlash16, true},
+    {Goto, false},          {Call, false},       {BranchFalse, false},
+    {BranchFalse32, false}, {StorageCopy, true}, {Switch, true},
+    {ForCheck, false},      {ForJump, false},    {LoadFlash16, true},
 };
 
 int long_form(int op) {
@@ -95,8 +95,10 @@ TEST_F(link_forms, every_form_and_operand_per_chip_and_target) {
         ASSERT_TRUE(v.ok) << v.error;
 
         // The start stub (Stop, Call main, Stop) comes first.
-        std::optional<linked_insn> ref = find_op(v, static_cast<uint8_t>(expected_form(fc.op, chip, w)), 3);
-        ASSERT_TRUE(ref.has_value()) << disassemble_linked_image(c.linked->data(), c.linked->length());
+        std::optional<linked_insn> ref =
+            find_op(v, static_cast<uint8_t>(expected_form(fc.op, chip, w)), 3);
+        ASSERT_TRUE(ref.has_value())
+            << disassemble_linked_image(c.linked->data(), c.linked->length());
         uint32_t expected_target;
         if (fc.data_target) {
           int block = v.data_pos;

@@ -23,8 +23,8 @@ constexpr uint32_t MARKER = 0xC0000000u;
 // What a tagged reference must point at.
 struct expectation {
   enum kind_t { code_label, data_block, func_ptr, data_ptr, case_table } kind;
-  int label;         // code label (code_label, func_ptr) or data label
-  uint8_t data_id;   // first content byte of the data block
+  int label;                     // code label (code_label, func_ptr) or data label
+  uint8_t data_id;               // first content byte of the data block
   std::vector<int> case_labels;  // case_table: case labels then the default label
 };
 
@@ -92,7 +92,8 @@ struct generator {
           }
           break;
         case 1: {
-          static const uint8_t jumps[] = {Goto, BranchFalse, BranchTrue, BranchFalse32, BranchTrue32};
+          static const uint8_t jumps[] = {Goto, BranchFalse, BranchTrue, BranchFalse32,
+                                          BranchTrue32};
           const int l = labels[pick(static_cast<int>(labels.size()))];
           tag({expectation::code_label, l, 0, {}});
           cg.gen_op32(jumps[pick(5)], static_cast<uint32_t>(l));
@@ -128,7 +129,10 @@ struct generator {
             static const uint8_t refs[] = {StorageCopy, LoadFlash8, LoadFlash16_SExt, LoadStorePtr};
             const int d = data_labels[pick(static_cast<int>(data_labels.size()))];
             const uint8_t op = refs[pick(4)];
-            tag({op == LoadStorePtr ? expectation::data_ptr : expectation::data_block, d, data_ids[d], {}});
+            tag({op == LoadStorePtr ? expectation::data_ptr : expectation::data_block,
+                 d,
+                 data_ids[d],
+                 {}});
             cg.gen_op32(op, static_cast<uint32_t>(d));
           }
           break;
@@ -157,9 +161,7 @@ struct generator {
           cg.gen_switch_table(cases, table, dflt);
           break;
         }
-        case 8:
-          cg.line += 1 + pick(3);
-          break;
+        case 8: cg.line += 1 + pick(3); break;
         default: {
           static const uint8_t plain[] = {Add16Sig, Dup, Swap16, Not16, Ret};
           const int which = pick(8);
@@ -188,7 +190,9 @@ std::map<int, uint32_t> label_addresses(const linked_image_view& v) {
     const linked_insn& in = v.code[i];
     if (in.op != LoadImm32 || (in.value & 0xF0000000u) != MARKER) continue;
     size_t j = i;
-    while (j > 0 && (v.code[j - 1].op == NOP || v.code[j - 1].op == Addr_Trans || v.code[j - 1].op == Line)) --j;
+    while (j > 0 &&
+           (v.code[j - 1].op == NOP || v.code[j - 1].op == Addr_Trans || v.code[j - 1].op == Line))
+      --j;
     result[static_cast<int>(in.value & 0x0FFFFFFF)] = v.code[j].address;
   }
   return result;
@@ -210,7 +214,9 @@ void check_image(const codegen& cg, const generator& g, run_result& r) {
     const int p = static_cast<int>(address - base);
     if (p < v.data_pos || p + 3 > len) return false;
     const int prefix = cg.chip == 4 ? 2 : img[p] != 0 ? 1 : 3;
-    const int size = cg.chip == 4 ? (img[p] << 8 | img[p + 1]) : img[p] != 0 ? img[p] : (img[p + 1] | img[p + 2] << 8);
+    const int size = cg.chip == 4  ? (img[p] << 8 | img[p + 1])
+                     : img[p] != 0 ? img[p]
+                                   : (img[p + 1] | img[p + 2] << 8);
     if (p + prefix + size > len) return false;
     if (cg.chip == 4 && (address & 1)) return false;  // chip 4 aligns data blocks
     if (cg.chip != 4 && address < 0x10000 && address + prefix + size > 0x10000) return false;
@@ -221,22 +227,26 @@ void check_image(const codegen& cg, const generator& g, run_result& r) {
     const linked_insn& in = v.code[i];
     // No instruction but Addr_Trans and NOP on the last byte of the first bank.
     if (cg.chip != 4 && in.address <= 0xFFFF && in.address + in.len > 0xFFFF) {
-      EXPECT_TRUE(in.op == Addr_Trans || in.op == NOP) << opcode_table[in.op].name << " at " << in.address;
+      EXPECT_TRUE(in.op == Addr_Trans || in.op == NOP)
+          << opcode_table[in.op].name << " at " << in.address;
     }
     if (in.op != IndexCheck) continue;
     size_t k = i + 1;
-    while (k < v.code.size() && (v.code[k].op == NOP || v.code[k].op == Addr_Trans || v.code[k].op == LoadImm8)) ++k;
+    while (k < v.code.size() &&
+           (v.code[k].op == NOP || v.code[k].op == Addr_Trans || v.code[k].op == LoadImm8))
+      ++k;
     if (k >= v.code.size()) continue;
     const linked_insn& ref = v.code[k];
     const expectation& e = g.tags.at(static_cast<int>(in.value));
     ++r.checked;
     switch (e.kind) {
       case expectation::code_label:
-        if (ref.kind == LOP_NONE || ref.kind == LOP_U8 || ref.kind == LOP_U16 || ref.op == IndexCheck ||
-            ref.op == LoadImm32)
+        if (ref.kind == LOP_NONE || ref.kind == LOP_U8 || ref.kind == LOP_U16 ||
+            ref.op == IndexCheck || ref.op == LoadImm32)
           break;  // a folded branch left nothing behind
         ASSERT_TRUE(labels.count(e.label)) << "label " << e.label;
-        EXPECT_EQ(ref.value, labels.at(e.label)) << opcode_table[ref.op].name << " at " << ref.address;
+        EXPECT_EQ(ref.value, labels.at(e.label))
+            << opcode_table[ref.op].name << " at " << ref.address;
         if (cg.chip == 4) {
           EXPECT_TRUE(ref.kind == LOP_ADDR24 || ref.kind == LOP_ADDR24_FRAME);
         }
@@ -250,7 +260,8 @@ void check_image(const codegen& cg, const generator& g, run_result& r) {
         EXPECT_TRUE(block_at(ref.value - (cg.chip == 4 ? 0x80000002u : 0u), e.data_id));
         break;
       case expectation::data_block:
-        EXPECT_TRUE(block_at(ref.value, e.data_id)) << opcode_table[ref.op].name << " at " << ref.address;
+        EXPECT_TRUE(block_at(ref.value, e.data_id))
+            << opcode_table[ref.op].name << " at " << ref.address;
         break;
       case expectation::case_table: {
         ASSERT_TRUE(ref.op == Switch || ref.op == Switch_24);
@@ -258,7 +269,8 @@ void check_image(const codegen& cg, const generator& g, run_result& r) {
         const int content = p + (cg.chip == 4 ? 2 : 1);
         const int entry = cg.chip == 4 ? 8 : 7;
         for (size_t c = 0; c < e.case_labels.size(); ++c) {
-          const int field = content + static_cast<int>(c) * entry + (c + 1 < e.case_labels.size() ? entry - 2 : 0);
+          const int field = content + static_cast<int>(c) * entry +
+                            (c + 1 < e.case_labels.size() ? entry - 2 : 0);
           const uint16_t raw = static_cast<uint16_t>(img[field] | img[field + 1] << 8);
           const uint16_t distance = cg.chip == 4 ? static_cast<uint16_t>(raw >> 8 | raw << 8) : raw;
           EXPECT_EQ(static_cast<uint16_t>(labels.at(e.case_labels[c]) - ref.address), distance);

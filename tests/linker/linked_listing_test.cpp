@@ -48,7 +48,8 @@ TEST(linked_listing, damaged_images_are_reported) {
   EXPECT_FALSE(v.ok);
   EXPECT_NE(v.error.find("cut off"), std::string::npos);
   image.back() = 200;
-  EXPECT_NE(decode_linked_image(image.data(), image.size()).error.find("unknown opcode"), std::string::npos);
+  EXPECT_NE(decode_linked_image(image.data(), image.size()).error.find("unknown opcode"),
+            std::string::npos);
 }
 
 TEST(output_file, replaces_whole_files_only) {
@@ -70,7 +71,8 @@ TEST(output_file, replaces_whole_files_only) {
   EXPECT_TRUE(remove_output_file(path));  // already gone
   EXPECT_FALSE(fs::exists(path));
   size_t entries = 0;
-  for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() == "isdir" ? 0 : 1;
+  for (const auto& e : fs::directory_iterator(dir))
+    entries += e.path().filename() == "isdir" ? 0 : 1;
   EXPECT_EQ(entries, 0u);  // no temporaries left
   fs::remove_all(dir);
 }
@@ -95,7 +97,8 @@ TEST(output_file, a_name_of_the_longest_allowed_length_is_written) {
 // The output names are made from the input's name, so an input named like an output must
 // survive the writers: it is neither replaced nor deleted, also through another path to it.
 TEST(output_file, the_input_file_is_never_replaced_or_removed) {
-  const fs::path dir = fs::temp_directory_path() / ("tarn_output_input_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("tarn_output_input_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "sub");
   const std::string source = (dir / "prog.map").string();

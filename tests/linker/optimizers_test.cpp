@@ -15,17 +15,17 @@ class optimizers : public codegen_fixture {
 
 TEST_F(optimizers, constant_branches_fold) {
   cg.gen_op8(LoadImm8, 1);
-  cg.gen_op32(BranchFalse, 7);     // never taken: both vanish
+  cg.gen_op32(BranchFalse, 7);  // never taken: both vanish
   cg.gen_op8(LoadImm8, 0);
-  cg.gen_op32(BranchFalse, 8);     // always taken: Goto
+  cg.gen_op32(BranchFalse, 8);  // always taken: Goto
   cg.gen_op16(LoadImm16, 0x100);
-  cg.gen_op32(BranchTrue32, 9);    // always taken
+  cg.gen_op32(BranchTrue32, 9);  // always taken
   cg.gen_op32(LoadImm32, 0);
-  cg.gen_op32(BranchTrue, 10);     // never taken
+  cg.gen_op32(BranchTrue, 10);  // never taken
   cg.gen_op8(LoadImm8, 1);
-  cg.gen_op(Dup);                  // no branch: unchanged
+  cg.gen_op(Dup);  // no branch: unchanged
   cg.gen_op(Init_DB);
-  cg.gen_op8(LoadImm8, 0);         // the data area is not scanned
+  cg.gen_op8(LoadImm8, 0);  // the data area is not scanned
   cg.gen_op32(BranchFalse, 11);
   cg.fold_constant_branches(cg.code);
   lines expected(7 + 2, "Ignore");
@@ -80,8 +80,14 @@ void build_program(codegen& cg) {
   cg.gen_op32(Switch, static_cast<uint32_t>(table));
   cg.gen_op32(LoadImm32, 0x5A);  // after the Switch, before any case label: still copied
   const int case1 = cg.new_label(), case2 = cg.new_label(), end = cg.new_label();
-  cases.push(0); cases.push(1); cases.push(0); cases.push(case1);
-  cases.push(0); cases.push(2); cases.push(0); cases.push(case2);
+  cases.push(0);
+  cases.push(1);
+  cases.push(0);
+  cases.push(case1);
+  cases.push(0);
+  cases.push(2);
+  cases.push(0);
+  cases.push(case2);
   cg.place_label(case1);
   cg.gen_op32(LoadImm32, 0xC1);
   cg.gen_op32(Goto, static_cast<uint32_t>(end));
@@ -123,7 +129,8 @@ TEST_F(optimizers, unused_code_is_left_out_and_used_code_kept) {
     EXPECT_TRUE(marker(0xC2));
     EXPECT_EQ(marker(0xDEAD), !optimize);
     // The data area: the used block stays, the one only the unused function copies goes.
-    const std::vector<uint8_t> data(c.linked->data() + v.data_pos, c.linked->data() + c.linked->length());
+    const std::vector<uint8_t> data(c.linked->data() + v.data_pos,
+                                    c.linked->data() + c.linked->length());
     auto contains = [&](uint8_t b) { return std::find(data.begin(), data.end(), b) != data.end(); };
     EXPECT_TRUE(contains(0xA1));
     EXPECT_EQ(contains(0xB1), !optimize);

@@ -89,7 +89,7 @@ TEST_F(statements, break_and_continue_targets) {
   cg.gen_break(tok());     // leaves the switch
   cg.gen_continue(tok());  // continues the loop
   cg.end_breakable(tok());
-  cg.gen_break(tok());     // leaves the loop
+  cg.gen_break(tok());  // leaves the loop
   cg.end_loop(tok());
   EXPECT_EQ(h.listing(), (lines{"Goto " + std::to_string(sw_brk), "Goto " + std::to_string(cont),
                                 "Goto " + std::to_string(brk)}));
@@ -102,8 +102,9 @@ TEST_F(statements, break_and_continue_outside_loops) {
   cg.gen_break(tok(9, 5));
   cg.gen_continue(tok(10, 1));
   EXPECT_TRUE(h.listing().empty());
-  EXPECT_EQ(h.output_lines(), (lines{"(10,5): Semantic Error - Break not allowed at this position",
-                                     "(11,1): Semantic Error - Continue only allowed inside loops"}));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"(10,5): Semantic Error - Break not allowed at this position",
+                   "(11,1): Semantic Error - Continue only allowed inside loops"}));
   h.clear_output();
   h.set_dialect(LANG_TARNBASIC);
   cg.gen_break(tok(2, 1));
@@ -131,7 +132,9 @@ TEST_F(statements, label_stack_overflow_and_underflow_count_twice) {
   int brk = 0;
   cg.begin_breakable(&brk, tok());
   EXPECT_EQ(cg.errors, 2);
-  EXPECT_NE(h.out.find("internal compiler error - Small Binary (lbreak) Overflow"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("internal compiler error - Small Binary (lbreak) Overflow"),
+            std::string::npos)
+      << h.out;
   cg.lbreak.count = 0;
   cg.end_loop(tok());
   EXPECT_EQ(cg.errors, 6);
@@ -147,17 +150,19 @@ TEST_F(statements, labels_jumps_and_branches) {
   const int first = once;
   cg.gen_goto_once(&once);
   EXPECT_EQ(once, first);
-  valdesc i = value_of(TYP_INT), l = value_of(TYP_LONG), d = value_of(TYP_DWORD), f = value_of(TYP_FLOAT);
+  valdesc i = value_of(TYP_INT), l = value_of(TYP_LONG), d = value_of(TYP_DWORD),
+          f = value_of(TYP_FLOAT);
   cg.gen_branch(&i, 0, 7);
   cg.gen_branch(&l, 0, 7);
   cg.gen_branch(&d, 1, 7);
   cg.gen_branch(&f, 1, 7);
   int b = 0;
   cg.gen_branch_new(&i, 1, &b);
-  const std::string p = std::to_string(placed), j = std::to_string(jumped), o = std::to_string(once);
-  EXPECT_EQ(h.listing(), (lines{"Label " + p, "Goto " + j, "Goto " + o, "Goto " + o, "BranchFalse 7",
-                                "BranchFalse32 7", "BranchTrue32 7", "BranchTrue 7",
-                                "BranchTrue " + std::to_string(b)}));
+  const std::string p = std::to_string(placed), j = std::to_string(jumped),
+                    o = std::to_string(once);
+  EXPECT_EQ(h.listing(), (lines{"Label " + p, "Goto " + j, "Goto " + o, "Goto " + o,
+                                "BranchFalse 7", "BranchFalse32 7", "BranchTrue32 7",
+                                "BranchTrue 7", "BranchTrue " + std::to_string(b)}));
 }
 
 // A string constant or a void function's result is not on the stack: a branch on it is
@@ -215,9 +220,9 @@ TEST_F(statements, for_statement_layout_and_first_part_drop) {
   cg.end_loop(tok());
   cg.end_statement();
   const auto n = [](int x) { return std::to_string(x); };
-  EXPECT_EQ(h.listing(), (lines{"LoadImm8 9", "Drop 1", "Label " + n(top), "LoadImm8 1", "BranchFalse " + n(brk),
-                                "Not16", "Swap16", "Label " + n(cont), "LoadImm8 2", "Drop 1", "Goto " + n(top),
-                                "Label " + n(brk)}));
+  EXPECT_EQ(h.listing(), (lines{"LoadImm8 9", "Drop 1", "Label " + n(top), "LoadImm8 1",
+                                "BranchFalse " + n(brk), "Not16", "Swap16", "Label " + n(cont),
+                                "LoadImm8 2", "Drop 1", "Goto " + n(top), "Label " + n(brk)}));
   EXPECT_EQ(cg.out, &cg.code);
   EXPECT_EQ(cg.line_records, 1);
 }
@@ -235,8 +240,8 @@ TEST_F(statements, do_loop_continue_goes_to_the_condition) {
   cg.place_label(brk);
   cg.end_loop(tok());
   const auto n = [](int x) { return std::to_string(x); };
-  EXPECT_EQ(h.listing(), (lines{"Label " + n(top), "Goto " + n(cont), "Label " + n(cont), "LoadImm8 1",
-                                "BranchTrue " + n(top), "Label " + n(brk)}));
+  EXPECT_EQ(h.listing(), (lines{"Label " + n(top), "Goto " + n(cont), "Label " + n(cont),
+                                "LoadImm8 1", "BranchTrue " + n(top), "Label " + n(brk)}));
 }
 
 TEST_F(statements, tarnbasic_for_instructions) {
@@ -290,7 +295,8 @@ TEST_F(statements, converted_return_value_warns_when_asked) {
   valdesc v = value_of(TYP_INT);
   cg.gen_return(&v);
   EXPECT_EQ(h.listing(), (lines{"ConvertOp 12", "Ret"}));
-  EXPECT_EQ(h.output_lines(), (lines{"(5,2): Warning - return value was converted from 'int' to 'long'"}));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"(5,2): Warning - return value was converted from 'int' to 'long'"}));
   EXPECT_EQ(cg.warnings, 1);
 }
 

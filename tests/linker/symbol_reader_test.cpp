@@ -9,7 +9,9 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-void put16(bytes& b, unsigned v) { b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+void put16(bytes& b, unsigned v) {
+  b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+}
 void put32(bytes& b, uint32_t v) {
   put16(b, v & 0xFFFF);
   put16(b, v >> 16);
@@ -93,7 +95,8 @@ TEST(symbol_reader, damaged_records) {
       {"unterminated file name", record(SYM_FILES, {'a', 'b'})},
       {"odd line table", record(SYM_LINES, {1, 2, 3})},
       {"unterminated scope name", record(SYM_SCOPES, record(SYM_SCOPE, {0, 0, 0, 0, 0, 'x'}))},
-      {"short variable", record(SYM_SCOPES, record(SYM_SCOPE, cat({{0, 0, 0, 0, 0, 'x', 0}, record(SYM_VAR, {33, 0})})))},
+      {"short variable", record(SYM_SCOPES, record(SYM_SCOPE, cat({{0, 0, 0, 0, 0, 'x', 0},
+                                                                   record(SYM_VAR, {33, 0})})))},
   };
   for (const row& r : rows) {
     symbol_file sf;

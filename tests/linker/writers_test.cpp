@@ -32,7 +32,9 @@ bytes read_bytes(const fs::path& p) {
   return bytes(s.begin(), s.end());
 }
 
-void put16(bytes& b, unsigned v) { b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+void put16(bytes& b, unsigned v) {
+  b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+}
 void put32(bytes& b, uint32_t v) {
   put16(b, v & 0xFFFF);
   put16(b, v >> 16);
@@ -131,9 +133,11 @@ TEST_F(writers, counts_statistics_and_image) {
   build(1);
   cg.warnings = 1;
   cg.write_bytecode();
-  EXPECT_EQ(h.output_lines(), (lines{"one warning generated", "24 bytes (2.6%) global Variables",
-                                     "Generating Bytecode - " + std::to_string(cg.linked->length()) + " bytes.."}));
-  EXPECT_EQ(read_bytes(file(".bc")), bytes(cg.linked->data(), cg.linked->data() + cg.linked->length()));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"one warning generated", "24 bytes (2.6%) global Variables",
+                   "Generating Bytecode - " + std::to_string(cg.linked->length()) + " bytes.."}));
+  EXPECT_EQ(read_bytes(file(".bc")),
+            bytes(cg.linked->data(), cg.linked->data() + cg.linked->length()));
   EXPECT_EQ(cg.errors, 0);
 }
 
@@ -160,8 +164,10 @@ TEST_F(writers, statistics_per_chip) {
   } rows[] = {
       {1, 0, {"0 bytes (0.0%) global Variables"}},
       {2, 2000, {"0 bytes (4kb:0.0% - 64kb:0.0%) global Variables"}},
-      {2, 3000,
-       {"0 bytes (4kb:0.0% - 64kb:0.0%) global Variables", "3000 bytes (4kb:120.3% - 64kb:4.7%) local Variables"}},
+      {2,
+       3000,
+       {"0 bytes (4kb:0.0% - 64kb:0.0%) global Variables",
+        "3000 bytes (4kb:120.3% - 64kb:4.7%) local Variables"}},
       {4, 60000, {"0 bytes (0.0%) global Variables", "60000 bytes (101.0%) local Variables"}},
   };
   for (const row& r : rows) {
@@ -170,7 +176,9 @@ TEST_F(writers, statistics_per_chip) {
     symentry* f = local.cg.fsym->add("f", TYP_VOID, 0);
     auto* t = new symtable();
     f->set_attach_table(4, t);
-    if (r.local_bytes) add_var(t, "big", TYP_CHAR, MOD_LOCALVAR | MOD_ARRAY, 0, {static_cast<uint16_t>(r.local_bytes)});
+    if (r.local_bytes)
+      add_var(t, "big", TYP_CHAR, MOD_LOCALVAR | MOD_ARRAY, 0,
+              {static_cast<uint16_t>(r.local_bytes)});
     local.cg.print_statistics();
     EXPECT_EQ(local.output_lines(), r.expected) << r.chip << " " << r.local_bytes;
   }
@@ -186,7 +194,8 @@ bytes expected_symbol_file(const codegen& cg, bool with_lines) {
   bytes f = record(SYM_FILES, files);
   out.insert(out.end(), f.begin(), f.end());
   bytes scopes;
-  auto scope = [&](uint16_t first, uint16_t last, uint8_t file, const std::string& name, const bytes& vars) {
+  auto scope = [&](uint16_t first, uint16_t last, uint8_t file, const std::string& name,
+                   const bytes& vars) {
     bytes p;
     put16(p, first);
     put16(p, last);
@@ -197,15 +206,17 @@ bytes expected_symbol_file(const codegen& cg, bool with_lines) {
     scopes.insert(scopes.end(), r.begin(), r.end());
   };
   bytes globals;
-  for (const bytes& v : {var_record(TYP_INT, MOD_GLOBALVAR, 2, "counter"),
-                         var_record(TYP_INT, MOD_GLOBALVAR | MOD_ARRAY, 22, "grid", {2, 5}),
-                         var_record(TYP_CHAR, MOD_GLOBALVAR | MOD_PTR, 24, "text"),
-                         var_record(TYP_BYTE, MOD_GLOBALVAR | MOD_FLASH | MOD_ARRAY, 0, "table", {4})})
+  for (const bytes& v :
+       {var_record(TYP_INT, MOD_GLOBALVAR, 2, "counter"),
+        var_record(TYP_INT, MOD_GLOBALVAR | MOD_ARRAY, 22, "grid", {2, 5}),
+        var_record(TYP_CHAR, MOD_GLOBALVAR | MOD_PTR, 24, "text"),
+        var_record(TYP_BYTE, MOD_GLOBALVAR | MOD_FLASH | MOD_ARRAY, 0, "table", {4})})
     globals.insert(globals.end(), v.begin(), v.end());
   scope(0, 0, 0, "$GLOBAL$", globals);
   bytes main_vars;
-  for (const bytes& v : {var_record(TYP_LONG, MOD_PARAM, 14, "a"), var_record(TYP_INT, MOD_LOCALVAR, 8, "x"),
-                         var_record(TYP_CHAR, MOD_LOCALVAR | MOD_ARRAY, 2, "buf", {6})})
+  for (const bytes& v :
+       {var_record(TYP_LONG, MOD_PARAM, 14, "a"), var_record(TYP_INT, MOD_LOCALVAR, 8, "x"),
+        var_record(TYP_CHAR, MOD_LOCALVAR | MOD_ARRAY, 2, "buf", {6})})
     main_vars.insert(main_vars.end(), v.begin(), v.end());
   scope(3, 9, 0, "main", main_vars);
   scope(0, 0, 0, "putc", {});
@@ -221,7 +232,8 @@ TEST_F(writers, symbol_file_byte_for_byte) {
   cg.write_symbols();
   const bytes written = read_bytes(file(".tcsym"));
   EXPECT_EQ(written, expected_symbol_file(cg, false));
-  EXPECT_EQ(h.output_lines(), lines{"Writing Symbols - " + std::to_string(written.size()) + " bytes.."});
+  EXPECT_EQ(h.output_lines(),
+            lines{"Writing Symbols - " + std::to_string(written.size()) + " bytes.."});
   symbol_file sf;
   ASSERT_TRUE(load_symbol_file(file(".tcsym").string(), sf));
   EXPECT_FALSE(sf.has_lines);
@@ -355,8 +367,11 @@ TEST_F(writers, a_file_that_cannot_be_created_counts_an_error) {
   cg.write_symbols();
   EXPECT_EQ(cg.errors, 3);  // .bc, .def (then no .bca) and .tcsym
   const lines out = h.output_lines();
-  EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".bc"), out.end()) << h.out;
-  EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".tcsym"), out.end());
+  EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".bc"),
+            out.end())
+      << h.out;
+  EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
+            out.end());
 }
 
 // A write cut short by the file-size limit leaves the old file whole and no temporary.
@@ -373,8 +388,10 @@ TEST_F(writers, a_short_write_leaves_no_truncated_file) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(cg.errors, 2);  // the image and the longer of the assembler files
-  EXPECT_NE(h.out.find("Error - Could not write file " + file(".bc").string()), std::string::npos) << h.out;
-  EXPECT_NE(h.out.find("Error - Could not write file " + file(".def").string()), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("Error - Could not write file " + file(".bc").string()), std::string::npos)
+      << h.out;
+  EXPECT_NE(h.out.find("Error - Could not write file " + file(".def").string()), std::string::npos)
+      << h.out;
   EXPECT_FALSE(fs::exists(file(".def")));
   EXPECT_EQ(read_text(file(".bc")), "previous image");
   for (const auto& entry : fs::directory_iterator(dir))

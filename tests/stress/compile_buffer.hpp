@@ -9,11 +9,11 @@
 #include <string>
 
 struct compile_buffer_result {
-    int exit_code = 0;         // what tarncomp would return (0 or 1)
-    std::string output;        // standard output of the compilation
-    bool image_written = false;
-    bool image_balanced = true;
-    std::string balance_report;  // the stack checker's problems when the image is unbalanced
+  int exit_code = 0;   // what tarncomp would return (0 or 1)
+  std::string output;  // standard output of the compilation
+  bool image_written = false;
+  bool image_balanced = true;
+  std::string balance_report;  // the stack checker's problems when the image is unbalanced
 };
 
 // Compiles data (the raw file bytes: CR dropped and cut at 0x1A as tarncomp reads them).

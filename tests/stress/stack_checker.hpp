@@ -29,12 +29,12 @@
 #include <vector>
 
 struct stack_check_result {
-    bool decoded = false;               // the code could be decoded at all
-    bool balanced = false;              // decoded, and no problem was found
-    std::vector<std::string> problems;  // one line per fault: address, instruction, what, path
-    int instructions = 0;               // instructions decoded
-    int routines = 0;                   // routines walked (called ones and unreached code)
-    int unsettled = 0;                  // unknown results that no check decided (harmless)
+  bool decoded = false;               // the code could be decoded at all
+  bool balanced = false;              // decoded, and no problem was found
+  std::vector<std::string> problems;  // one line per fault: address, instruction, what, path
+  int instructions = 0;               // instructions decoded
+  int routines = 0;                   // routines walked (called ones and unreached code)
+  int unsettled = 0;                  // unknown results that no check decided (harmless)
 };
 
 // Checks an image held in memory.

@@ -16,13 +16,19 @@ codegen_harness::~codegen_harness() {
   set_console_capture(nullptr);
   tarnlog::set_memory_sink(nullptr);
   g_type_names = tc_type_names.data();
-  if (made_catalogue_) destroy_catalogue();
-  else if (tsilangForm) set_language(LANG_ENGLISH);
+  if (made_catalogue_)
+    destroy_catalogue();
+  else if (tsilangForm)
+    set_language(LANG_ENGLISH);
 }
 
-lines codegen_harness::listing() const { return disassemble_intermediate(cg.code); }
+lines codegen_harness::listing() const {
+  return disassemble_intermediate(cg.code);
+}
 
-lines codegen_harness::listing(const binobj& buffer) const { return disassemble_intermediate(buffer); }
+lines codegen_harness::listing(const binobj& buffer) const {
+  return disassemble_intermediate(buffer);
+}
 
 void codegen_harness::clear_code() {
   cg.code.clear();

@@ -15,58 +15,54 @@ namespace {
 
 // Standard error into a string for the lifetime of the object.
 class CaptureStderr {
-public:
-    CaptureStderr() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CaptureStderr() { std::cerr.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
+ public:
+  CaptureStderr() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CaptureStderr() { std::cerr.rdbuf(saved_); }
+  std::string text() const { return text_.str(); }
 
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
+ private:
+  std::ostringstream text_;
+  std::streambuf* saved_;
 };
 
 }  // namespace
 
-ParseRun parse(std::string_view source, int emit, std::set<std::string> functions)
-{
-    tbas_recording::reset();
-    tbas_recording::functions = std::move(functions);
-    g_codegen.emit = emit;
-    std::istringstream input{std::string(source)};
-    ParseRun run;
-    {
-        CaptureStderr err;
-        TBAS_Lexer lexer(input);
-        TBAS_Parser parser(lexer);
-        parser.lexer = &lexer;
-        parser.program();
-        run.lexer_line = lexer.getLine();
-        run.err = err.text();
-    }
-    run.calls = recording::calls();
-    run.errors = g_codegen.errors;
-    return run;
+ParseRun parse(std::string_view source, int emit, std::set<std::string> functions) {
+  tbas_recording::reset();
+  tbas_recording::functions = std::move(functions);
+  g_codegen.emit = emit;
+  std::istringstream input{std::string(source)};
+  ParseRun run;
+  {
+    CaptureStderr err;
+    TBAS_Lexer lexer(input);
+    TBAS_Parser parser(lexer);
+    parser.lexer = &lexer;
+    parser.program();
+    run.lexer_line = lexer.getLine();
+    run.err = err.text();
+  }
+  run.calls = recording::calls();
+  run.errors = g_codegen.errors;
+  return run;
 }
 
 std::vector<std::string> callsStartingWith(const ParseRun& run,
-                                           const std::vector<std::string>& prefixes)
-{
-    return recording::starting_with(run.calls, prefixes);
+                                           const std::vector<std::string>& prefixes) {
+  return recording::starting_with(run.calls, prefixes);
 }
 
-Lexed lex(std::string_view text)
-{
-    std::istringstream input{std::string(text)};
-    Lexed result;
-    CaptureStderr err;
-    TBAS_Lexer lexer(input);
-    for (;;) {
-        result.tokens.push_back(lexer.nextToken());
-        if (result.tokens.back()->getType() == antlr::Token::EOF_TYPE)
-            break;
-    }
-    result.err = err.text();
-    return result;
+Lexed lex(std::string_view text) {
+  std::istringstream input{std::string(text)};
+  Lexed result;
+  CaptureStderr err;
+  TBAS_Lexer lexer(input);
+  for (;;) {
+    result.tokens.push_back(lexer.nextToken());
+    if (result.tokens.back()->getType() == antlr::Token::EOF_TYPE) break;
+  }
+  result.err = err.text();
+  return result;
 }
 
 }  // namespace tbas_test

@@ -14,10 +14,10 @@
 namespace tbas_test {
 
 struct ParseRun {
-    std::vector<std::string> calls;  // the recorded calls after the run
-    std::string err;                 // what the lexer wrote to standard error
-    int errors = 0;                  // g_codegen.errors after the run
-    int lexer_line = 0;              // the lexer's line at the end
+  std::vector<std::string> calls;  // the recorded calls after the run
+  std::string err;                 // what the lexer wrote to standard error
+  int errors = 0;                  // g_codegen.errors after the run
+  int lexer_line = 0;              // the lexer's line at the end
 };
 
 // emit 0 is pass 1, emit 1 pass 2; functions are the names is_function accepts.
@@ -29,8 +29,8 @@ std::vector<std::string> callsStartingWith(const ParseRun& run,
 
 // Every token up to and including the first EOF token.
 struct Lexed {
-    std::vector<antlr::RefToken> tokens;
-    std::string err;  // standard error
+  std::vector<antlr::RefToken> tokens;
+  std::string err;  // standard error
 };
 Lexed lex(std::string_view text);
 

@@ -10,27 +10,25 @@
 
 namespace tarnc_test {
 
-ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> typeNames)
-{
-    recording::reset();
-    recording::type_names = std::move(typeNames);
-    g_codegen.emit = emit;
-    std::istringstream input{std::string(source)};
-    std::ostringstream err;
-    std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
-    {
-        TC_Lexer lexer(input);
-        TC_Parser parser(lexer);
-        parser.lexer = &lexer;
-        parser.program();
-    }
-    std::cerr.rdbuf(saved);
-    return {recording::calls(), err.str(), g_codegen.errors};
+ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> typeNames) {
+  recording::reset();
+  recording::type_names = std::move(typeNames);
+  g_codegen.emit = emit;
+  std::istringstream input{std::string(source)};
+  std::ostringstream err;
+  std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+  {
+    TC_Lexer lexer(input);
+    TC_Parser parser(lexer);
+    parser.lexer = &lexer;
+    parser.program();
+  }
+  std::cerr.rdbuf(saved);
+  return {recording::calls(), err.str(), g_codegen.errors};
 }
 
-std::vector<std::string> callsStartingWith(const ParseRun& run, std::vector<std::string> prefixes)
-{
-    return recording::starting_with(run.calls, prefixes);
+std::vector<std::string> callsStartingWith(const ParseRun& run, std::vector<std::string> prefixes) {
+  return recording::starting_with(run.calls, prefixes);
 }
 
 }  // namespace tarnc_test

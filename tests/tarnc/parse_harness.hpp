@@ -10,9 +10,9 @@
 namespace tarnc_test {
 
 struct ParseRun {
-    std::vector<std::string> calls;  // recording::calls() after the run
-    std::string err;                 // what the lexer wrote to standard error
-    int errors = 0;                  // g_codegen.errors after the run
+  std::vector<std::string> calls;  // recording::calls() after the run
+  std::string err;                 // what the lexer wrote to standard error
+  int errors = 0;                  // g_codegen.errors after the run
 };
 
 // emit 0 is pass 1, emit 1 pass 2; typeNames are the identifiers is_type_name accepts.

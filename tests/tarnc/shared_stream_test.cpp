@@ -12,84 +12,78 @@
 namespace {
 
 struct Seen {
-    int type;
-    std::string text;
-    int line;
-    int column;
-    bool operator==(const Seen&) const = default;
+  int type;
+  std::string text;
+  int line;
+  int column;
+  bool operator==(const Seen&) const = default;
 };
 
-Seen next(TC_Lexer& lexer)
-{
-    antlr::RefToken token = lexer.nextToken();
-    return {token->getType(), token->getText(), token->getLine(), token->getColumn()};
+Seen next(TC_Lexer& lexer) {
+  antlr::RefToken token = lexer.nextToken();
+  return {token->getType(), token->getText(), token->getLine(), token->getColumn()};
 }
 
-void rewind(std::istringstream& input, TC_Lexer& first, TC_Lexer& second)
-{
-    input.clear();
-    input.seekg(0);
-    first.getInputState()->reset();
-    second.getInputState()->reset();
+void rewind(std::istringstream& input, TC_Lexer& first, TC_Lexer& second) {
+  input.clear();
+  input.seekg(0);
+  first.getInputState()->reset();
+  second.getInputState()->reset();
 }
 
-TEST(SharedStream, EachLexerKeepsItsOwnLookAhead)
-{
-    std::istringstream input("ab+cd");
-    TC_Lexer first(input);
-    TC_Lexer second(input);
-    // The first lexer reads "ab" and one character beyond it, "+", which stays in its queue.
-    EXPECT_EQ(next(first), (Seen{63, "ab", 1, 1}));
-    // The second lexer goes on from the stream's position: it never sees the "+".
-    EXPECT_EQ(next(second), (Seen{63, "cd", 1, 1}));
-    EXPECT_EQ(next(second).type, antlr::Token::EOF_TYPE);
-    EXPECT_EQ(next(first), (Seen{11, "+", 1, 3}));
-    EXPECT_EQ(next(first).type, antlr::Token::EOF_TYPE);
+TEST(SharedStream, EachLexerKeepsItsOwnLookAhead) {
+  std::istringstream input("ab+cd");
+  TC_Lexer first(input);
+  TC_Lexer second(input);
+  // The first lexer reads "ab" and one character beyond it, "+", which stays in its queue.
+  EXPECT_EQ(next(first), (Seen{63, "ab", 1, 1}));
+  // The second lexer goes on from the stream's position: it never sees the "+".
+  EXPECT_EQ(next(second), (Seen{63, "cd", 1, 1}));
+  EXPECT_EQ(next(second).type, antlr::Token::EOF_TYPE);
+  EXPECT_EQ(next(first), (Seen{11, "+", 1, 3}));
+  EXPECT_EQ(next(first).type, antlr::Token::EOF_TYPE);
 }
 
-TEST(SharedStream, RewindAndResetReproduceTokensLinesAndColumns)
-{
-    std::istringstream input("int a;\n\tx = 0x1F; // c\n/* d\n*/ y\n\"s\n\"t\" z");
-    TC_Lexer first(input);
-    TC_Lexer second(input);
+TEST(SharedStream, RewindAndResetReproduceTokensLinesAndColumns) {
+  std::istringstream input("int a;\n\tx = 0x1F; // c\n/* d\n*/ y\n\"s\n\"t\" z");
+  TC_Lexer first(input);
+  TC_Lexer second(input);
 
-    auto readAll = [&] {
-        std::vector<Seen> seen;
-        for (Seen s = next(first);; s = next(first)) {
-            seen.push_back(s);
-            if (s.type == antlr::Token::EOF_TYPE)
-                break;
-        }
-        return seen;
-    };
+  auto readAll = [&] {
+    std::vector<Seen> seen;
+    for (Seen s = next(first);; s = next(first)) {
+      seen.push_back(s);
+      if (s.type == antlr::Token::EOF_TYPE) break;
+    }
+    return seen;
+  };
 
-    std::vector<Seen> pass1 = readAll();
-    ASSERT_GT(pass1.size(), 8u);
-    // A line marker in pass 1 moves the counter; the reset must undo it.
-    first.setLine(500);
-    // The other lexer has read ahead in its own queue too.
-    EXPECT_EQ(next(second).type, antlr::Token::EOF_TYPE);
+  std::vector<Seen> pass1 = readAll();
+  ASSERT_GT(pass1.size(), 8u);
+  // A line marker in pass 1 moves the counter; the reset must undo it.
+  first.setLine(500);
+  // The other lexer has read ahead in its own queue too.
+  EXPECT_EQ(next(second).type, antlr::Token::EOF_TYPE);
 
-    rewind(input, first, second);
-    std::vector<Seen> pass2 = readAll();
-    EXPECT_EQ(pass1, pass2);
+  rewind(input, first, second);
+  std::vector<Seen> pass2 = readAll();
+  EXPECT_EQ(pass1, pass2);
 
-    // Same again, with the second lexer taking a token in between before the reset.
-    rewind(input, first, second);
-    EXPECT_EQ(next(second), (Seen{79, "int", 1, 1}));
-    rewind(input, first, second);
-    EXPECT_EQ(readAll(), pass1);
+  // Same again, with the second lexer taking a token in between before the reset.
+  rewind(input, first, second);
+  EXPECT_EQ(next(second), (Seen{79, "int", 1, 1}));
+  rewind(input, first, second);
+  EXPECT_EQ(readAll(), pass1);
 }
 
-TEST(SharedStream, ResetDropsBufferedCharacters)
-{
-    std::istringstream input("abc def");
-    TC_Lexer lexer(input);
-    EXPECT_EQ(next(lexer), (Seen{63, "abc", 1, 1}));  // the blank is buffered now
-    input.clear();
-    input.seekg(4);
-    lexer.getInputState()->reset();
-    EXPECT_EQ(next(lexer), (Seen{63, "def", 1, 1}));
+TEST(SharedStream, ResetDropsBufferedCharacters) {
+  std::istringstream input("abc def");
+  TC_Lexer lexer(input);
+  EXPECT_EQ(next(lexer), (Seen{63, "abc", 1, 1}));  // the blank is buffered now
+  input.clear();
+  input.seekg(4);
+  lexer.getInputState()->reset();
+  EXPECT_EQ(next(lexer), (Seen{63, "def", 1, 1}));
 }
 
 }  // namespace

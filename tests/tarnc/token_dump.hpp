@@ -9,16 +9,16 @@
 namespace tarnc_test {
 
 struct DumpedToken {
-    int type;
-    std::string text;
-    int line;
-    int column;
+  int type;
+  std::string text;
+  int line;
+  int column;
 };
 
 struct TokenDump {
-    std::vector<DumpedToken> tokens;   // every token up to and including the first EOF
-    std::string out;                   // what went to standard output
-    std::string err;                   // what went to standard error
+  std::vector<DumpedToken> tokens;  // every token up to and including the first EOF
+  std::string out;                  // what went to standard output
+  std::string err;                  // what went to standard error
 };
 
 // Lexes the whole source with a fresh TC_Lexer over an in-memory stream.
