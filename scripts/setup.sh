@@ -9,7 +9,9 @@ packages=(
   antlr libantlr-dev
   gpp avra
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
+  libssl-dev libhunspell-dev hunspell-de-de hunspell-en-us
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()
