@@ -1,0 +1,97 @@
+#pragma once
+// What an editor window needs of the main window that holds it. Every call has a default that
+// needs no main window (a plain message box, a plain save dialog, no marks, no word lists), so
+// the window also runs on its own; the main window overrides what it provides.
+
+#include "editor_debugger.hpp"
+#include "token_span.hpp"
+#include "word_lists.hpp"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QAction;
+class QObject;
+class QsciLexer;
+class QWidget;
+
+namespace tarn::editor {
+
+class TMDIChild;
+
+// Answers of the save question, as the message box returns them.
+inline constexpr int kAnswerCancel = 2;
+inline constexpr int kAnswerYes = 6;
+inline constexpr int kAnswerNo = 7;
+
+// Kinds of the marked source line.
+inline constexpr int kMarkErrorLocation = 1;
+inline constexpr int kMarkExecutionPoint = 2;
+
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+
+  // The host every window without one uses.
+  static EditorHost& fallback();
+
+  virtual EditorDebugger& debugger();
+  // 1 German, 2 English.
+  virtual int language() const { return 2; }
+
+  // The one marked source line (line, kind, window) and clearing it.
+  virtual int markLine() const { return -1; }
+  virtual int markKind() const { return 0; }
+  virtual TMDIChild* markChild() const { return nullptr; }
+  virtual void clearMarkLine() {}
+
+  // The active editor window, and the shared views (syntax tree, find, print, completion) that
+  // serve it.
+  virtual void setActiveChild(TMDIChild* /*child*/) {}
+  virtual TMDIChild* activeChild() const { return nullptr; }
+  // A window was bound to its file (window list entry) / is closing: it is no longer active or
+  // marked, its list entry goes and the next document window is activated.
+  virtual void childOpened(TMDIChild* /*child*/) {}
+  virtual void childClosed(TMDIChild* /*child*/) {}
+
+  // Status bar panel 0 (line:column) and 1 (insert mode).
+  virtual void setStatusText(int /*panel*/, const QString& /*text*/) {}
+  virtual void addRecentFile(const QString& /*path*/) {}
+
+  // The save question (Yes, No, Cancel): kAnswerYes, kAnswerNo or kAnswerCancel.
+  virtual int askYesNoCancel(QWidget* parent, const QString& text);
+  virtual void showError(QWidget* parent, const QString& text);
+  // The save dialog; no overwrite question. Nothing when cancelled.
+  virtual std::optional<QString> ExecuteSaveDialog(QWidget* parent, const QString& title,
+                                                   const QString& file_name,
+                                                   const QString& default_ext,
+                                                   const QString& filter);
+
+  // Project CPU (4 is the 32-bit model) and the options the window follows.
+  virtual int prjChip() const { return 1; }
+  virtual bool spellComments() const { return false; }
+  virtual bool openMaximized() const { return false; }
+  virtual bool autoReplaceEnabled() const { return false; }
+
+  // The six word lists of the language definitions.
+  virtual WordLists wordLists() const { return {}; }
+  // A new lexer for a file of that name (nothing: plain text), and the tokens of a text in it
+  // (nothing: no token list).
+  virtual QsciLexer* createLexer(const QString& /*file_name*/, QObject* /*parent*/) {
+    return nullptr;
+  }
+  virtual std::optional<TokenList> tokenize(const QString& /*file_name*/, const QString& /*text*/) {
+    return std::nullopt;
+  }
+
+  // A main-window action for the context menu by its name ("ContextHelp1", "Search1",
+  // "ToVarWindow1", "ShowArray1"); nothing leaves the entry out.
+  virtual QAction* sharedAction(const QString& name) const {
+    (void)name;
+    return nullptr;
+  }
+};
+
+}  // namespace tarn::editor

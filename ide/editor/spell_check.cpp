@@ -1,0 +1,116 @@
+#include "spell_check.hpp"
+
+#include <hunspell/hunspell.hxx>
+
+#include <QFile>
+
+namespace tarn::editor {
+
+struct SpellDictionary::Impl {
+  Hunspell hunspell;
+  bool utf8;
+  Impl(const QByteArray& aff, const QByteArray& dic)
+      : hunspell(aff.constData(), dic.constData()),
+        utf8(QByteArray(hunspell.get_dic_encoding()).toUpper() == "UTF-8") {}
+};
+
+SpellDictionary::SpellDictionary(const QString& folder, const QString& name) {
+  const QString base = folder + u'/' + name;
+  if (!QFile::exists(base + ".aff") || !QFile::exists(base + ".dic")) return;
+  impl_ =
+      std::make_unique<Impl>(QFile::encodeName(base + ".aff"), QFile::encodeName(base + ".dic"));
+}
+
+SpellDictionary::~SpellDictionary() = default;
+
+bool SpellDictionary::knows(const QString& word) const {
+  if (!impl_) return false;
+  std::string encoded;
+  if (impl_->utf8) {
+    encoded = word.toStdString();
+  } else {
+    // Older dictionaries are in Latin-1; a word outside it is not in them.
+    for (QChar ch : word) {
+      if (ch.unicode() > 0xFF) return false;
+      encoded.push_back(char(ch.unicode()));
+    }
+  }
+  return impl_->hunspell.spell(encoded);
+}
+
+SpellChecker& SpellChecker::shared() {
+  static SpellChecker checker = [] {
+    SpellChecker c;
+    c.addDictionary(kDictionaryFolder, "de_DE");
+    c.addDictionary(kDictionaryFolder, "en_US");
+    return c;
+  }();
+  return checker;
+}
+
+void SpellChecker::addDictionary(const QString& folder, const QString& name) {
+  auto dictionary = std::make_unique<SpellDictionary>(folder, name);
+  if (dictionary->loaded()) dictionaries_.push_back(std::move(dictionary));
+}
+
+bool SpellChecker::isValid(const QString& word) const {
+  if (dictionaries_.empty()) return true;
+  for (const auto& dictionary : dictionaries_)
+    if (dictionary->knows(word)) return true;
+  return false;
+}
+
+namespace {
+
+bool isNameChar(QChar ch) {
+  return ch.isDigit() || ch == u'_';
+}
+
+void collectWords(const QString& text, int from, int to, std::vector<WordSpan>& out) {
+  int i = from;
+  while (i < to) {
+    if (!text.at(i).isLetter()) {
+      ++i;
+      continue;
+    }
+    const int start = i;
+    bool name = start > from && isNameChar(text.at(start - 1));
+    while (i < to) {
+      const QChar ch = text.at(i);
+      if (ch.isLetter()) {
+        ++i;
+      } else if (isNameChar(ch)) {
+        name = true;
+        ++i;
+      } else if (ch == u'\'' && i + 1 < to && text.at(i + 1).isLetter()) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (!name) out.push_back({start, i - start});
+  }
+}
+
+}  // namespace
+
+std::vector<WordSpan> commentWords(const QString& text, const TokenList& tokens) {
+  std::vector<WordSpan> words;
+  for (const TokenSpan& t : tokens) {
+    if (t.type != kCommentToken) continue;
+    const int from = qBound(0, t.start, int(text.size()));
+    const int to = qBound(from, t.start + t.length, int(text.size()));
+    collectWords(text, from, to, words);
+  }
+  return words;
+}
+
+std::vector<WordSpan> misspelledCommentWords(const QString& text, const TokenList& tokens,
+                                             const SpellChecker& checker) {
+  std::vector<WordSpan> wrong;
+  for (const WordSpan& w : commentWords(text, tokens))
+    if (!checker.isValid(text.mid(w.start, w.length))) wrong.push_back(w);
+  return wrong;
+}
+
+}  // namespace tarn::editor

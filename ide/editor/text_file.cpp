@@ -1,0 +1,46 @@
+#include "text_file.hpp"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tarn::editor {
+
+ReadResult readTextFile(const QString& path) {
+  ReadResult result;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    result.error = file.errorString();
+    return result;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    result.error = file.errorString();
+    return result;
+  }
+  result.content = decodeText(bytes);
+  result.modified = QFileInfo(file).lastModified();
+  result.ok = true;
+  return result;
+}
+
+WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding encoding) {
+  WriteResult result;
+  const EncodedText encoded = encodeText(text, encoding);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    result.error = file.errorString();
+    return result;
+  }
+  if (file.write(encoded.bytes) != encoded.bytes.size() || !file.commit()) {
+    result.error = file.errorString();
+    file.cancelWriting();
+    return result;
+  }
+  result.ok = true;
+  result.encoding = encoded.encoding;
+  result.modified = QFileInfo(path).lastModified();
+  return result;
+}
+
+}  // namespace tarn::editor

@@ -1,0 +1,30 @@
+#pragma once
+// Reading and writing a source file whole. A write goes to a temporary file in the same folder
+// that replaces the file only once it is complete, so a failed save leaves the old file intact.
+
+#include "text_encoding.hpp"
+
+#include <QDateTime>
+#include <QString>
+
+namespace tarn::editor {
+
+struct ReadResult {
+  bool ok = false;
+  QString error;  // the system's reason when not ok
+  DecodedText content;
+  QDateTime modified;
+};
+
+ReadResult readTextFile(const QString& path);
+
+struct WriteResult {
+  bool ok = false;
+  QString error;
+  TextEncoding encoding = TextEncoding::CodePage;  // the encoding written
+  QDateTime modified;                              // the new file's time
+};
+
+WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding encoding);
+
+}  // namespace tarn::editor

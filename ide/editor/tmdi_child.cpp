@@ -1,0 +1,558 @@
+#include "tmdi_child.hpp"
+
+#include "editor_control.hpp"
+#include "editor_texts.hpp"
+#include "text_file.hpp"
+
+#include <Qsci/qscilexer.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace tarn::editor {
+
+namespace {
+
+constexpr int kSymbolMargin = 1;
+constexpr int kFoldMargin = 2;
+constexpr int kGutterWidth = 34;
+constexpr int kErrorLineMarker = 4;
+constexpr int kExecutionLineMarker = 5;
+constexpr int kGutterMarkerMask = 0x0F;
+constexpr int kSpellIndicator = 8;
+constexpr int kAnalyseDelayMs = 300;
+constexpr int kHintDwellMs = 500;
+
+const QColor kErrorLineColour(0x00, 0x80, 0x80);      // teal
+const QColor kExecutionLineColour(0xB9, 0xD1, 0xEA);  // a light caption blue
+const QColor kGutterColour(0xF4, 0xF7, 0xFC);
+const QColor kHintBackground(0xFF, 0xFF, 0xC6);
+
+const char kSaveFilter[] =
+    "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Alle Dateien (*.*)|*.*";
+
+// The pictures of the four gutter objects: a code dot, a breakpoint, and the execution arrow on
+// a code line and on a breakpoint.
+QPixmap gutterPicture(GutterObject object) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool breakpoint =
+      object == GutterObject::Breakpoint || object == GutterObject::ExecutionBreakpoint;
+  const bool execution =
+      object == GutterObject::ExecutionCode || object == GutterObject::ExecutionBreakpoint;
+  if (breakpoint) {
+    p.setPen(QColor(0x80, 0, 0));
+    p.setBrush(QColor(0xE0, 0x20, 0x20));
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+  } else if (!execution) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x60, 0xC0));
+    p.drawEllipse(QRectF(6, 6, 4, 4));
+  }
+  if (execution) {
+    QPainterPath arrow;
+    arrow.moveTo(3, 5);
+    arrow.lineTo(8, 5);
+    arrow.lineTo(8, 2);
+    arrow.lineTo(14, 8);
+    arrow.lineTo(8, 14);
+    arrow.lineTo(8, 11);
+    arrow.lineTo(3, 11);
+    arrow.closeSubpath();
+    p.setPen(QColor(0, 0x60, 0));
+    p.setBrush(QColor(0x40, 0xD0, 0x40));
+    p.drawPath(arrow);
+  }
+  return pixmap;
+}
+
+QFont editorFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
+  font.setPixelSize(13);
+  return font;
+}
+
+QsciScintilla::EolMode eolModeOf(const QString& text) {
+  const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  if (at < 0 || text.at(at) == u'\n') return QsciScintilla::EolUnix;
+  return at + 1 < text.size() && text.at(at + 1) == u'\n' ? QsciScintilla::EolWindows
+                                                          : QsciScintilla::EolMac;
+}
+
+}  // namespace
+
+TMDIChild::TMDIChild(EditorHost* host, QWidget* parent)
+    : QWidget(parent), host_(host ? host : &EditorHost::fallback()) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  QFont window_font(QStringLiteral("Tahoma"));
+  window_font.setPointSize(8);
+  setFont(window_font);
+  SynMem1 = new EditorControl(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(SynMem1);
+  setupControl();
+  analyse_timer_ = new QTimer(this);
+  analyse_timer_->setSingleShot(true);
+  analyse_timer_->setInterval(kAnalyseDelayMs);
+  connect(analyse_timer_, &QTimer::timeout, this, &TMDIChild::analyse);
+  host_->setActiveChild(nullptr);
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::setupControl() {
+  EditorControl* e = SynMem1;
+  e->setUtf8(true);
+  e->setFont(editorFont());
+  e->setTabWidth(4);
+  e->setIndentationsUseTabs(true);
+  e->setAutoIndent(true);
+  e->setBackspaceUnindents(true);
+  e->setMarginWidth(0, 0);
+  e->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
+  e->setMarginWidth(kSymbolMargin, kGutterWidth);
+  e->setMarginMarkerMask(kSymbolMargin, kGutterMarkerMask);
+  e->setMarginSensitivity(kSymbolMargin, true);
+  e->setMarginsBackgroundColor(kGutterColour);
+  e->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
+  for (int object = 0; object < 4; ++object)
+    e->markerDefine(gutterPicture(GutterObject(object)), object);
+  e->markerDefine(QsciScintilla::Background, kErrorLineMarker);
+  e->setMarkerBackgroundColor(kErrorLineColour, kErrorLineMarker);
+  e->markerDefine(QsciScintilla::Background, kExecutionLineMarker);
+  e->setMarkerBackgroundColor(kExecutionLineColour, kExecutionLineMarker);
+  e->indicatorDefine(QsciScintilla::SquiggleIndicator, kSpellIndicator);
+  e->setIndicatorForegroundColor(Qt::red, kSpellIndicator);
+  e->setCallTipsBackgroundColor(kHintBackground);
+  e->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, kHintDwellMs);
+  e->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  connect(e, &QsciScintilla::textChanged, this, &TMDIChild::SynMem1Change);
+  connect(e, &QsciScintilla::modificationChanged, this, &TMDIChild::SynMem1Change);
+  connect(e, &QsciScintilla::cursorPositionChanged, this, &TMDIChild::SynMem1CaretPosChanged);
+  connect(e, &QsciScintilla::marginClicked, this,
+          [this](int margin, int line, Qt::KeyboardModifiers) {
+            if (margin == kSymbolMargin) SynMem1GutterClick(line);
+          });
+  connect(e, &QsciScintillaBase::SCN_CHARADDED, this, &TMDIChild::charAdded);
+  connect(e, &QsciScintillaBase::SCN_DWELLSTART, this, &TMDIChild::dwellStart);
+  connect(e, &QWidget::customContextMenuRequested, this, &TMDIChild::showContextMenu);
+}
+
+QString TMDIChild::GetLangText(const QString& key) const {
+  return editorLangText(key, host().language());
+}
+
+void TMDIChild::SetFileName(const QString& new_path) {
+  path = new_path;
+  file_name = QFileInfo(new_path).fileName();
+  updateCaption();
+}
+
+void TMDIChild::updateCaption() {
+  setWindowTitle(modified ? file_name + QStringLiteral(" *") : file_name);
+}
+
+void TMDIChild::buildLists() {
+  const WordLists lists = host().wordLists();
+  word_list = buildWordList(lists, host().prjChip(), language_);
+  if (const auto items = autoReplaceItems(lists, language_)) replacer_.setItems(*items);
+}
+
+void TMDIChild::ApplyLexerFor(const QString& name) {
+  language_ = languageForFile(name);
+  QsciLexer* old = SynMem1->lexer();
+  QsciLexer* lexer = host().createLexer(name, this);
+  SynMem1->setLexer(lexer);
+  if (!lexer) SynMem1->setFont(editorFont());
+  if (old && old->parent() == this) old->deleteLater();
+  has_lexer_ = lexer != nullptr;
+  invalidateSyntax();
+}
+
+bool TMDIChild::OpenDoc(const QString& new_path) {
+  std::optional<ReadResult> read;
+  if (QFileInfo::exists(new_path)) {
+    read = readTextFile(new_path);
+    if (!read->ok) {
+      host().showError(this, formatText(GetLangText(QStringLiteral("IDS_100")),
+                                        {QDir::toNativeSeparators(new_path), read->error}));
+      return false;
+    }
+  }
+  SetFileName(new_path);
+  host().childOpened(this);
+  ApplyLexerFor(new_path);
+  buildLists();
+  if (read) {
+    setTextFromFile(read->content.text);
+    encoding_ = read->content.encoding;
+    file_time = read->modified;
+    src_index = host().debugger().FindSourceIndex(path);
+    auto_replace_on_ = host().autoReplaceEnabled();
+  }
+  return true;
+}
+
+void TMDIChild::setTextFromFile(const QString& text) {
+  loading_ = true;
+  SynMem1->setEolMode(eolModeOf(text));
+  SynMem1->setText(text);
+  SynMem1->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  SynMem1->setModified(false);
+  caret_position_ = 0;
+  loading_ = false;
+  modified = false;
+  updateCaption();
+  invalidateSyntax();
+}
+
+bool TMDIChild::ReloadFile() {
+  const ReadResult read = readTextFile(path);
+  if (!read.ok) {
+    host().showError(this, formatText(GetLangText(QStringLiteral("IDS_100")),
+                                      {QDir::toNativeSeparators(path), read.error}));
+    return false;
+  }
+  setTextFromFile(read.content.text);
+  encoding_ = read.content.encoding;
+  file_time = read.modified;
+  emit modifiedChanged(false);
+  return true;
+}
+
+bool TMDIChild::SaveFile(const QString& target) {
+  const WriteResult written = writeTextFile(target, SynMem1->text(), encoding_);
+  if (!written.ok) {
+    host().showError(this, formatText(GetLangText(QStringLiteral("IDS_101")),
+                                      {QDir::toNativeSeparators(target), written.error}));
+    return false;
+  }
+  encoding_ = written.encoding;
+  file_time = written.modified;
+  SynMem1->setModified(false);
+  host().addRecentFile(target);
+  return true;
+}
+
+void TMDIChild::UpdateStatusBar() {
+  int line = 0;
+  int column = 0;
+  SynMem1->getCursorPosition(&line, &column);
+  host().setStatusText(0, QStringLiteral("%1:%2").arg(line + 1).arg(column));
+  host().setStatusText(1,
+                       SynMem1->overwriteMode() ? QString() : GetLangText(QStringLiteral("IDS_5")));
+}
+
+void TMDIChild::SynMem1Change() {
+  if (loading_) return;
+  const bool was = modified;
+  modified = SynMem1->isModified();
+  close_confirmed = false;
+  updateCaption();
+  UpdateStatusBar();
+  invalidateSyntax();
+  if (was != modified) emit modifiedChanged(modified);
+}
+
+void TMDIChild::SynMem1CaretPosChanged() {
+  // The control also reports the caret when it first draws; only a move clears the mark.
+  const long caret = SynMem1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const bool moved = caret != caret_position_;
+  caret_position_ = caret;
+  if (moved && host().markChild() == this && host().markKind() == kMarkErrorLocation &&
+      host().markLine() >= 0)
+    host().clearMarkLine();
+  UpdateStatusBar();
+}
+
+void TMDIChild::FormActivate() {
+  host().setActiveChild(this);
+  UpdateStatusBar();
+  src_index = host().debugger().FindSourceIndex(path);
+}
+
+bool TMDIChild::FormCloseQuery() {
+  if (close_confirmed || !modified) {
+    close_confirmed = true;
+    return true;
+  }
+  const QString shown = path.isEmpty() ? windowTitle() : QDir::toNativeSeparators(path);
+  switch (host().askYesNoCancel(this, formatText(GetLangText(QStringLiteral("IDS_0")), {shown}))) {
+    case kAnswerYes: {
+      QString target = path;
+      if (target.isEmpty()) {
+        const auto chosen =
+            host().ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_1")), QString(),
+                                     QStringLiteral("tc"), QString::fromLatin1(kSaveFilter));
+        if (!chosen) return false;
+        path = *chosen;
+        target = *chosen;
+      }
+      if (!SaveFile(target)) return false;
+      break;
+    }
+    case kAnswerNo: break;
+    default: return false;
+  }
+  close_confirmed = true;
+  return true;
+}
+
+void TMDIChild::CloseAborted() {
+  close_confirmed = false;
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TMDIChild::FormClose() {
+  analyse_timer_->stop();
+  SynMem1->setLexer(nullptr);
+  has_lexer_ = false;
+  host().childClosed(this);
+}
+
+LineMark TMDIChild::currentMark() const {
+  LineMark mark;
+  mark.in_this_window = host().markChild() == this;
+  mark.line = host().markLine();
+  mark.kind = MarkKind(host().markKind());
+  return mark;
+}
+
+void TMDIChild::RepaintEditor() {
+  EditorControl* e = SynMem1;
+  for (int marker = 0; marker <= kExecutionLineMarker; ++marker) e->markerDeleteAll(marker);
+  const LineMark mark = currentMark();
+  EditorDebugger& debugger = host().debugger();
+  const int lines = e->lines();
+  for (int line = 0; line < lines; ++line) {
+    const auto state = BreakpointState(debugger.GetBreakpointState(src_index, line));
+    const GutterObject object = gutterObjectFor(state, isExecutionPoint(mark, line));
+    if (object != GutterObject::None) e->markerAdd(line, int(object));
+  }
+  if (mark.in_this_window && mark.line >= 0 && mark.line < lines) {
+    switch (lineColourFor(mark, mark.line)) {
+      case LineColour::ErrorLocation: e->markerAdd(mark.line, kErrorLineMarker); break;
+      case LineColour::ExecutionPoint: e->markerAdd(mark.line, kExecutionLineMarker); break;
+      case LineColour::None: break;
+    }
+  }
+  e->update();
+}
+
+GutterObject TMDIChild::gutterObjectAt(int line) const {
+  const unsigned markers = SynMem1->markersAtLine(line) & kGutterMarkerMask;
+  for (int object = 0; object < 4; ++object)
+    if (markers & (1u << object)) return GutterObject(object);
+  return GutterObject::None;
+}
+
+LineColour TMDIChild::lineColourAt(int line) const {
+  const unsigned markers = SynMem1->markersAtLine(line);
+  if (markers & (1u << kErrorLineMarker)) return LineColour::ErrorLocation;
+  if (markers & (1u << kExecutionLineMarker)) return LineColour::ExecutionPoint;
+  return LineColour::None;
+}
+
+void TMDIChild::SynMem1GutterClick(int line) {
+  host().debugger().ToggleBreakpoint(path, line);
+  RepaintEditor();
+}
+
+QString TMDIChild::textRange(long from, long to) const {
+  if (to <= from) return {};
+  // The control hands the range back with a terminating zero byte.
+  QByteArray bytes = SynMem1->bytes(int(from), int(to));
+  if (bytes.endsWith('\0')) bytes.chop(1);
+  return QString::fromUtf8(bytes);
+}
+
+int TMDIChild::positionToOffset(int position) const {
+  return int(textRange(0, position).size());
+}
+
+int TMDIChild::offsetToPosition(int offset) const {
+  return int(SynMem1->text().left(offset).toUtf8().size());
+}
+
+std::optional<QString> TMDIChild::SynMem1GetTokenHint(int position) {
+  EditorDebugger& debugger = host().debugger();
+  if (!debugger.debugMode() || !debugger.halted()) return std::nullopt;
+  const TokenList* tokens = syntaxResults();
+  if (!tokens) return std::nullopt;
+  const TokenSpan* token = tokenAt(*tokens, positionToOffset(position));
+  if (!token) return std::nullopt;
+  const QString all = SynMem1->text();
+  QString text = all.mid(token->start, token->length);
+  const int line = int(all.left(token->start).count(u'\n'));
+  const int line_start = int(all.lastIndexOf(u'\n', token->start - 1) + 1);
+  const int column = token->start - line_start;
+  std::optional<QString> hint;
+  if (text != last_hint_text || line != last_hint_line) {
+    QString value = text;
+    if (debugger.GetVariableHint(value, path, column, line)) {
+      hint = value;
+      text = value;
+    }
+  }
+  last_hint_column = column;
+  last_hint_line = line;
+  last_hint_text = text;
+  return hint;
+}
+
+void TMDIChild::dwellStart(int position, int x, int y) {
+  if (position < 0) return;
+  if (const auto hint = SynMem1GetTokenHint(position))
+    QToolTip::showText(SynMem1->viewport()->mapToGlobal(QPoint(x, y)), *hint, SynMem1);
+}
+
+QMenu* TMDIChild::buildContextMenu() {
+  auto* menu = new QMenu(this);
+  const auto text = [this](const char* key) { return GetLangText(QString::fromLatin1(key)); };
+  menu->addAction(text("IDS_102"), SynMem1, &QsciScintilla::cut)
+      ->setEnabled(SynMem1->hasSelectedText() && !SynMem1->isReadOnly());
+  menu->addAction(text("IDS_103"), SynMem1, &QsciScintilla::copy)
+      ->setEnabled(SynMem1->hasSelectedText());
+  menu->addAction(text("IDS_104"), SynMem1, &QsciScintilla::paste)
+      ->setEnabled(!SynMem1->isReadOnly());
+  for (const char* name : {"ContextHelp1", "Search1"})
+    if (QAction* action = host().sharedAction(QString::fromLatin1(name))) menu->addAction(action);
+  menu->addSeparator();
+  menu->addAction(text("IDS_105"), this, [this] {
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_FOLDALL,
+                           QsciScintillaBase::SC_FOLDACTION_CONTRACT);
+  });
+  menu->addAction(text("IDS_106"), this, [this] {
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_FOLDALL, QsciScintillaBase::SC_FOLDACTION_EXPAND);
+  });
+  menu->addSeparator();
+  for (const char* name : {"ToVarWindow1", "ShowArray1"})
+    if (QAction* action = host().sharedAction(QString::fromLatin1(name))) menu->addAction(action);
+  return menu;
+}
+
+void TMDIChild::showContextMenu(const QPoint& pos) {
+  // A right click outside the selection moves the caret to the click first.
+  const long at =
+      SynMem1->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, pos.x(), pos.y());
+  const long from = SynMem1->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long to = SynMem1->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+  if (at < from || at > to || from == to)
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at);
+  QMenu* menu = buildContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(SynMem1->viewport()->mapToGlobal(pos));
+}
+
+void TMDIChild::invalidateSyntax() {
+  tokens_stale_ = true;
+  outline_stale_ = true;
+  analyse_timer_->start();
+}
+
+const TokenList* TMDIChild::syntaxResults() {
+  if (tokens_stale_) {
+    tokens_ = host().tokenize(file_name, SynMem1->text());
+    tokens_stale_ = false;
+  }
+  return tokens_ ? &*tokens_ : nullptr;
+}
+
+const std::vector<OutlineRange>& TMDIChild::outline() {
+  if (outline_stale_) {
+    const TokenList* tokens = syntaxResults();
+    outline_ =
+        tokens ? buildOutline(SynMem1->text(), *tokens, language_) : std::vector<OutlineRange>{};
+    outline_stale_ = false;
+  }
+  return outline_;
+}
+
+void TMDIChild::analyse() {
+  outline();
+  applySpellMarks();
+  emit outlineChanged();
+}
+
+void TMDIChild::applySpellMarks() {
+  spell_marks_.clear();
+  const TokenList* tokens = host().spellComments() ? syntaxResults() : nullptr;
+  if (tokens)
+    spell_marks_ = misspelledCommentWords(SynMem1->text(), *tokens, SpellChecker::shared());
+  EditorControl* e = SynMem1;
+  e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kSpellIndicator);
+  e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->length());
+  if (spell_marks_.empty()) return;
+  // Byte positions of the marks, converted in one pass over the text.
+  const QString text = e->text();
+  int offset = 0;
+  long position = 0;
+  for (const WordSpan& w : spell_marks_) {
+    position += QStringView(text).mid(offset, w.start - offset).toUtf8().size();
+    const long length = QStringView(text).mid(w.start, w.length).toUtf8().size();
+    e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, position, length);
+    offset = w.start;
+  }
+}
+
+void TMDIChild::RefreshSyntax() {
+  if (QsciLexer* lexer = SynMem1->lexer()) SynMem1->setLexer(lexer);
+  SynMem1->recolor();
+  invalidateSyntax();
+}
+
+void TMDIChild::charAdded(int ch) {
+  if (!auto_replace_on_ || !AutoReplacer::endsWord(QChar(ch))) return;
+  if (ch == '\r' && SynMem1->eolMode() != QsciScintilla::EolMac) return;  // the '\n' follows
+  EditorControl* e = SynMem1;
+  const long caret = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  long word_end = 0;
+  if (ch == '\n' || ch == '\r') {
+    const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+    if (line == 0) return;
+    word_end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
+  } else {
+    word_end = caret - 1;
+  }
+  const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, word_end);
+  const long line_start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const QString before = textRange(line_start, word_end);
+  int word_start = 0;
+  const QString word = AutoReplacer::wordBefore(before, int(before.size()), &word_start);
+  if (word.isEmpty()) return;
+  const auto replacement = replacer_.lookup(word);
+  if (!replacement) return;
+  const long start = line_start + before.left(word_start).toUtf8().size();
+  if (!AutoReplacer::accept(syntaxResults(), positionToOffset(int(start)), word, *replacement))
+    return;
+  const QByteArray bytes = replacement->toUtf8();
+  e->beginUndoAction();
+  e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
+  e->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, word_end);
+  e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+  e->endUndoAction();
+}
+
+}  // namespace tarn::editor

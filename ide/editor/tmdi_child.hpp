@@ -1,0 +1,151 @@
+#pragma once
+// The source editor window: one per open file, holding one highlighting editor control. It loads
+// and saves its file in the file's own encoding, asks before modified text is lost, keeps the
+// completion words of its language, and shows the debugger's gutter marks and the marked line.
+//
+// The main window puts it into its document area, calls FormActivate when it becomes the active
+// document and learns of its end through EditorHost::childClosed.
+
+#include "auto_replace.hpp"
+#include "editor_host.hpp"
+#include "gutter_state.hpp"
+#include "outline.hpp"
+#include "spell_check.hpp"
+#include "text_encoding.hpp"
+#include "token_span.hpp"
+#include "word_lists.hpp"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QTimer;
+
+namespace tarn::editor {
+
+class EditorControl;
+
+class TMDIChild : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Without a host the window uses EditorHost::fallback().
+  explicit TMDIChild(EditorHost* host = nullptr, QWidget* parent = nullptr);
+  ~TMDIChild() override;
+
+  // Binds the window to `path` and loads the file when it exists (a missing file gives an empty
+  // text). An existing file that cannot be read is reported and false returned: the caller
+  // discards the window.
+  bool OpenDoc(const QString& path);
+  void SetFileName(const QString& path);
+  // Writes the text to `path` (through a temporary file); `path` itself is not changed. A failed
+  // save is reported and returns false; the text stays modified.
+  bool SaveFile(const QString& path);
+  // Reads the text of `path` again (after a change on disk); false when it cannot be read.
+  bool ReloadFile();
+
+  void UpdateStatusBar();
+  QString GetLangText(const QString& key) const;
+
+  // The window became the active document.
+  void FormActivate();
+  // May the window close? Asks to save a modified text.
+  bool FormCloseQuery();
+  // A close that FormCloseQuery allowed did not happen after all (another window refused).
+  void CloseAborted();
+
+  // Gutter marks and line colours drawn again from the debugger and the marked line.
+  void RepaintEditor();
+  // Highlighting, outline and spell marks computed again.
+  void RefreshSyntax();
+  // The lexer of a new file name (after saving under another name).
+  void ApplyLexerFor(const QString& file_name);
+
+  EditorControl* SynMem1 = nullptr;
+
+  QString path;
+  QString file_name;
+  QDateTime file_time;
+  QList<CompletionWord> word_list;
+  bool modified = false;
+  int src_index = 0;
+  QString last_hint_text;
+  int last_hint_column = 0;
+  int last_hint_line = 0;
+  bool close_confirmed = false;
+
+  // The encoding the text is saved in.
+  TextEncoding encoding() const { return encoding_; }
+  SourceLanguage language() const { return language_; }
+  // The token list of the current text (computed when stale), or nullptr without a lexer.
+  const TokenList* syntaxResults();
+  const std::vector<OutlineRange>& outline();
+  // The text positions of the words marked as misspelt.
+  const std::vector<WordSpan>& spellMarks() const { return spell_marks_; }
+  bool autoReplaceOn() const { return auto_replace_on_; }
+  const QStringList& autoReplaceItemList() const { return replacer_.items(); }
+
+  // The gutter object shown on a line, and the line's colour.
+  GutterObject gutterObjectAt(int line) const;
+  LineColour lineColourAt(int line) const;
+
+  // The hint for the token at `position` (a text offset): the variable's value while the
+  // program is halted, else nothing.
+  std::optional<QString> SynMem1GetTokenHint(int position);
+  // A click into the gutter at `line`.
+  void SynMem1GutterClick(int line);
+  // The context menu as it would open now.
+  QMenu* buildContextMenu();
+
+  // Text offsets (UTF-16) and the control's byte positions.
+  int positionToOffset(int position) const;
+  int offsetToPosition(int offset) const;
+
+ signals:
+  // The outline of the text changed.
+  void outlineChanged();
+  void modifiedChanged(bool modified);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SynMem1Change();
+  void buildLists();
+  void applySpellMarks();
+  void setupControl();
+  void SynMem1CaretPosChanged();
+  void FormClose();
+  void charAdded(int ch);
+  void dwellStart(int position, int x, int y);
+  void showContextMenu(const QPoint& pos);
+  void updateCaption();
+  QString textRange(long from, long to) const;
+  void setTextFromFile(const QString& text);
+  void invalidateSyntax();
+  void analyse();
+  LineMark currentMark() const;
+  EditorHost& host() const { return *host_; }
+
+  EditorHost* host_;
+  TextEncoding encoding_ = TextEncoding::CodePage;
+  SourceLanguage language_ = SourceLanguage::PlainText;
+  bool loading_ = false;
+  long caret_position_ = 0;
+  bool has_lexer_ = false;
+  bool auto_replace_on_ = false;
+  AutoReplacer replacer_;
+  std::optional<TokenList> tokens_;
+  bool tokens_stale_ = true;
+  std::vector<OutlineRange> outline_;
+  bool outline_stale_ = true;
+  std::vector<WordSpan> spell_marks_;
+  QTimer* analyse_timer_ = nullptr;
+};
+
+}  // namespace tarn::editor

@@ -1,0 +1,91 @@
+#include "text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace tarn::editor {
+namespace {
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class TextFileTest : public testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(TextFileTest, ReadsTheEncodingAndTheFileTime) {
+  writeBytes(file("a.tc"), "x = \xE4;");
+  const ReadResult read = readTextFile(file("a.tc"));
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.content.text, QString::fromUtf8("x = ä;"));
+  EXPECT_EQ(read.content.encoding, TextEncoding::CodePage);
+  EXPECT_TRUE(read.modified.isValid());
+}
+
+TEST_F(TextFileTest, SavingReplacesTheFileWithANewOneInsteadOfWritingIntoIt) {
+  // A second name of the old file keeps the old bytes: the save wrote a new file and renamed it
+  // over the old name, so an interrupted save could never leave half a file.
+  writeBytes(file("a.tc"), "old");
+  ASSERT_EQ(::link(QFile::encodeName(file("a.tc")).constData(),
+                   QFile::encodeName(file("old-link")).constData()),
+            0);
+  const WriteResult written = writeTextFile(file("a.tc"), "new", TextEncoding::CodePage);
+  ASSERT_TRUE(written.ok) << written.error.toStdString();
+  EXPECT_EQ(contents(file("a.tc")), "new");
+  EXPECT_EQ(contents(file("old-link")), "old");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
+}
+
+TEST_F(TextFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
+  writeBytes(file("a.tc"), "old");
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+  const QString cases[] = {file("missing/a.tc"), file("sub")};
+  for (const QString& target : cases) {
+    const WriteResult written = writeTextFile(target, "new", TextEncoding::CodePage);
+    EXPECT_FALSE(written.ok) << target.toStdString();
+    EXPECT_FALSE(written.error.isEmpty());
+  }
+  if (::geteuid() != 0) {
+    // A folder the user may not write into: the old file stays as it was.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const WriteResult written = writeTextFile(file("a.tc"), "new", TextEncoding::CodePage);
+    QFile::setPermissions(dir_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(written.ok);
+  }
+  EXPECT_EQ(contents(file("a.tc")), "old");
+}
+
+TEST_F(TextFileTest, TheEncodingActuallyWrittenIsReturned) {
+  const WriteResult kept = writeTextFile(file("a.tc"), "abc", TextEncoding::Utf16Be);
+  EXPECT_EQ(kept.encoding, TextEncoding::Utf16Be);
+  const WriteResult widened =
+      writeTextFile(file("b.tc"), QString::fromUtf8("π"), TextEncoding::CodePage);
+  EXPECT_EQ(widened.encoding, TextEncoding::Utf8Bom);
+  EXPECT_EQ(contents(file("b.tc")), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("π").toUtf8());
+}
+
+TEST_F(TextFileTest, AFolderIsNoReadableFile) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+  const ReadResult read = readTextFile(file("sub"));
+  EXPECT_FALSE(read.ok);
+  EXPECT_FALSE(read.error.isEmpty());
+}
+
+}  // namespace
+}  // namespace tarn::editor

@@ -1,0 +1,458 @@
+// The editor window against a stub main window: files and encodings, saving, the close question,
+// gutter marks and line colours, the caret's status and marks, Tab, hints, keyword correction
+// and spell marks.
+
+#include "editor_control.hpp"
+#include "test_tokens.hpp"
+#include "tmdi_child.hpp"
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <map>
+
+using namespace tarn::editor;
+
+namespace {
+
+class StubDebugger : public EditorDebugger {
+ public:
+  std::map<int, int> states;  // line -> breakpoint state
+  int source_index = 3;
+  bool debug_mode = false;
+  bool is_halted = false;
+  QStringList toggled;
+  QStringList hint_requests;
+  std::map<QString, QString> values;
+
+  int GetBreakpointState(int src, int line) override {
+    if (src != source_index) return 0;
+    const auto it = states.find(line);
+    return it == states.end() ? 0 : it->second;
+  }
+  int FindSourceIndex(const QString&) override { return source_index; }
+  void ToggleBreakpoint(const QString& path, int line) override {
+    toggled << QStringLiteral("%1:%2").arg(path).arg(line);
+    states[line] = states[line] == 2 ? 1 : 2;
+  }
+  bool GetVariableHint(QString& text, const QString&, int column, int line) override {
+    hint_requests << QStringLiteral("%1@%2:%3").arg(text).arg(line).arg(column);
+    const auto it = values.find(text);
+    if (it == values.end()) return false;
+    text = it->second;
+    return true;
+  }
+  bool debugMode() const override { return debug_mode; }
+  bool halted() const override { return is_halted; }
+};
+
+class StubHost : public EditorHost {
+ public:
+  StubDebugger stub_debugger;
+  int lang = 2;
+  int mark_line = -1;
+  int mark_kind = 0;
+  TMDIChild* mark_child = nullptr;
+  TMDIChild* active = nullptr;
+  QStringList status = {QString(), QString()};
+  QStringList recent;
+  QStringList errors;
+  QStringList questions;
+  std::deque<int> answers;
+  std::optional<QString> dialog_answer;
+  int dialogs = 0;
+  QList<TMDIChild*> closed;
+  bool spell = false;
+  bool auto_replace = false;
+  int chip = 1;
+
+  EditorDebugger& debugger() override { return stub_debugger; }
+  int language() const override { return lang; }
+  int markLine() const override { return mark_line; }
+  int markKind() const override { return mark_kind; }
+  TMDIChild* markChild() const override { return mark_child; }
+  void clearMarkLine() override {
+    mark_line = -1;
+    mark_kind = 0;
+  }
+  void setActiveChild(TMDIChild* child) override { active = child; }
+  TMDIChild* activeChild() const override { return active; }
+  void childClosed(TMDIChild* child) override {
+    closed << child;
+    if (active == child) active = nullptr;
+    if (mark_child == child) mark_child = nullptr;
+  }
+  void setStatusText(int panel, const QString& text) override { status[panel] = text; }
+  void addRecentFile(const QString& path) override { recent << path; }
+  int askYesNoCancel(QWidget*, const QString& text) override {
+    questions << text;
+    if (answers.empty()) return kAnswerCancel;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void showError(QWidget*, const QString& text) override { errors << text; }
+  std::optional<QString> ExecuteSaveDialog(QWidget*, const QString&, const QString&, const QString&,
+                                           const QString&) override {
+    ++dialogs;
+    return dialog_answer;
+  }
+  int prjChip() const override { return chip; }
+  bool spellComments() const override { return spell; }
+  bool autoReplaceEnabled() const override { return auto_replace; }
+  WordLists wordLists() const override {
+    return {QStringList{"while", "int"}, QStringList{"While", "Dim"}, QStringList{"Msg_WriteText"},
+            QStringList{"PORT_ON"},      QStringList{"Thread_Start"}, QStringList{"PI"}};
+  }
+  std::optional<TokenList> tokenize(const QString& name, const QString& text) override {
+    return testing_support::simpleTokens(text, languageForFile(name));
+  }
+};
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class TMDIChildTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  StubHost host_;
+  QString file(const QString& name) const { return dir_.filePath(name); }
+
+  // A window bound to a file with `bytes`, owned by the caller.
+  TMDIChild* open(const QString& name, const QByteArray& bytes) {
+    writeFile(file(name), bytes);
+    auto* child = new TMDIChild(&host_);
+    child->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!child->OpenDoc(file(name))) {
+      delete child;
+      return nullptr;
+    }
+    return child;
+  }
+
+ private slots:
+  void init() { host_ = StubHost(); }
+
+  void encodingsAreKeptOnSave_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    const QString text = QString::fromUtf8("x = 1; // Grüße\n");
+    QTest::newRow("utf8 mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text
+                               << int(TextEncoding::Utf8Bom);
+    QByteArray le("\xFF\xFE", 2);
+    le += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QTest::newRow("utf16 le") << le << text << int(TextEncoding::Utf16Le);
+    QTest::newRow("utf16 be") << QByteArray("\xFE\xFF\x00x\x00=\x00\xE4", 8)
+                              << QString::fromUtf8("x=ä") << int(TextEncoding::Utf16Be);
+    QTest::newRow("code page") << QByteArray(
+                                      "x = 1; // Gr\xFC\xDF"
+                                      "e\n")
+                               << text << int(TextEncoding::CodePage);
+  }
+
+  void encodingsAreKeptOnSave() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    std::unique_ptr<TMDIChild> child(open("enc.tc", bytes));
+    QVERIFY(child);
+    QCOMPARE(child->SynMem1->text(), text);
+    QCOMPARE(int(child->encoding()), encoding);
+    QVERIFY(!child->modified);
+    QVERIFY(QFile::remove(file("enc.tc")));
+    QVERIFY(child->SaveFile(file("enc.tc")));
+    QCOMPARE(fileBytes(file("enc.tc")), bytes);
+  }
+
+  void textTheCodePageCannotHoldIsSavedAsUtf8() {
+    std::unique_ptr<TMDIChild> child(open("cp.tc", "a\n"));
+    QVERIFY(child);
+    child->SynMem1->append(QString::fromUtf8("Ω\n"));
+    QVERIFY(child->modified);
+    QVERIFY(child->SaveFile(child->path));
+    QCOMPARE(fileBytes(file("cp.tc")),
+             QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("a\nΩ\n").toUtf8());
+    QCOMPARE(child->encoding(), TextEncoding::Utf8Bom);
+    QVERIFY(!child->modified);
+    QCOMPARE(child->windowTitle(), QStringLiteral("cp.tc"));
+    QCOMPARE(host_.recent, QStringList{file("cp.tc")});
+    QVERIFY(child->file_time.isValid());
+  }
+
+  void aMissingFileOpensEmpty() {
+    TMDIChild child(&host_);
+    QVERIFY(child.OpenDoc(file("new.tbas")));
+    QCOMPARE(child.SynMem1->text(), QString());
+    QVERIFY(!child.modified);
+    QCOMPARE(child.windowTitle(), QStringLiteral("new.tbas"));
+    QCOMPARE(child.path, file("new.tbas"));
+    QVERIFY(!child.file_time.isValid());
+    QCOMPARE(child.src_index, 0);
+    QVERIFY(!child.autoReplaceOn());
+    QVERIFY(host_.errors.isEmpty());
+  }
+
+  void anUnreadableFileIsReportedAndOpensNoWindow() {
+    QVERIFY(QDir(dir_.path()).mkpath("folder.tc"));
+    TMDIChild child(&host_);
+    QVERIFY(!child.OpenDoc(file("folder.tc")));
+    QCOMPARE(host_.errors.size(), 1);
+    QVERIFY(host_.errors[0].contains("folder.tc"));
+  }
+
+  void aFailedSaveIsReportedAndTheTextStaysModified() {
+    std::unique_ptr<TMDIChild> child(open("keep.tc", "old\n"));
+    QVERIFY(child);
+    const QDateTime time = child->file_time;
+    child->SynMem1->append("more\n");
+    QVERIFY(!child->SaveFile(file("missing/keep.tc")));
+    QCOMPARE(host_.errors.size(), 1);
+    QVERIFY(child->modified);
+    QCOMPARE(child->windowTitle(), QStringLiteral("keep.tc *"));
+    QVERIFY(host_.recent.isEmpty());
+    QCOMPARE(child->file_time, time);
+    // The close question answered Yes with a failing save keeps the window open.
+    child->path = file("missing/keep.tc");
+    host_.answers = {kAnswerYes};
+    QVERIFY(!child->FormCloseQuery());
+    QVERIFY(!child->close_confirmed);
+    QCOMPARE(fileBytes(file("keep.tc")), QByteArray("old\n"));
+  }
+
+  void closeQuestion_data() {
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("dialog_chooses");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("unmodified closes unasked") << false << true << 0 << false << true << false;
+    QTest::newRow("cancel stays") << true << true << kAnswerCancel << false << false << false;
+    QTest::newRow("no closes unsaved") << true << true << kAnswerNo << false << true << false;
+    QTest::newRow("yes saves") << true << true << kAnswerYes << false << true << true;
+    QTest::newRow("yes unnamed, dialog cancelled")
+        << true << false << kAnswerYes << false << false << false;
+    QTest::newRow("yes unnamed, file chosen")
+        << true << false << kAnswerYes << true << true << true;
+  }
+
+  void closeQuestion() {
+    QFETCH(bool, modify);
+    QFETCH(bool, bound);
+    QFETCH(int, answer);
+    QFETCH(bool, dialog_chooses);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    auto* child = new TMDIChild(&host_);
+    QPointer<TMDIChild> guard(child);
+    if (bound) QVERIFY(child->OpenDoc(file("close.tc")));
+    if (modify) child->SynMem1->setText("int x;\n");
+    host_.answers = {answer};
+    host_.dialog_answer = dialog_chooses ? std::optional<QString>(file("chosen.tc")) : std::nullopt;
+    child->show();
+    QCOMPARE(child->close(), closes);
+    QCOMPARE(host_.questions.size(), modify ? 1 : 0);
+    if (modify)
+      QCOMPARE(
+          host_.questions[0],
+          QStringLiteral("Save File %1 ?").arg(bound ? file("close.tc") : QStringLiteral(" *")));
+    const QString target = bound ? file("close.tc") : file("chosen.tc");
+    QCOMPARE(QFile::exists(target), saved);
+    if (saved) QCOMPARE(fileBytes(target), QByteArray("int x;\n"));
+    QCOMPARE(host_.dialogs, !bound && answer == kAnswerYes ? 1 : 0);
+    if (closes) {
+      QCOMPARE(host_.closed.size(), 1);
+      QTRY_VERIFY(guard.isNull());
+    } else {
+      QVERIFY(!child->close_confirmed);
+      QVERIFY(host_.closed.isEmpty());
+      delete child;
+    }
+  }
+
+  void closeConfirmationIsClearedWhenTheCloseDoesNotHappen() {
+    std::unique_ptr<TMDIChild> child(open("conf.tc", "a\n"));
+    child->SynMem1->append("b\n");
+    host_.answers = {kAnswerNo, kAnswerCancel};
+    QVERIFY(child->FormCloseQuery());
+    QVERIFY(child->close_confirmed);
+    QVERIFY(child->FormCloseQuery());  // confirmed: not asked again
+    QCOMPARE(host_.questions.size(), 1);
+    child->CloseAborted();
+    QVERIFY(!child->close_confirmed);
+    QVERIFY(!child->FormCloseQuery());
+    QCOMPARE(host_.questions.size(), 2);
+    // A change of the text after the question asks again.
+    host_.answers = {kAnswerNo, kAnswerCancel};
+    QVERIFY(child->FormCloseQuery());
+    child->SynMem1->append("c\n");
+    QVERIFY(!child->close_confirmed);
+    QVERIFY(!child->FormCloseQuery());
+  }
+
+  void gutterObjectsFollowTheDebugger() {
+    std::unique_ptr<TMDIChild> child(open("gut.tc", "a\nb\nc\nd\ne\n"));
+    child->FormActivate();
+    QCOMPARE(child->src_index, 3);
+    host_.stub_debugger.states = {{0, 1}, {1, 2}, {2, 1}, {3, 2}};
+    host_.mark_child = child.get();
+    host_.mark_kind = kMarkExecutionPoint;
+    host_.mark_line = 2;
+    child->RepaintEditor();
+    QCOMPARE(child->gutterObjectAt(0), GutterObject::Code);
+    QCOMPARE(child->gutterObjectAt(1), GutterObject::Breakpoint);
+    QCOMPARE(child->gutterObjectAt(2), GutterObject::ExecutionCode);
+    QCOMPARE(child->gutterObjectAt(3), GutterObject::Breakpoint);
+    QCOMPARE(child->gutterObjectAt(4), GutterObject::None);
+    QCOMPARE(child->SynMem1->markersAtLine(2) & 0xF, 1u << 2);  // image 18 only
+    QCOMPARE(child->lineColourAt(2), LineColour::ExecutionPoint);
+    QCOMPARE(child->lineColourAt(1), LineColour::None);
+
+    // The execution point on a breakpoint line shows the one combined object.
+    host_.mark_line = 3;
+    child->RepaintEditor();
+    QCOMPARE(child->SynMem1->markersAtLine(3) & 0xF, 1u << 3);
+    QCOMPARE(child->gutterObjectAt(2), GutterObject::Code);
+
+    // A click into the gutter toggles the breakpoint and draws the gutter again.
+    child->SynMem1GutterClick(0);
+    QCOMPARE(host_.stub_debugger.toggled, QStringList{file("gut.tc") + ":0"});
+    QCOMPARE(child->gutterObjectAt(0), GutterObject::Breakpoint);
+
+    // A mark that belongs to another window draws neither arrow nor colour here.
+    host_.mark_child = nullptr;
+    child->RepaintEditor();
+    QCOMPARE(child->gutterObjectAt(3), GutterObject::Breakpoint);
+    QCOMPARE(child->lineColourAt(3), LineColour::None);
+  }
+
+  void anErrorLocationIsColouredAndClearedByTheCaret() {
+    std::unique_ptr<TMDIChild> child(open("err.tc", "a\nb\nc\n"));
+    std::unique_ptr<TMDIChild> other(open("other.tc", "a\nb\nc\n"));
+    child->show();
+    other->show();
+    host_.mark_child = child.get();
+    host_.mark_kind = kMarkErrorLocation;
+    host_.mark_line = 0;
+    child->RepaintEditor();
+    QCOMPARE(child->lineColourAt(0), LineColour::ErrorLocation);
+    other->SynMem1->setCursorPosition(2, 0);
+    QTest::qWait(50);
+    QCOMPARE(host_.mark_line, 0);  // another window's caret leaves the mark
+    child->SynMem1->setCursorPosition(1, 0);
+    QTRY_COMPARE(host_.mark_line, -1);  // also a mark on the first line is cleared
+  }
+
+  void statusBarShowsLineColumnAndInsertMode() {
+    std::unique_ptr<TMDIChild> child(open("st.tc", "abc\ndef\n"));
+    child->show();
+    child->SynMem1->setCursorPosition(1, 2);
+    QTRY_COMPARE(host_.status[0], QStringLiteral("2:2"));
+    QCOMPARE(host_.status[1], QStringLiteral("Ins "));
+    host_.lang = 1;
+    child->UpdateStatusBar();
+    QCOMPARE(host_.status[1], QStringLiteral("Einf"));
+    child->SynMem1->setOverwriteMode(true);
+    child->UpdateStatusBar();
+    QCOMPARE(host_.status[1], QString());
+  }
+
+  void tabIndentsTheSelectedLines() {
+    std::unique_ptr<TMDIChild> child(open("tab.tc", "a = 1;\nb = 2;\nc = 3;\n"));
+    child->show();
+    EditorControl* e = child->SynMem1;
+    e->setSelection(0, 2, 1, 3);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(e->text(), QStringLiteral("\ta = 1;\n\tb = 2;\nc = 3;\n"));
+    QVERIFY(e->hasSelectedText());
+    // A selection inside one line is indented too, not replaced by a tab.
+    e->setSelection(2, 0, 2, 1);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(e->text(), QStringLiteral("\ta = 1;\n\tb = 2;\n\tc = 3;\n"));
+    // Without a selection the key types a tab.
+    e->setCursorPosition(2, 1);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(e->text(), QStringLiteral("\ta = 1;\n\tb = 2;\n\t\tc = 3;\n"));
+  }
+
+  void valueHintsOnlyWhileHalted() {
+    std::unique_ptr<TMDIChild> child(open("hint.tc", "int x;\nx = y;\n"));
+    StubDebugger& d = host_.stub_debugger;
+    d.values = {{"x", "42"}};
+    const int x_second = child->offsetToPosition(7);
+    QVERIFY(!child->SynMem1GetTokenHint(x_second));
+    d.debug_mode = true;
+    QVERIFY(!child->SynMem1GetTokenHint(x_second));
+    d.is_halted = true;
+    QCOMPARE(child->SynMem1GetTokenHint(x_second), std::optional<QString>("42"));
+    QCOMPARE(d.hint_requests, QStringList{"x@1:0"});
+    // A failed lookup is not repeated for the same token on the same line.
+    const int y = child->offsetToPosition(11);
+    QVERIFY(!child->SynMem1GetTokenHint(y));
+    QVERIFY(!child->SynMem1GetTokenHint(y));
+    QCOMPARE(d.hint_requests, (QStringList{"x@1:0", "y@1:4"}));
+    QCOMPARE(child->last_hint_text, QStringLiteral("y"));
+  }
+
+  void wordListsFollowLanguageAndCpu() {
+    std::unique_ptr<TMDIChild> basic(open("UP.TBAS", "Dim a\n"));
+    QCOMPARE(basic->language(), SourceLanguage::TarnBasic);
+    QCOMPARE(basic->word_list.front(), (CompletionWord{"Dim", kKeywordWord}));
+    QCOMPARE(basic->autoReplaceItemList(), (QStringList{"While", "Dim", "Msg_WriteText"}));
+    host_.chip = 4;
+    std::unique_ptr<TMDIChild> c(open("m4.tc", ""));
+    QStringList words;
+    for (const auto& w : c->word_list) words << w.word;
+    QCOMPARE(words, (QStringList{"int", "PI", "Thread_Start( )", "while"}));
+  }
+
+  void keywordsAreCorrectedOutsideComments() {
+    host_.auto_replace = true;
+    std::unique_ptr<TMDIChild> child(open("ar.tc", ""));
+    QVERIFY(child->autoReplaceOn());
+    child->show();
+    EditorControl* e = child->SynMem1;
+    QTest::keyClicks(e, "WHILE(x) msg_writetext(1);");
+    QCOMPARE(e->text(), QStringLiteral("while(x) Msg_WriteText(1);"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClicks(e, "// WHILE ");
+    QCOMPARE(e->text().section('\n', 1), QStringLiteral("// WHILE "));
+  }
+
+  void misspeltCommentWordsAreMarked() {
+    host_.spell = true;
+    std::unique_ptr<TMDIChild> child(open("sp.tc", "int Tset; // ein Tset\n"));
+    QTRY_COMPARE(child->spellMarks().size(), size_t(1));
+    QCOMPARE(child->spellMarks()[0].start, 17);
+    host_.spell = false;
+    child->RefreshSyntax();
+    QTRY_VERIFY(child->spellMarks().empty());
+  }
+
+  void outlineOfTheText() {
+    std::unique_ptr<TMDIChild> child(open("ol.tbas", "Sub main()\nEnd Sub\n"));
+    QSignalSpy spy(child.get(), &TMDIChild::outlineChanged);
+    QTRY_VERIFY(spy.count() > 0);
+    QCOMPARE(child->outline().size(), size_t(1));
+    QCOMPARE(child->outline()[0].title, QStringLiteral("main()"));
+  }
+};
+
+QTEST_MAIN(TMDIChildTest)
+#include "tmdi_child_test.moc"
