@@ -1,0 +1,123 @@
+#include "trs_widget_saver.hpp"
+
+#include "trs_exception.hpp"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEvent>
+
+namespace {
+
+std::function<void(const QString&)>& errorReport() {
+  static std::function<void(const QString&)> report = [](const QString& text) {
+    qWarning().noquote() << "Settings:" << text;
+  };
+  return report;
+}
+
+}  // namespace
+
+TrsWindowPlacement TrsWidgetPlacement::currentPlacement() const {
+  TrsWindowPlacement p;
+  if (!window_) return p;
+  const QRect r = window_->isMaximized() || window_->isMinimized() ? window_->normalGeometry()
+                                                                   : window_->geometry();
+  p.left = r.left();
+  p.top = r.top();
+  p.right = r.left() + r.width();
+  p.bottom = r.top() + r.height();
+  if (!window_->isVisible()) {
+    p.show_cmd = swHide;
+  } else if (window_->isMinimized()) {
+    p.show_cmd = swShowMinimized;
+  } else if (window_->isMaximized()) {
+    p.show_cmd = swShowMaximized;
+  } else {
+    p.show_cmd = swShowNormal;
+  }
+  return p;
+}
+
+void TrsWidgetPlacement::applyPlacement(const TrsPlacementResult& result) {
+  if (!window_) return;
+  if (result.normal.isValid()) {
+    if (window_->isMaximized() || window_->isMinimized()) window_->showNormal();
+    window_->setGeometry(result.normal);
+  }
+  if (!result.set_state) return;
+  Qt::WindowStates state = window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (result.state == TrsWindowState::Minimized) state |= Qt::WindowMinimized;
+  if (result.state == TrsWindowState::Maximized) state |= Qt::WindowMaximized;
+  window_->setWindowState(state);
+}
+
+TrsWidgetSaver::TrsWidgetSaver(QWidget* window, TrsStorage* storage, const QString& section)
+    : QObject(window), window_(window), placement_(window) {
+  saver_.SetStorage(storage);
+  saver_.RootSection = section;
+  saver_.PlacementHost = &placement_;
+}
+
+TrsWidgetSaver::~TrsWidgetSaver() {
+  if (started_ && saver_.WhenSave == wsOnDestroy && window_) autoSave();
+  if (window_) window_->removeEventFilter(this);
+}
+
+void TrsWidgetSaver::setErrorReport(std::function<void(const QString&)> report) {
+  errorReport() = std::move(report);
+}
+
+void TrsWidgetSaver::start() {
+  if (started_ || !window_) return;
+  started_ = true;
+  window_->installEventFilter(this);
+  if (saver_.WhenLoad == wlOnCreate) autoLoad();
+}
+
+void TrsWidgetSaver::autoLoad() {
+  if (!saver_.Active) return;
+  try {
+    saver_.LoadValues();
+  } catch (const TrsException& e) {
+    errorReport()(e.Message());
+  } catch (const std::exception& e) {
+    errorReport()(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void TrsWidgetSaver::autoSave() {
+  if (!saver_.Active || !window_) return;
+  try {
+    saver_.SaveValues();
+  } catch (const TrsException& e) {
+    errorReport()(e.Message());
+  } catch (const std::exception& e) {
+    errorReport()(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+bool TrsWidgetSaver::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+      if (saver_.WhenLoad == wlOnShow) autoLoad();
+      return false;
+    case QEvent::WindowActivate:
+      if (saver_.WhenLoad == wlOnActivate) autoLoad();
+      return false;
+    case QEvent::Close:
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate: {
+      const bool wanted =
+          (event->type() == QEvent::Close && saver_.WhenSave == wsOnClose) ||
+          (event->type() == QEvent::Hide && saver_.WhenSave == wsOnHide) ||
+          (event->type() == QEvent::WindowDeactivate && saver_.WhenSave == wsOnDeactivate);
+      if (!wanted) return false;
+      // The window's own handler first (it may refuse to close), then the save.
+      static_cast<QObject*>(window_.data())->event(event);
+      if (event->type() != QEvent::Close || event->isAccepted()) autoSave();
+      return true;
+    }
+    default: return false;
+  }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The widget side of a property saver: places a QWidget by the stored placement text and loads
+// and saves at the window's events (create, show, activate / close, hide, deactivate, destroy).
+
+#include "trs_prop_saver.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// The placement of a top-level QWidget.
+class TrsWidgetPlacement : public TrsPlacementHost {
+ public:
+  explicit TrsWidgetPlacement(QWidget* window) : window_(window) {}
+  TrsWindowPlacement currentPlacement() const override;
+  void applyPlacement(const TrsPlacementResult& result) override;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// A saver on a window. Create it in the window's constructor, register the properties in
+// saver().Registry(), set the saver's settings, then call start(): it loads at once with
+// wlOnCreate and from then on follows WhenLoad and WhenSave. With wsOnDestroy it saves when it
+// is destroyed itself, so make it the window's first child (deleted before the others) or
+// delete it in the window's destructor.
+class TrsWidgetSaver : public QObject {
+  Q_OBJECT
+
+ public:
+  TrsWidgetSaver(QWidget* window, TrsStorage* storage, const QString& section);
+  ~TrsWidgetSaver() override;
+
+  TrsPropSaver& saver() { return saver_; }
+  QWidget* window() const { return window_; }
+  void start();
+
+  // Where errors of the automatic loads and saves go (the window's event goes on). The
+  // default writes a warning to the log.
+  static void setErrorReport(std::function<void(const QString&)> report);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void autoLoad();
+  void autoSave();
+
+  QPointer<QWidget> window_;
+  TrsWidgetPlacement placement_;
+  TrsPropSaver saver_;
+  bool started_ = false;
+};
