@@ -127,10 +127,11 @@ void codegen::assign(valdesc* target, valdesc* value) {
   } else if (flags & MOD_LOCALVAR) {
     if (int op = store_opcode(es, FORM_REL); op >= 0)
       gen_op16(static_cast<uint8_t>(op), frame - address + elem_offset + g);
-  } else if (param && chip == 4 && es < 4 && es > 0) {
-    // On chip 4 a parameter fills a 4-byte slot that loads read whole: write it whole.
-    gen_convert(target->type, is_unsigned(target->type) ? TYP_DWORD : TYP_LONG, 0);
-    gen_op16(StoreStRel32, address + elem_offset + g);
+  } else if (param && is_narrow_slot_param(e)) {
+    // Stored in its own width, as on the other chips, then spread over the whole slot.
+    if (int op = store_opcode(es, FORM_REL); op >= 0)
+      gen_op16(static_cast<uint8_t>(op), narrow_value_offset(e));
+    refill_param_slot(e);
   } else if (param) {
     if (int op = store_opcode(es, FORM_REL); op >= 0)
       gen_op16(static_cast<uint8_t>(op), address + elem_offset + g);

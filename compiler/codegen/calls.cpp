@@ -225,6 +225,7 @@ void codegen::end_call(valdesc* call, int) {
     log_print_level(4, "level_down var already zero???");
   symentry* fn = call->sym;
   if (!fn) {
+    refill_after_call(false);
     release_pool(call);
     return;
   }
@@ -235,6 +236,7 @@ void codegen::end_call(valdesc* call, int) {
     // No call and no pop; the bytes already pushed no longer count for later offsets.
     gsp_func_offset -= call->argbytes;
     call->sym = nullptr;
+    refill_after_call(false);
     release_pool(call);
     return;
   }
@@ -262,6 +264,15 @@ void codegen::end_call(valdesc* call, int) {
   if (call->type != TYP_VOID) ++stack_depth;  // the returned value
   gen_pop_bytes(call->argbytes);
   gsp_func_offset -= call->argbytes;
+  refill_after_call(true);
   call->sym = nullptr;
   release_pool(call);
+}
+
+void codegen::refill_after_call(bool emit_refills) {
+  // The entries of the call just ended are those above the depth now current.
+  while (!refill_after_call_.empty() && refill_after_call_.back().first > nested_calls) {
+    if (emit_refills) refill_param_slot(refill_after_call_.back().second);
+    refill_after_call_.pop_back();
+  }
 }

@@ -70,6 +70,10 @@ void codegen::begin_pass(int pass) {
     ++errors;
     return;
   }
+  pending_for_param_ = nullptr;
+  for_param_by_hidden_.clear();
+  refill_at_label_.clear();
+  refill_after_call_.clear();
   // The start stub: Stop, Call main, Stop. It is the first code of the image.
   line_records = 0;
   gen_op(Stop);

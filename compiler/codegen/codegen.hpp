@@ -12,7 +12,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binobj.hpp"
@@ -267,6 +269,15 @@ class codegen {
   valdesc size_of(antlr::RefToken name);
   int index_stride(symentry* entry, int a);
   void place_flash_data(symentry* entry);
+  // On chip 4 a char, byte, int or word parameter lies in the last bytes of its 4-byte slot
+  // (big-endian), and loads read the whole slot. Whatever writes the narrow value (an
+  // assignment, ++ and --, a For step, a callee given its address) is followed by a refill
+  // of the whole slot from it, extended by the parameter's type, so that every read sees a
+  // value of that type; a function refills such parameters on entry as well.
+  bool is_narrow_slot_param(const symentry* entry) const;
+  // Frame offset of the narrow value inside the slot of such a parameter.
+  int narrow_value_offset(const symentry* entry);
+  void refill_param_slot(const symentry* entry);
   // assignment
   void assign(valdesc* target, valdesc* value);
   // State of the argument being compiled, so that only a variable that is a whole
@@ -339,6 +350,16 @@ class codegen {
 
  private:
   std::vector<char*> kept_texts_;  // blocks handed out by keep_text, freed at destruction
+  // Narrow chip-4 parameters (see refill_param_slot) that are changed where the code
+  // generator does not see the write: the counter of the For statement being started (set
+  // when its address is loaded), the counters of open For loops by hidden local and by the
+  // label their body starts at, and parameters whose address an argument of a call in
+  // progress passes (with the call's depth).
+  symentry* pending_for_param_ = nullptr;
+  std::map<int, symentry*> for_param_by_hidden_;
+  std::map<int, symentry*> refill_at_label_;
+  std::vector<std::pair<int, symentry*>> refill_after_call_;
+  void refill_after_call(bool emit_refills);
 };
 
 extern codegen g_codegen;

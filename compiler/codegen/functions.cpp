@@ -116,6 +116,10 @@ void codegen::begin_function(antlr::RefToken name) {
       gen_op16(DecSP, frame);
     else
       gen_line(DecSP);  // the line step alone: a Line record for the name's line
+    // A caller pushes a whole 32-bit value into each slot: cut the narrow ones to their type.
+    if (symtable* params = fn->attach_table(0))
+      for (symentry* p = params->next(nullptr); p; p = params->next(p))
+        if (is_narrow_slot_param(p)) refill_param_slot(p);
   }
   act_funworksym = fn;
   fn->last_line = 0;

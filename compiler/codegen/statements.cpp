@@ -142,6 +142,13 @@ void codegen::place_label(int label) {
   if (!emit || label == 0) return;
   if (label > 0xFFFF) log_print("sanity check label:%d", label);
   gen_op32(Label, static_cast<uint32_t>(label));
+  // The body of a For loop whose counter is a narrow chip-4 parameter: ForJump has stepped
+  // the counter's own bits on the way here.
+  if (!refill_at_label_.empty())
+    if (auto it = refill_at_label_.find(label); it != refill_at_label_.end()) {
+      refill_param_slot(it->second);
+      refill_at_label_.erase(it);
+    }
 }
 
 void codegen::place_new_label(int* label) {
@@ -204,13 +211,28 @@ void codegen::append_code(binobj& buffer) {
   if (buffer.length() > 0) code.put_bytes(buffer.data(), buffer.length());
 }
 
+// A For counter that is a narrow chip-4 parameter (load_var names it) is stored and stepped
+// in its own 16 bits; its whole slot is refilled after the start value, at the top of the
+// body (which ForJump enters after its step; its label is the loop's continue label) and
+// after the last step.
 void codegen::gen_for_check(int exit_label, int frame_offset) {
+  symentry* counter = emit ? pending_for_param_ : nullptr;
+  pending_for_param_ = nullptr;
+  if (counter) refill_param_slot(counter);
   gen_op32_16(ForCheck, static_cast<uint32_t>(exit_label), frame_offset);
+  if (!counter) return;
+  for_param_by_hidden_[frame_offset] = counter;
+  if (lcont.count != 0) refill_at_label_[lcont.top()] = counter;
 }
 
 void codegen::gen_for_jump(int loop_label, int frame_offset) {
   if (emit && loop_label > 0xFFFF) log_print("sanity check label:%d", loop_label);
   gen_op32_16(ForJump, static_cast<uint32_t>(loop_label), frame_offset);
+  if (!emit) return;
+  if (auto it = for_param_by_hidden_.find(frame_offset); it != for_param_by_hidden_.end()) {
+    refill_param_slot(it->second);
+    for_param_by_hidden_.erase(it);
+  }
 }
 
 void codegen::gen_pop_bytes(int count) {

@@ -34,10 +34,23 @@ symentry* lookup_variable(codegen& cg, const char* name) {
   return nullptr;
 }
 
-bool is_narrow_chip4_parameter(const codegen& cg, uint32_t flags, int size) {
-  return cg.chip == 4 && (flags & MOD_PARAM) && !(flags & MOD_PTR) && size < 4;
-}
 }  // namespace
+
+bool codegen::is_narrow_slot_param(const symentry* entry) const {
+  if (chip != 4 || !entry || !(entry->flags & MOD_PARAM) || (entry->flags & MOD_PTR)) return false;
+  const int type = entry->type;
+  return type == TYP_CHAR || type == TYP_BYTE || type == TYP_INT || type == TYP_WORD;
+}
+
+int codegen::narrow_value_offset(const symentry* entry) {
+  return slot_int(entry, 2) + gsp_func_offset + 4 - type_size(entry->type, entry->flags);
+}
+
+void codegen::refill_param_slot(const symentry* entry) {
+  gen_op16(static_cast<uint8_t>(load_opcode(entry->type, chip, FORM_REL)),
+           narrow_value_offset(entry));
+  gen_op16(StoreStRel32, slot_int(entry, 2) + gsp_func_offset);
+}
 
 valdesc codegen::getvar(antlr::RefToken name) {
   valdesc result;
@@ -195,6 +208,7 @@ void codegen::load_var(valdesc* var, int mode) {
   const bool step = (mode & (LOAD_PRE_INC | LOAD_PRE_DEC | LOAD_POST_INC | LOAD_POST_DEC)) != 0;
   const int step_value = (mode & (LOAD_PRE_DEC | LOAD_POST_DEC)) ? 0xFF : 1;
 
+  if (counter) pending_for_param_ = nullptr;
   if (counter && var->type != TYP_INT) {
     report_key_val(*this, REPORT_SEMANTIC, *var, "IDS_271", entry_name(e));
     return;
@@ -246,9 +260,14 @@ void codegen::load_var(valdesc* var, int mode) {
         gen_op16(chip == 4 ? LoadStRel32 : LoadStRel16, address + g);
       } else {
         // Any other parameter: the address of its value (on chip 4 the value is the low,
-        // that is the last, part of its 4-byte slot).
-        const int narrow = is_narrow_chip4_parameter(*this, e->flags, es) ? 4 - es : 0;
-        gen_op16(LoadAdrStRel, address + g + narrow);
+        // that is the last, part of its 4-byte slot). What the callee writes there reaches
+        // the whole slot after the call.
+        if (is_narrow_slot_param(e)) {
+          gen_op16(LoadAdrStRel, narrow_value_offset(e));
+          refill_after_call_.emplace_back(nested_calls, e);
+        } else {
+          gen_op16(LoadAdrStRel, address + g);
+        }
       }
     }
     // A pointer parameter's value is already on the stack (end_var_access).
@@ -257,7 +276,7 @@ void codegen::load_var(valdesc* var, int mode) {
 
   const bool pointer = (flags & MOD_PTR) != 0;
   const bool frame_relative = (local || param) && !pointer;
-  const int step_size = is_narrow_chip4_parameter(*this, flags, es) ? 4 : es;
+  const bool narrow_param = !pointer && is_narrow_slot_param(e);
 
   if (((flags & MOD_ARRAY) && var->nterms != 0) || pointer) {
     // Indirect: an absolute address or a frame offset is on the stack.
@@ -284,21 +303,24 @@ void codegen::load_var(valdesc* var, int mode) {
     if (counter) {
       if (global) {
         gen_op16(LoadAdrTopRel, address - elem_offset);
+      } else if (narrow_param) {
+        // The loop steps the counter's own 16 bits; gen_for_check and gen_for_jump
+        // refill the slot around it.
+        gen_load_word(narrow_value_offset(e));
+        gen_op(AddAdrStRel);
+        pending_for_param_ = e;
       } else {
-        // On chip 4 a 16-bit counter parameter lies in the low half of its 4-byte slot,
-        // which is the second half in the big-endian order.
-        const int narrow = is_narrow_chip4_parameter(*this, flags, es) ? 4 - es : 0;
-        gen_load_word(base + elem_offset + g + narrow);
+        gen_load_word(base + elem_offset + g);
         gen_op(AddAdrStRel);
       }
     } else if (step) {
       if (global)
         gen_op16(LoadAdrTopRel, address - elem_offset);
       else
-        gen_op16(LoadAdrStRel, base + elem_offset + g);
-      // A parameter on chip 4 is changed as its whole 4-byte slot, which loads read whole.
-      if (int op = step_opcode(step_size, prefix); op >= 0)
-        gen_op8(static_cast<uint8_t>(op), step_value);
+        gen_op16(LoadAdrStRel, narrow_param ? narrow_value_offset(e) : base + elem_offset + g);
+      // A narrow parameter wraps in its own width, as on the other chips.
+      if (int op = step_opcode(es, prefix); op >= 0) gen_op8(static_cast<uint8_t>(op), step_value);
+      if (narrow_param) refill_param_slot(e);
     } else if (flash) {
       place_flash_data(e);
       gen_load_word(elem_offset);

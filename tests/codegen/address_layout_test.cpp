@@ -14,6 +14,7 @@ struct frame_case {
   int addr_ellipsis;  // F + R + P
   std::string decsp;
   std::string incsp;
+  lines entry;  // after DecSP: on chip 4 the narrow parameters cut to their types
 };
 
 class frame_test : public decl_fixture, public ::testing::WithParamInterface<frame_case> {};
@@ -30,15 +31,22 @@ TEST_P(frame_test, ParametersLieAboveFrameAndReturnAddress) {
   EXPECT_EQ(param("f", "b")->attach_value(2), c.addr_b);
   EXPECT_EQ(param("f", "a")->attach_value(2), c.addr_a);
   EXPECT_EQ(param("f", "...")->attach_value(2), c.addr_ellipsis);
-  EXPECT_EQ(function_listing("f"), (lines{"Label 1", c.decsp, c.incsp, "Ret"}));
+  lines expected{"Label 1", c.decsp};
+  expected.insert(expected.end(), c.entry.begin(), c.entry.end());
+  expected.insert(expected.end(), {c.incsp, "Ret"});
+  EXPECT_EQ(function_listing("f"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllChips, frame_test,
-                         ::testing::Values(frame_case{1, 3, 3, 5, 6, 8, "DecSP 3", "IncSP_8Bit 3"},
-                                           frame_case{2, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3"},
-                                           frame_case{3, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3"},
-                                           frame_case{4, 4, 8, 8, 12, 16, "DecSP 4",
-                                                      "IncSP_8Bit 4"}));
+// Chip 4 refills the slots of a (int, at 12) and b (char, at 8) from their last bytes.
+const lines kChip4Entry{"LoadStRel16_SExt 14", "StoreStRel32 12", "LoadStRel8_SExt 11",
+                        "StoreStRel32 8"};
+
+INSTANTIATE_TEST_SUITE_P(
+    AllChips, frame_test,
+    ::testing::Values(frame_case{1, 3, 3, 5, 6, 8, "DecSP 3", "IncSP_8Bit 3", {}},
+                      frame_case{2, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3", {}},
+                      frame_case{3, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3", {}},
+                      frame_case{4, 4, 8, 8, 12, 16, "DecSP 4", "IncSP_8Bit 4", kChip4Entry}));
 
 class functions_test : public decl_fixture {};
 

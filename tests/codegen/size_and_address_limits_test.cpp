@@ -2,6 +2,7 @@
 // address rule of ptr parameters, and the copies that would overwrite memory.
 
 #include <algorithm>
+#include <tuple>
 
 #include "decl_script.hpp"
 
@@ -228,20 +229,57 @@ TEST_F(limits_test, StringLongerThanItsArrayIsAnError) {
   EXPECT_EQ(body(), (lines{"LoadAdrTopRel 3", "StorageCopy 2"}));  // only the copy that fits
 }
 
-TEST_F(limits_test, NarrowParameterOnChip4IsWrittenAsItsWholeSlot) {
-  cg.chip = 4;
+}  // namespace
+
+namespace {
+
+// A char, byte, int or word parameter keeps a value of its type on every chip. Chips 1 to 3
+// hold it in a slot of its own width; chip 4 holds it in the last bytes of a 4-byte slot
+// that loads read whole, so each write in the value's own width (the caller's, a store, an
+// increment or decrement) is followed by a refill of the whole slot from those bytes.
+using narrow_case = std::tuple<uint16_t, int>;  // parameter type, chip
+
+class narrow_parameter_test : public limits_test,
+                              public ::testing::WithParamInterface<narrow_case> {};
+
+TEST_P(narrow_parameter_test, WritesWrapInTheParametersOwnWidth) {
+  const auto [type, chip] = GetParam();
+  cg.chip = chip;
   run([&] {
-    s.function(TYP_VOID, "f", {{TYP_INT, "p"}}, [&] {
+    s.function(TYP_VOID, "f", {{type, "p"}}, [&] {
       s.assign("p", {}, s.k(5));
       s.stmt([&] { s.load("p", {}, LOAD_POST_INC); });
+      s.stmt([&] { s.load("p", {}, LOAD_PRE_DEC); });
       s.stmt([&] { s.load("p"); });
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  // F = 0, R = 4, P = 4: p at 4.
-  EXPECT_EQ(body("f"), (lines{"LoadImm8 5", "ConvertOp 12", "StoreStRel32 4", "LoadAdrStRel 4",
-                              "AddAdr32SigPst 1", "Drop 1", "LoadStRel32 4", "Drop 1"}));
+  const bool wide = type == TYP_INT || type == TYP_WORD;
+  const std::string bits = wide ? "16" : "8";
+  const bool sign = type == TYP_CHAR || (type == TYP_INT && chip == 4);
+  const std::string load = "LoadStRel" + bits + (sign ? "_SExt" : "");
+  // F = 0, P = the slot: p at R (chips 1 to 3) or at 4 with its value at 4 + 4 - size.
+  const int r = chip == 1 ? 2 : (chip == 4 ? 4 : 3);
+  const int value = chip == 4 ? (wide ? 6 : 7) : r;
+  const std::string at = " " + std::to_string(value);
+  lines refill;
+  if (chip == 4) refill = {load + at, "StoreStRel32 4"};
+  lines expected = refill;
+  auto add = [&](lines more, bool then_refill) {
+    expected.insert(expected.end(), more.begin(), more.end());
+    if (then_refill) expected.insert(expected.end(), refill.begin(), refill.end());
+  };
+  add({"LoadImm8 5", "StoreStRel" + bits + at}, true);
+  add({"LoadAdrStRel" + at, "AddAdr" + bits + "SigPst 1"}, true);
+  add({"Drop 1", "LoadAdrStRel" + at, "AddAdr" + bits + "SigPre 255"}, true);
+  add({"Drop 1", chip == 4 ? "LoadStRel32 4" : load + at, "Drop 1"}, false);
+  EXPECT_EQ(body("f"), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(TypesAndChips, narrow_parameter_test,
+                         ::testing::Combine(::testing::Values(TYP_CHAR, TYP_BYTE, TYP_INT,
+                                                              TYP_WORD),
+                                            ::testing::Values(1, 2, 4)));
 
 }  // namespace
 
@@ -264,11 +302,18 @@ TEST_P(ptr_parameter_test, ParametersGivenForAPtrParameter) {
   const int p = big ? r + 8 - 4 : r + 4 - 2;  // F = 0: F + R + P - end offset
   const int n = big ? r + 8 - 8 : r + 4 - 4;
   const std::string write = big ? "WriteSP4" : "WriteSP2";
-  EXPECT_EQ(body("f"),
-            (lines{std::string(big ? "LoadStRel32 " : "LoadStRel16 ") + std::to_string(p), write,
-                   "Call 1", big ? "IncSP_8Bit 4" : "IncSP_8Bit 2",
-                   "LoadAdrStRel " + std::to_string(big ? n + 2 : n), write, "Call 1",
-                   big ? "IncSP_8Bit 4" : "IncSP_8Bit 2"}));
+  // On chip 4 n's slot is refilled from its value on entry and after the call that was
+  // given the value's address.
+  const lines refill_n{"LoadStRel16_SExt " + std::to_string(n + 2),
+                       "StoreStRel32 " + std::to_string(n)};
+  lines expected = big ? refill_n : lines{};
+  expected.insert(
+      expected.end(),
+      {std::string(big ? "LoadStRel32 " : "LoadStRel16 ") + std::to_string(p), write, "Call 1",
+       big ? "IncSP_8Bit 4" : "IncSP_8Bit 2", "LoadAdrStRel " + std::to_string(big ? n + 2 : n),
+       write, "Call 1", big ? "IncSP_8Bit 4" : "IncSP_8Bit 2"});
+  if (big) expected.insert(expected.end(), refill_n.begin(), refill_n.end());
+  EXPECT_EQ(body("f"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, ptr_parameter_test, ::testing::Values(1, 2, 4));
