@@ -1,7 +1,6 @@
 #include "editor_host.hpp"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace tarn::editor {
 
@@ -20,24 +19,6 @@ QString dialogFilter(const QString& filter) {
 EditorHost& EditorHost::fallback() {
   static EditorHost host;
   return host;
-}
-
-EditorDebugger& EditorHost::debugger() {
-  static EditorDebugger none;
-  return none;
-}
-
-int EditorHost::askYesNoCancel(QWidget* parent, const QString& text) {
-  switch (QMessageBox::question(parent, QString(), text,
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return kAnswerYes;
-    case QMessageBox::No: return kAnswerNo;
-    default: return kAnswerCancel;
-  }
-}
-
-void EditorHost::showError(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, QString(), text);
 }
 
 std::optional<QString> EditorHost::ExecuteSaveDialog(QWidget* parent, const QString& title,

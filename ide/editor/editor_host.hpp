@@ -1,9 +1,9 @@
 #pragma once
 // What an editor window needs of the main window that holds it. Every call has a default that
-// needs no main window (a plain message box, a plain save dialog, no marks, no word lists), so
+// needs no main window (a plain save dialog, no debugger, no marks, no word lists), so
 // the window also runs on its own; the main window overrides what it provides.
 
-#include "editor_debugger.hpp"
+#include "debugger_hooks.hpp"
 #include "token_span.hpp"
 #include "word_lists.hpp"
 
@@ -21,11 +21,6 @@ namespace tarn::editor {
 
 class TMDIChild;
 
-// Answers of the save question, as the message box returns them.
-inline constexpr int kAnswerCancel = 2;
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
-
 // Kinds of the marked source line.
 inline constexpr int kMarkErrorLocation = 1;
 inline constexpr int kMarkExecutionPoint = 2;
@@ -37,9 +32,7 @@ class EditorHost {
   // The host every window without one uses.
   static EditorHost& fallback();
 
-  virtual EditorDebugger& debugger();
-  // 1 German, 2 English.
-  virtual int language() const { return 2; }
+  virtual DebuggerHooks& debugger() { return NoDebugger(); }
 
   // The one marked source line (line, kind, window) and clearing it.
   virtual int markLine() const { return -1; }
@@ -60,9 +53,6 @@ class EditorHost {
   virtual void setStatusText(int /*panel*/, const QString& /*text*/) {}
   virtual void addRecentFile(const QString& /*path*/) {}
 
-  // The save question (Yes, No, Cancel): kAnswerYes, kAnswerNo or kAnswerCancel.
-  virtual int askYesNoCancel(QWidget* parent, const QString& text);
-  virtual void showError(QWidget* parent, const QString& text);
   // The save dialog; no overwrite question. Nothing when cancelled.
   virtual std::optional<QString> ExecuteSaveDialog(QWidget* parent, const QString& title,
                                                    const QString& file_name,

@@ -1,7 +1,9 @@
 #include "tmdi_child.hpp"
 
 #include "editor_control.hpp"
-#include "editor_texts.hpp"
+#include "active_language.hpp"
+#include "lang_table.hpp"
+#include "message_box.hpp"
 #include "text_file.hpp"
 
 #include <Qsci/qscilexer.h>
@@ -35,6 +37,41 @@ const QColor kErrorLineColour(0x00, 0x80, 0x80);      // teal
 const QColor kExecutionLineColour(0xB9, 0xD1, 0xEA);  // a light caption blue
 const QColor kGutterColour(0xF4, 0xF7, 0xFC);
 const QColor kHintBackground(0xFF, 0xFF, 0xC6);
+
+// The window's own texts. IDS_100 and up: files that cannot be read or written, the context menu.
+const LangEntry kEditorTexts[] = {
+    {"IDS_0", "Datei %s speichern?", "Save File %s ?"},
+    {"IDS_1", "Datei speichern", "Save File"},
+    {"IDS_5", "Einf", "Ins "},
+    {"IDS_100", "Die Datei %s kann nicht gelesen werden:\\n%s", "Cannot read the file %s:\\n%s"},
+    {"IDS_101", "Die Datei %s kann nicht gespeichert werden:\\n%s",
+     "Cannot save the file %s:\\n%s"},
+    {"IDS_102", "Ausschneiden", "Cut"},
+    {"IDS_103", "Kopieren", "Copy"},
+    {"IDS_104", "Einfügen", "Paste"},
+    {"IDS_105", "Alle Bereiche einklappen", "Collapse all"},
+    {"IDS_106", "Alle Bereiche ausklappen", "Expand all"},
+};
+
+const LangTable& editorTexts() {
+  static const LangTable table{kEditorTexts};
+  return table;
+}
+
+// `text` with each "%s" replaced by the next of `args` in turn.
+QString formatText(const QString& text, const QStringList& args) {
+  QString out;
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == u'%' && i + 1 < text.size() && text.at(i + 1) == u's') {
+      if (next < args.size()) out += args.at(next++);
+      ++i;
+    } else {
+      out += text.at(i);
+    }
+  }
+  return out;
+}
 
 const char kSaveFilter[] =
     "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Alle Dateien (*.*)|*.*";
@@ -109,6 +146,10 @@ TMDIChild::TMDIChild(EditorHost* host, QWidget* parent)
   analyse_timer_->setInterval(kAnalyseDelayMs);
   connect(analyse_timer_, &QTimer::timeout, this, &TMDIChild::analyse);
   host_->setActiveChild(nullptr);
+  // The insert-mode text of the status bar follows the language.
+  connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
+    if (host_->activeChild() == this) UpdateStatusBar();
+  });
 }
 
 TMDIChild::~TMDIChild() = default;
@@ -153,7 +194,13 @@ void TMDIChild::setupControl() {
 }
 
 QString TMDIChild::GetLangText(const QString& key) const {
-  return editorLangText(key, host().language());
+  return editorTexts().GetLangText(key.toStdString());
+}
+
+void TMDIChild::reportFileError(const char* key, const QString& file, const QString& reason) {
+  ShowMessageBox(
+      formatText(GetLangText(QString::fromLatin1(key)), {QDir::toNativeSeparators(file), reason}),
+      mtError, mbOK);
 }
 
 void TMDIChild::SetFileName(const QString& new_path) {
@@ -188,8 +235,7 @@ bool TMDIChild::OpenDoc(const QString& new_path) {
   if (QFileInfo::exists(new_path)) {
     read = readTextFile(new_path);
     if (!read->ok) {
-      host().showError(this, formatText(GetLangText(QStringLiteral("IDS_100")),
-                                        {QDir::toNativeSeparators(new_path), read->error}));
+      reportFileError("IDS_100", new_path, read->error);
       return false;
     }
   }
@@ -223,8 +269,7 @@ void TMDIChild::setTextFromFile(const QString& text) {
 bool TMDIChild::ReloadFile() {
   const ReadResult read = readTextFile(path);
   if (!read.ok) {
-    host().showError(this, formatText(GetLangText(QStringLiteral("IDS_100")),
-                                      {QDir::toNativeSeparators(path), read.error}));
+    reportFileError("IDS_100", path, read.error);
     return false;
   }
   setTextFromFile(read.content.text);
@@ -237,8 +282,7 @@ bool TMDIChild::ReloadFile() {
 bool TMDIChild::SaveFile(const QString& target) {
   const WriteResult written = writeTextFile(target, SynMem1->text(), encoding_);
   if (!written.ok) {
-    host().showError(this, formatText(GetLangText(QStringLiteral("IDS_101")),
-                                      {QDir::toNativeSeparators(target), written.error}));
+    reportFileError("IDS_101", target, written.error);
     return false;
   }
   encoding_ = written.encoding;
@@ -291,8 +335,9 @@ bool TMDIChild::FormCloseQuery() {
     return true;
   }
   const QString shown = path.isEmpty() ? windowTitle() : QDir::toNativeSeparators(path);
-  switch (host().askYesNoCancel(this, formatText(GetLangText(QStringLiteral("IDS_0")), {shown}))) {
-    case kAnswerYes: {
+  switch (ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_0")), {shown}), mtConfirmation,
+                         mbYes | mbNo | mbCancel)) {
+    case mrYes: {
       QString target = path;
       if (target.isEmpty()) {
         const auto chosen =
@@ -305,7 +350,7 @@ bool TMDIChild::FormCloseQuery() {
       if (!SaveFile(target)) return false;
       break;
     }
-    case kAnswerNo: break;
+    case mrNo: break;
     default: return false;
   }
   close_confirmed = true;
@@ -344,7 +389,7 @@ void TMDIChild::RepaintEditor() {
   EditorControl* e = SynMem1;
   for (int marker = 0; marker <= kExecutionLineMarker; ++marker) e->markerDeleteAll(marker);
   const LineMark mark = currentMark();
-  EditorDebugger& debugger = host().debugger();
+  DebuggerHooks& debugger = host().debugger();
   const int lines = e->lines();
   for (int line = 0; line < lines; ++line) {
     const auto state = BreakpointState(debugger.GetBreakpointState(src_index, line));
@@ -397,8 +442,8 @@ int TMDIChild::offsetToPosition(int offset) const {
 }
 
 std::optional<QString> TMDIChild::SynMem1GetTokenHint(int position) {
-  EditorDebugger& debugger = host().debugger();
-  if (!debugger.debugMode() || !debugger.halted()) return std::nullopt;
+  DebuggerHooks& debugger = host().debugger();
+  if (!debugger.IsDebugMode() || !debugger.IsHalted()) return std::nullopt;
   const TokenList* tokens = syntaxResults();
   if (!tokens) return std::nullopt;
   const TokenSpan* token = tokenAt(*tokens, positionToOffset(position));
@@ -410,8 +455,8 @@ std::optional<QString> TMDIChild::SynMem1GetTokenHint(int position) {
   const int column = token->start - line_start;
   std::optional<QString> hint;
   if (text != last_hint_text || line != last_hint_line) {
-    QString value = text;
-    if (debugger.GetVariableHint(value, path, column, line)) {
+    QString value;
+    if (debugger.GetVariableHint(text, path, column, line, value)) {
       hint = value;
       text = value;
     }

@@ -125,6 +125,7 @@ class TMDIChild : public QWidget {
   void dwellStart(int position, int x, int y);
   void showContextMenu(const QPoint& pos);
   void updateCaption();
+  void reportFileError(const char* key, const QString& file, const QString& reason);
   QString textRange(long from, long to) const;
   void setTextFromFile(const QString& text);
   void invalidateSyntax();

@@ -3,8 +3,12 @@
 // and spell marks.
 
 #include "editor_control.hpp"
+#include "syntax_tree_view.hpp"
 #include "test_tokens.hpp"
 #include "tmdi_child.hpp"
+
+#include "active_language.hpp"
+#include "message_box.hpp"
 
 #include <QFile>
 #include <QPointer>
@@ -18,7 +22,7 @@ using namespace tarn::editor;
 
 namespace {
 
-class StubDebugger : public EditorDebugger {
+class StubDebugger : public DebuggerHooks {
  public:
   std::map<int, int> states;  // line -> breakpoint state
   int source_index = 3;
@@ -28,40 +32,38 @@ class StubDebugger : public EditorDebugger {
   QStringList hint_requests;
   std::map<QString, QString> values;
 
-  int GetBreakpointState(int src, int line) override {
+  int GetBreakpointState(int src, int line) const override {
     if (src != source_index) return 0;
     const auto it = states.find(line);
     return it == states.end() ? 0 : it->second;
   }
-  int FindSourceIndex(const QString&) override { return source_index; }
-  void ToggleBreakpoint(const QString& path, int line) override {
+  int FindSourceIndex(const QString&) const override { return source_index; }
+  bool ToggleBreakpoint(const QString& path, int line) override {
     toggled << QStringLiteral("%1:%2").arg(path).arg(line);
     states[line] = states[line] == 2 ? 1 : 2;
-  }
-  bool GetVariableHint(QString& text, const QString&, int column, int line) override {
-    hint_requests << QStringLiteral("%1@%2:%3").arg(text).arg(line).arg(column);
-    const auto it = values.find(text);
-    if (it == values.end()) return false;
-    text = it->second;
     return true;
   }
-  bool debugMode() const override { return debug_mode; }
-  bool halted() const override { return is_halted; }
+  bool GetVariableHint(const QString& token, const QString&, int column, int line,
+                       QString& hint) override {
+    hint_requests << QStringLiteral("%1@%2:%3").arg(token).arg(line).arg(column);
+    const auto it = values.find(token);
+    if (it == values.end()) return false;
+    hint = it->second;
+    return true;
+  }
+  bool IsDebugMode() const override { return debug_mode; }
+  bool IsHalted() const override { return is_halted; }
 };
 
 class StubHost : public EditorHost {
  public:
   StubDebugger stub_debugger;
-  int lang = 2;
   int mark_line = -1;
   int mark_kind = 0;
   TMDIChild* mark_child = nullptr;
   TMDIChild* active = nullptr;
   QStringList status = {QString(), QString()};
   QStringList recent;
-  QStringList errors;
-  QStringList questions;
-  std::deque<int> answers;
   std::optional<QString> dialog_answer;
   int dialogs = 0;
   QList<TMDIChild*> closed;
@@ -69,8 +71,7 @@ class StubHost : public EditorHost {
   bool auto_replace = false;
   int chip = 1;
 
-  EditorDebugger& debugger() override { return stub_debugger; }
-  int language() const override { return lang; }
+  DebuggerHooks& debugger() override { return stub_debugger; }
   int markLine() const override { return mark_line; }
   int markKind() const override { return mark_kind; }
   TMDIChild* markChild() const override { return mark_child; }
@@ -87,14 +88,6 @@ class StubHost : public EditorHost {
   }
   void setStatusText(int panel, const QString& text) override { status[panel] = text; }
   void addRecentFile(const QString& path) override { recent << path; }
-  int askYesNoCancel(QWidget*, const QString& text) override {
-    questions << text;
-    if (answers.empty()) return kAnswerCancel;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  void showError(QWidget*, const QString& text) override { errors << text; }
   std::optional<QString> ExecuteSaveDialog(QWidget*, const QString&, const QString&, const QString&,
                                            const QString&) override {
     ++dialogs;
@@ -131,6 +124,11 @@ class TMDIChildTest : public QObject {
  private:
   QTemporaryDir dir_;
   StubHost host_;
+  // The message boxes shown (text, kind) and the answers given in turn (Cancel when none is left).
+  QStringList questions_;
+  QStringList errors_;
+  std::deque<int> answers_;
+  std::unique_ptr<ScopedMessageBoxAnswer> boxes_;
   QString file(const QString& name) const { return dir_.filePath(name); }
 
   // A window bound to a file with `bytes`, owned by the caller.
@@ -146,7 +144,25 @@ class TMDIChildTest : public QObject {
   }
 
  private slots:
-  void init() { host_ = StubHost(); }
+  void init() {
+    host_ = StubHost();
+    questions_.clear();
+    errors_.clear();
+    answers_.clear();
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    boxes_ = std::make_unique<ScopedMessageBoxAnswer>([this](const MessageBoxRequest& r) {
+      if (r.kind == mtError) {
+        errors_ << r.text;
+        return int(mrOk);
+      }
+      questions_ << r.text;
+      if (answers_.empty()) return int(mrCancel);
+      const int a = answers_.front();
+      answers_.pop_front();
+      return a;
+    });
+  }
+  void cleanup() { boxes_.reset(); }
 
   void encodingsAreKeptOnSave_data() {
     QTest::addColumn<QByteArray>("bytes");
@@ -205,15 +221,15 @@ class TMDIChildTest : public QObject {
     QVERIFY(!child.file_time.isValid());
     QCOMPARE(child.src_index, 0);
     QVERIFY(!child.autoReplaceOn());
-    QVERIFY(host_.errors.isEmpty());
+    QVERIFY(errors_.isEmpty());
   }
 
   void anUnreadableFileIsReportedAndOpensNoWindow() {
     QVERIFY(QDir(dir_.path()).mkpath("folder.tc"));
     TMDIChild child(&host_);
     QVERIFY(!child.OpenDoc(file("folder.tc")));
-    QCOMPARE(host_.errors.size(), 1);
-    QVERIFY(host_.errors[0].contains("folder.tc"));
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(errors_[0].contains("folder.tc"));
   }
 
   void aFailedSaveIsReportedAndTheTextStaysModified() {
@@ -222,14 +238,14 @@ class TMDIChildTest : public QObject {
     const QDateTime time = child->file_time;
     child->SynMem1->append("more\n");
     QVERIFY(!child->SaveFile(file("missing/keep.tc")));
-    QCOMPARE(host_.errors.size(), 1);
+    QCOMPARE(errors_.size(), 1);
     QVERIFY(child->modified);
     QCOMPARE(child->windowTitle(), QStringLiteral("keep.tc *"));
     QVERIFY(host_.recent.isEmpty());
     QCOMPARE(child->file_time, time);
     // The close question answered Yes with a failing save keeps the window open.
     child->path = file("missing/keep.tc");
-    host_.answers = {kAnswerYes};
+    answers_ = {mrYes};
     QVERIFY(!child->FormCloseQuery());
     QVERIFY(!child->close_confirmed);
     QCOMPARE(fileBytes(file("keep.tc")), QByteArray("old\n"));
@@ -243,13 +259,13 @@ class TMDIChildTest : public QObject {
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("saved");
     QTest::newRow("unmodified closes unasked") << false << true << 0 << false << true << false;
-    QTest::newRow("cancel stays") << true << true << kAnswerCancel << false << false << false;
-    QTest::newRow("no closes unsaved") << true << true << kAnswerNo << false << true << false;
-    QTest::newRow("yes saves") << true << true << kAnswerYes << false << true << true;
+    QTest::newRow("cancel stays") << true << true << int(mrCancel) << false << false << false;
+    QTest::newRow("no closes unsaved") << true << true << int(mrNo) << false << true << false;
+    QTest::newRow("yes saves") << true << true << int(mrYes) << false << true << true;
     QTest::newRow("yes unnamed, dialog cancelled")
-        << true << false << kAnswerYes << false << false << false;
+        << true << false << int(mrYes) << false << false << false;
     QTest::newRow("yes unnamed, file chosen")
-        << true << false << kAnswerYes << true << true << true;
+        << true << false << int(mrYes) << true << true << true;
   }
 
   void closeQuestion() {
@@ -263,19 +279,19 @@ class TMDIChildTest : public QObject {
     QPointer<TMDIChild> guard(child);
     if (bound) QVERIFY(child->OpenDoc(file("close.tc")));
     if (modify) child->SynMem1->setText("int x;\n");
-    host_.answers = {answer};
+    answers_ = {answer};
     host_.dialog_answer = dialog_chooses ? std::optional<QString>(file("chosen.tc")) : std::nullopt;
     child->show();
     QCOMPARE(child->close(), closes);
-    QCOMPARE(host_.questions.size(), modify ? 1 : 0);
+    QCOMPARE(questions_.size(), modify ? 1 : 0);
     if (modify)
       QCOMPARE(
-          host_.questions[0],
+          questions_[0],
           QStringLiteral("Save File %1 ?").arg(bound ? file("close.tc") : QStringLiteral(" *")));
     const QString target = bound ? file("close.tc") : file("chosen.tc");
     QCOMPARE(QFile::exists(target), saved);
     if (saved) QCOMPARE(fileBytes(target), QByteArray("int x;\n"));
-    QCOMPARE(host_.dialogs, !bound && answer == kAnswerYes ? 1 : 0);
+    QCOMPARE(host_.dialogs, !bound && answer == mrYes ? 1 : 0);
     if (closes) {
       QCOMPARE(host_.closed.size(), 1);
       QTRY_VERIFY(guard.isNull());
@@ -289,17 +305,17 @@ class TMDIChildTest : public QObject {
   void closeConfirmationIsClearedWhenTheCloseDoesNotHappen() {
     std::unique_ptr<TMDIChild> child(open("conf.tc", "a\n"));
     child->SynMem1->append("b\n");
-    host_.answers = {kAnswerNo, kAnswerCancel};
+    answers_ = {mrNo, mrCancel};
     QVERIFY(child->FormCloseQuery());
     QVERIFY(child->close_confirmed);
     QVERIFY(child->FormCloseQuery());  // confirmed: not asked again
-    QCOMPARE(host_.questions.size(), 1);
+    QCOMPARE(questions_.size(), 1);
     child->CloseAborted();
     QVERIFY(!child->close_confirmed);
     QVERIFY(!child->FormCloseQuery());
-    QCOMPARE(host_.questions.size(), 2);
+    QCOMPARE(questions_.size(), 2);
     // A change of the text after the question asks again.
-    host_.answers = {kAnswerNo, kAnswerCancel};
+    answers_ = {mrNo, mrCancel};
     QVERIFY(child->FormCloseQuery());
     child->SynMem1->append("c\n");
     QVERIFY(!child->close_confirmed);
@@ -365,8 +381,8 @@ class TMDIChildTest : public QObject {
     child->SynMem1->setCursorPosition(1, 2);
     QTRY_COMPARE(host_.status[0], QStringLiteral("2:2"));
     QCOMPARE(host_.status[1], QStringLiteral("Ins "));
-    host_.lang = 1;
-    child->UpdateStatusBar();
+    child->FormActivate();
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(host_.status[1], QStringLiteral("Einf"));
     child->SynMem1->setOverwriteMode(true);
     child->UpdateStatusBar();
@@ -451,6 +467,28 @@ class TMDIChildTest : public QObject {
     QTRY_VERIFY(spy.count() > 0);
     QCOMPARE(child->outline().size(), size_t(1));
     QCOMPARE(child->outline()[0].title, QStringLiteral("main()"));
+  }
+
+  void syntaxTreeShowsTheOutlineAndJumps() {
+    std::unique_ptr<TMDIChild> child(
+        open("tree.tc", "int a()\n{\n}\n\nvoid main(void)\n{\n  a();\n}\n"));
+    SyntaxTreeView tree;
+    tree.setEditor(child.get());
+    QTRY_COMPARE(tree.topLevelItemCount(), 2);
+    QCOMPARE(tree.topLevelItem(1)->text(0), QStringLiteral("main(void)"));
+    emit tree.itemActivated(tree.topLevelItem(1), 0);
+    int line = -1;
+    int index = -1;
+    child->SynMem1->getCursorPosition(&line, &index);
+    QCOMPARE(line, 4);
+    QCOMPARE(index, 5);
+    // A change of the text shows in the tree; a closed editor leaves it empty.
+    child->SynMem1->append("int b() { }\n");
+    QTRY_COMPARE(tree.topLevelItemCount(), 3);
+    child.reset();
+    QCOMPARE(tree.topLevelItemCount(), 3);
+    tree.setEditor(nullptr);
+    QCOMPARE(tree.topLevelItemCount(), 0);
   }
 };
 
