@@ -8,10 +8,12 @@
 
 namespace {
 
+void logError(const QString& text) {
+  qWarning().noquote() << "Settings:" << text;
+}
+
 std::function<void(const QString&)>& errorReport() {
-  static std::function<void(const QString&)> report = [](const QString& text) {
-    qWarning().noquote() << "Settings:" << text;
-  };
+  static std::function<void(const QString&)> report = logError;
   return report;
 }
 
@@ -64,7 +66,7 @@ TrsWidgetSaver::~TrsWidgetSaver() {
 }
 
 void TrsWidgetSaver::setErrorReport(std::function<void(const QString&)> report) {
-  errorReport() = std::move(report);
+  errorReport() = report ? std::move(report) : logError;
 }
 
 void TrsWidgetSaver::start() {

@@ -38,7 +38,7 @@ class TrsWidgetSaver : public QObject {
   void start();
 
   // Where errors of the automatic loads and saves go (the window's event goes on). The
-  // default writes a warning to the log.
+  // default (also after setting none) writes a warning to the log.
   static void setErrorReport(std::function<void(const QString&)> report);
 
  protected:

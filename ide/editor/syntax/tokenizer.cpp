@@ -62,8 +62,14 @@ void Tokenizer::scan(const QString& text, int from, int stop,
   const int size = static_cast<int>(text.size());
   if (stop < 0 || stop > size) stop = size;
   int pos = from;
+  // The engine checks the whole subject on every call unless told not to, which makes a scan
+  // quadratic; the check is done once here instead (a text with broken surrogates keeps it).
+  const QRegularExpression::MatchOptions options =
+      QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                       : QRegularExpression::NoMatchOption;
   while (pos < size) {
-    const QRegularExpressionMatch m = combined_.match(text, pos);
+    const QRegularExpressionMatch m =
+        combined_.match(text, pos, QRegularExpression::NormalMatch, options);
     if (!m.hasMatch()) return;
     Token token;
     for (size_t rule = 0; rule < group_of_rule_.size(); ++rule) {
