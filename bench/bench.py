@@ -1,41 +1,41 @@
 #!/usr/bin/env python3
-"""Compiles the generated programs with tarncomp (TarnC and TarnBasic) and, side by side,
-the plain C one with tcc, and prints lines per second, the ratio to tcc and the peak
-memory (maximum resident set) of each compiler run, per program size.
+"""Compiles the generated programs with tarncomp (TarnC and TarnBasic) and, in the same
+rounds, the plain C one with tcc, and prints per program size each compiler's median and
+best time, lines per second, the ratio to tcc's lines per second and the peak memory
+(maximum resident set) of the compiler process.
 
-Usage: bench.py TARNCOMP [--sizes 2000 50000] [--runs 3] [--check STACK_CHECK]"""
+Usage: bench.py TARNCOMP --spawn SPAWN [--sizes 2000 50000 200000] [--runs 5]
+                [--check STACK_CHECK] [--keep DIR]
+
+Each run is one whole compiler process, timed from its spawn to its end by SPAWN (the small
+tarn_bench_spawn program, which also reads the peak from wait4): no wrapper runs inside the
+timed span, and the peak is not raised by this interpreter's own memory, which a child
+spawned from here would start with. The runs are interleaved: round after round, each
+compiler once, in an order that turns every round, so that a change of the machine's load
+falls on all compilers alike. Exit status 77 (a skip for ctest) when tcc is missing."""
 
 import argparse
 import os
+import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+COMPILERS = (("tc", "tarncomp TarnC"), ("tbas", "tarncomp TarnBasic"), ("c", "tcc C"))
 
 
-def run(cmd, cwd):
-    """Runs cmd once; returns (seconds, peak resident kilobytes, exit status, output).
-
-    The peak is measured by GNU time: a child forked from this (much larger) Python process
-    would carry Python's resident pages into its own maximum."""
-    with tempfile.NamedTemporaryFile("r") as peak:
-        start = time.perf_counter()
-        proc = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name] + cmd, cwd=cwd,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        seconds = time.perf_counter() - start
-        text = peak.read().strip().splitlines()
-    kb = int(text[-1]) if text and text[-1].isdigit() else 0
-    return seconds, kb, proc.returncode, proc.stdout.decode(errors="replace")
-
-
-def best_of(cmd, cwd, runs):
-    results = [run(cmd, cwd) for _ in range(runs)]
-    failed = [r for r in results if r[2] != 0]
-    if failed:
-        sys.exit(f"{' '.join(cmd)} failed (exit {failed[0][2]}):\n{failed[0][3][-3000:]}")
-    return min(r[0] for r in results), max(r[1] for r in results)
+def run_once(spawn, cmd, cwd):
+    """One run of cmd through spawn; (seconds, peak kilobytes). Exits on a failed run."""
+    with tempfile.NamedTemporaryFile("r") as result, tempfile.TemporaryFile("w+") as output:
+        subprocess.run([spawn, result.name] + cmd, cwd=cwd, stdout=output, stderr=subprocess.STDOUT,
+                       check=True)
+        seconds, kb, status = result.read().split()
+        if int(status) != 0:
+            output.seek(0)
+            sys.exit(f"{' '.join(cmd)} failed (exit {status}):\n{output.read()[-3000:]}")
+    return float(seconds), int(kb)
 
 
 def count_lines(path):
@@ -43,48 +43,81 @@ def count_lines(path):
         return f.read().count(b"\n")
 
 
+def commands(tarncomp, folder):
+    return {
+        "tc": [tarncomp, os.path.join(folder, "prog.tc")],
+        "tbas": [tarncomp, os.path.join(folder, "prog.tbas")],
+        "c": ["tcc", "-c", os.path.join(folder, "prog.c"), "-o", os.path.join(folder, "prog.o")],
+    }
+
+
+def measure(size, args, tarncomp, root):
+    folder = os.path.join(root, f"lines-{size}")
+    subprocess.run([sys.executable, os.path.join(HERE, "generate_programs.py"), str(size), folder],
+                   check=True, stdout=subprocess.DEVNULL)
+    cmds = commands(tarncomp, folder)
+    times = {key: [] for key, _ in COMPILERS}
+    peaks = {key: [] for key, _ in COMPILERS}
+    keys = [key for key, _ in COMPILERS]
+    for round_number in range(args.runs):
+        turn = round_number % len(keys)
+        for key in keys[turn:] + keys[:turn]:
+            seconds, kb = run_once(args.spawn, cmds[key], folder)
+            times[key].append(seconds)
+            peaks[key].append(kb)
+            if key != "c" and args.check:
+                subprocess.run([args.check, os.path.join(folder, "prog.bc")], check=True,
+                               stdout=subprocess.DEVNULL)
+    row = {"size": size}
+    for key, _ in COMPILERS:
+        src = cmds[key][-1] if key != "c" else cmds[key][2]
+        row[key] = {"lines": count_lines(src), "median": statistics.median(times[key]),
+                    "best": min(times[key]), "kb": max(peaks[key])}
+    return row
+
+
+def print_table(rows, runs, floor_kb):
+    print(f"{runs} interleaved runs per compiler and size; times of the whole compiler process;")
+    print("lines/s and the ratio to tcc from the median; peak = largest maximum resident set")
+    print(f"(the spawning program's own {floor_kb / 1024:.1f} MB is the lowest peak it can show)")
+    print(f"{'lines':>7} {'compiler':<18} {'median s':>9} {'best s':>8} {'lines/s':>10} "
+          f"{'best l/s':>10} {'vs tcc':>7} {'peak MB':>8}")
+    for row in rows:
+        tcc_rate = row["c"]["lines"] / row["c"]["median"]
+        for key, name in COMPILERS:
+            r = row[key]
+            rate = r["lines"] / r["median"]
+            best_rate = r["lines"] / r["best"]
+            print(f"{r['lines']:>7} {name:<18} {r['median']:>9.3f} {r['best']:>8.3f} {rate:>10,.0f} "
+                  f"{best_rate:>10,.0f} {rate / tcc_rate:>7.3f} {r['kb'] / 1024:>8.1f}")
+    if len(rows) >= 2:
+        small, large = rows[0], rows[-1]
+        for key, name in COMPILERS:
+            grow_lines = large[key]["lines"] / small[key]["lines"]
+            grow_mem = large[key]["kb"] / small[key]["kb"]
+            print(f"{name}: program x{grow_lines:.1f}, peak memory x{grow_mem:.1f}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("tarncomp")
-    ap.add_argument("--sizes", type=int, nargs="+", default=[2000, 50000])
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--spawn", required=True, help="tarn_bench_spawn: times one run, reads its peak")
+    ap.add_argument("--sizes", type=int, nargs="+", default=[2000, 50000, 200000])
+    ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--check", help="tarn_stack_check: check each image's stack balance too")
     ap.add_argument("--keep", help="folder for the generated programs (default: a temporary one)")
     args = ap.parse_args()
+    if shutil.which("tcc") is None:
+        print("tcc is missing (bench/setup.sh installs it): benchmark skipped")
+        sys.exit(77)
     tarncomp = os.path.abspath(args.tarncomp)
+    args.spawn = os.path.abspath(args.spawn)
 
-    rows = []
     with tempfile.TemporaryDirectory() as tmp:
-        for size in args.sizes:
-            folder = os.path.join(args.keep or tmp, f"lines-{size}")
-            subprocess.run([sys.executable, os.path.join(HERE, "generate_programs.py"), str(size), folder],
-                           check=True, stdout=subprocess.DEVNULL)
-            row = {"size": size}
-            for lang in ("tc", "tbas"):
-                src = os.path.join(folder, f"prog.{lang}")
-                seconds, kb = best_of([tarncomp, src], folder, args.runs)
-                row[lang] = (count_lines(src), seconds, kb)
-                if args.check:
-                    subprocess.run([args.check, os.path.join(folder, "prog.bc")], check=True)
-            src = os.path.join(folder, "prog.c")
-            seconds, kb = best_of(["tcc", "-c", src, "-o", os.path.join(folder, "prog.o")], folder, args.runs)
-            row["c"] = (count_lines(src), seconds, kb)
-            rows.append(row)
-
-    print(f"best of {args.runs} runs; peak memory = maximum resident set of the compiler process")
-    print(f"{'lines':>7} {'compiler':<18} {'seconds':>9} {'lines/s':>11} {'vs tcc':>7} {'peak MB':>8}")
-    for row in rows:
-        tcc_rate = row["c"][0] / row["c"][1]
-        for key, name in (("tc", "tarncomp TarnC"), ("tbas", "tarncomp TarnBasic"), ("c", "tcc C")):
-            lines, seconds, kb = row[key]
-            rate = lines / seconds
-            print(f"{lines:>7} {name:<18} {seconds:>9.3f} {rate:>11,.0f} {rate / tcc_rate:>7.2f} {kb / 1024:>8.1f}")
-    if len(rows) >= 2:
-        small, large = rows[0], rows[-1]
-        for key, name in (("tc", "TarnC"), ("tbas", "TarnBasic")):
-            grow_lines = large[key][0] / small[key][0]
-            grow_mem = large[key][2] / small[key][2]
-            print(f"tarncomp {name}: program x{grow_lines:.1f}, peak memory x{grow_mem:.1f}")
+        root = args.keep or tmp
+        _, floor_kb = run_once(args.spawn, ["true"], root)
+        rows = [measure(size, args, tarncomp, root) for size in args.sizes]
+    print_table(rows, args.runs, floor_kb)
 
 
 if __name__ == "__main__":

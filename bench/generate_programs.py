@@ -1,13 +1,43 @@
 #!/usr/bin/env python3
 """Writes one large program three times, as TarnC, as TarnBasic and as plain C: the same
 functions, each with a counted loop, a condition inside it, a pre-test loop, a multi-way
-branch and array reads and writes, and a main that calls every function.
+branch, a run of straight-line arithmetic and array reads and writes, and a main that calls
+every function.
 
 Usage: generate_programs.py LINES OUTDIR   (writes prog.tc, prog.tbas and prog.c)
-The programs grow in whole functions until each has at least LINES lines."""
+The programs grow in whole functions until each has at least LINES lines.
+
+A case table can name labels up to 65535 only, and the labels are numbered through the
+whole program, so a switch must come before the compiler's 65536th label. A function
+takes about 13 labels in about 48 lines: the programs stay valid up to MAX_LINES."""
 
 import os
 import sys
+
+# Labels of one function (loops, branches, the switch and its cases) and its lines, measured
+# on the TarnC program, with room to spare below the 65535 a case table can name.
+MAX_LINES = 230000
+STRAIGHT_LINES = 24
+
+
+def straight_line(k, index, bit_and):
+    """STRAIGHT_LINES statements without a branch: sums, products and masks of array
+    elements, in the dialect's array index and bit-and notation."""
+    lines = []
+    for j in range(STRAIGHT_LINES // 3):
+        a, b, c = (k + 3 * j) % 64, (k + 3 * j + 1) % 64, (k + 3 * j + 2) % 64
+        lines.append(f"  s = s + {index(a)} * {(k + j) % 7 + 2}\n")
+        lines.append(f"  {index(b)} = {index(c)} + s - {j + 1}\n")
+        lines.append(f"  s = s - {bit_and(index(a), (k + j) % 15 + 1)}\n")
+    return "".join(lines)
+
+
+def c_statements(k):
+    return straight_line(k, lambda i: f"data[{i}]", lambda x, m: f"({x} & {m})").replace("\n", ";\n")
+
+
+def basic_statements(k):
+    return straight_line(k, lambda i: f"data({i})", lambda x, m: f"({x} And {m})")
 
 
 def tarnc_function(k):
@@ -16,7 +46,7 @@ def tarnc_function(k):
   int i;
   int s;
   s = {k};
-  for (i = 0; i < n; i = i + 1) {{
+{c_statements(k)}  for (i = 0; i < n; i = i + 1) {{
     if (data[i & 63] > {k % 50}) {{
       s = s + data[(i + {k}) & 63] * 2;
     }} else {{
@@ -41,7 +71,7 @@ def tarnbasic_function(k):
   Dim i As Integer
   Dim s As Integer
   s = {k}
-  For i = 0 To n - 1
+{basic_statements(k)}  For i = 0 To n - 1
     If data(i And 63) > {k % 50} Then
       s = s + data((i + {k}) And 63) * 2
     Else
@@ -100,6 +130,8 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     lines, outdir = int(sys.argv[1]), sys.argv[2]
+    if lines > MAX_LINES:
+        sys.exit(f"at most {MAX_LINES} lines: a switch further on would need a case label above 65535")
     os.makedirs(outdir, exist_ok=True)
     count = functions_for(lines)
     for lang in HEADERS:
