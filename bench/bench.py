@@ -27,15 +27,16 @@ COMPILERS = (("tc", "tarncomp TarnC"), ("tbas", "tarncomp TarnBasic"), ("c", "tc
 
 
 def run_once(spawn, cmd, cwd):
-    """One run of cmd through spawn; (seconds, peak kilobytes). Exits on a failed run."""
+    """One run of cmd through spawn; (seconds, peak kilobytes, processor seconds). Exits on a
+    failed run."""
     with tempfile.NamedTemporaryFile("r") as result, tempfile.TemporaryFile("w+") as output:
         subprocess.run([spawn, result.name] + cmd, cwd=cwd, stdout=output, stderr=subprocess.STDOUT,
                        check=True)
-        seconds, kb, status = result.read().split()
+        seconds, kb, status, cpu = result.read().split()
         if int(status) != 0:
             output.seek(0)
             sys.exit(f"{' '.join(cmd)} failed (exit {status}):\n{output.read()[-3000:]}")
-    return float(seconds), int(kb)
+    return float(seconds), int(kb), float(cpu)
 
 
 def count_lines(path):
@@ -58,13 +59,15 @@ def measure(size, args, tarncomp, root):
     cmds = commands(tarncomp, folder)
     times = {key: [] for key, _ in COMPILERS}
     peaks = {key: [] for key, _ in COMPILERS}
+    cpus = {key: [] for key, _ in COMPILERS}
     keys = [key for key, _ in COMPILERS]
     for round_number in range(args.runs):
         turn = round_number % len(keys)
         for key in keys[turn:] + keys[:turn]:
-            seconds, kb = run_once(args.spawn, cmds[key], folder)
+            seconds, kb, cpu = run_once(args.spawn, cmds[key], folder)
             times[key].append(seconds)
             peaks[key].append(kb)
+            cpus[key].append(cpu)
             if key != "c" and args.check:
                 subprocess.run([args.check, os.path.join(folder, "prog.bc")], check=True,
                                stdout=subprocess.DEVNULL)
@@ -72,24 +75,29 @@ def measure(size, args, tarncomp, root):
     for key, _ in COMPILERS:
         src = cmds[key][-1] if key != "c" else cmds[key][2]
         row[key] = {"lines": count_lines(src), "median": statistics.median(times[key]),
-                    "best": min(times[key]), "kb": max(peaks[key])}
+                    "best": min(times[key]), "kb": max(peaks[key]),
+                    "cpu": statistics.median(cpus[key])}
     return row
 
 
 def print_table(rows, runs, floor_kb):
     print(f"{runs} interleaved runs per compiler and size; times of the whole compiler process;")
-    print("lines/s and the ratio to tcc from the median; peak = largest maximum resident set")
+    print("lines/s and the ratio to tcc from the median; cpu s = median processor time (user and")
+    print("system), steadier than the clock on a busy machine; peak = largest maximum resident set")
     print(f"(the spawning program's own {floor_kb / 1024:.1f} MB is the lowest peak it can show)")
     print(f"{'lines':>7} {'compiler':<18} {'median s':>9} {'best s':>8} {'lines/s':>10} "
-          f"{'best l/s':>10} {'vs tcc':>7} {'peak MB':>8}")
+          f"{'best l/s':>10} {'vs tcc':>7} {'cpu s':>7} {'cpu vs tcc':>10} {'peak MB':>8}")
     for row in rows:
         tcc_rate = row["c"]["lines"] / row["c"]["median"]
+        tcc_cpu_rate = row["c"]["lines"] / max(row["c"]["cpu"], 1e-6)
         for key, name in COMPILERS:
             r = row[key]
             rate = r["lines"] / r["median"]
             best_rate = r["lines"] / r["best"]
+            cpu_rate = r["lines"] / max(r["cpu"], 1e-6)
             print(f"{r['lines']:>7} {name:<18} {r['median']:>9.3f} {r['best']:>8.3f} {rate:>10,.0f} "
-                  f"{best_rate:>10,.0f} {rate / tcc_rate:>7.3f} {r['kb'] / 1024:>8.1f}")
+                  f"{best_rate:>10,.0f} {rate / tcc_rate:>7.3f} {r['cpu']:>7.3f} "
+                  f"{cpu_rate / tcc_cpu_rate:>10.3f} {r['kb'] / 1024:>8.1f}")
     if len(rows) >= 2:
         small, large = rows[0], rows[-1]
         for key, name in COMPILERS:
@@ -115,7 +123,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as tmp:
         root = args.keep or tmp
-        _, floor_kb = run_once(args.spawn, ["true"], root)
+        _, floor_kb, _ = run_once(args.spawn, ["true"], root)
         rows = [measure(size, args, tarncomp, root) for size in args.sizes]
     print_table(rows, args.runs, floor_kb)
 
