@@ -45,6 +45,13 @@ class TrsConvertError : public TrsException {
   explicit TrsConvertError(const QString& message) : TrsException(Conversion, message, Raw{}) {}
 };
 
+// Sections nested deeper than the file reader takes: the whole load is refused, and the tree is
+// left as it was before it.
+class TrsNestingError : public TrsException {
+ public:
+  explicit TrsNestingError(const QString& text) : TrsException(Parser, text) {}
+};
+
 // A file that cannot be opened, created or written.
 class TrsFileError : public TrsException {
  public:

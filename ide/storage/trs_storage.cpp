@@ -5,7 +5,7 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 int TrsCompareNames(const QString& a, const QString& b) {
   return QString::compare(a, b, Qt::CaseInsensitive);
@@ -15,16 +15,6 @@ namespace {
 
 bool isSeparator(QChar c) {
   return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
-
-bool sectionLess(const TrsSectionItem& s, int parent, const QString& name) {
-  if (s.ParentId != parent) return s.ParentId < parent;
-  return TrsCompareNames(s.Name, name) < 0;
-}
-
-bool keyLess(const TrsKeyItem& k, int section, const QString& name) {
-  if (k.SectionId != section) return k.SectionId < section;
-  return TrsCompareNames(k.Name, name) < 0;
 }
 
 }  // namespace
@@ -82,7 +72,12 @@ void TrsStorage::notify(TrsNotification kind, const QString& path) {
 
 // ---- life ------------------------------------------------------------------------------------
 
-TrsStorage::TrsStorage() = default;
+TrsStorage::TrsStorage() {
+  keys_.track(&keyWrapper_.index_);
+  keys_.track(&keyIter_);
+  sections_.track(&sectionWrapper_.index_);
+  sections_.track(&sectionIter_);
+}
 
 TrsStorage::~TrsStorage() {
   try {
@@ -126,7 +121,16 @@ void TrsStorage::Merge() {
   {
     TrsStateGuard merging(*this, (state_ & ssLoading) ? 0u : unsigned(ssMerging), true);
     if (OnBeforeLoad) OnBeforeLoad(*this);
-    if (data_) data_->LoadEntry(*this);
+    if (data_) {
+      // A file refused as a whole leaves nothing of itself: the tree returns to what it was.
+      TreeCopy before = copyTree();
+      try {
+        data_->LoadEntry(*this);
+      } catch (const TrsNestingError&) {
+        restoreTree(std::move(before));
+        throw;
+      }
+    }
   }
   if (data_) notify(scnLoad);
   if (OnAfterLoad) OnAfterLoad(*this);
@@ -148,8 +152,9 @@ void TrsStorage::SaveChanges(TrsStorageData& defaultData) {
   defaults.Load();
 
   // Keys that it lacks or holds with another value come in, marked.
-  for (TrsKeyItem& k : defaults.keys_) k.Value.Options &= ~uint16_t(koChangeMark);
-  for (const TrsKeyItem& k : keys_) {
+  for (int i = 0; i < defaults.keys_.size(); ++i)
+    defaults.keys_.at(i).Value.Options &= ~uint16_t(koChangeMark);
+  for (const TrsKeyItem& k : keys_.items()) {
     const QString path = KeyFullName(k);
     const TrsKeyValue* old = defaults.findValue(path, nullptr);
     if (old && old->EqualValue(k.Value)) continue;
@@ -159,14 +164,27 @@ void TrsStorage::SaveChanges(TrsStorageData& defaultData) {
     }
   }
   // Every other key of the defaults goes: it equals this storage's or this storage lacks it.
-  defaults.keys_.erase(
-      std::remove_if(defaults.keys_.begin(), defaults.keys_.end(),
-                     [](const TrsKeyItem& k) { return !(k.Value.Options & koChangeMark); }),
-      defaults.keys_.end());
-  for (TrsKeyItem& k : defaults.keys_) k.Value.Options &= ~uint16_t(koChangeMark);
+  defaults.keys_.eraseIf([](const TrsKeyItem& k) { return !(k.Value.Options & koChangeMark); });
+  for (int i = 0; i < defaults.keys_.size(); ++i)
+    defaults.keys_.at(i).Value.Options &= ~uint16_t(koChangeMark);
   defaults.SetStorageData(data_);
   defaults.Save();
   defaults.SetStorageData(nullptr);
+}
+
+TrsStorage::TreeCopy TrsStorage::copyTree() const {
+  return {sections_.items(), keys_.items(), byId_, maxId_};
+}
+
+void TrsStorage::restoreTree(TreeCopy copy) {
+  sections_.assign(std::move(copy.sections));
+  keys_.assign(std::move(copy.keys));
+  byId_ = std::move(copy.byId);
+  maxId_ = copy.maxId;
+  current_ = 0;
+  rootText_.clear();
+  keyWrapper_.index_ = sectionWrapper_.index_ = -1;
+  keyIter_ = sectionIter_ = -1;
 }
 
 // ---- tree helpers ----------------------------------------------------------------------------
@@ -175,111 +193,90 @@ int TrsStorage::sectionIndex(int id) const {
   if (id <= 0) return -1;
   const auto found = byId_.find(id);
   if (found == byId_.end()) return -1;
-  const int parent = found->second.first;
-  const QString& name = found->second.second;
-  auto it =
-      std::lower_bound(sections_.begin(), sections_.end(), 0,
-                       [&](const TrsSectionItem& s, int) { return sectionLess(s, parent, name); });
-  return it != sections_.end() && it->Id == id ? int(it - sections_.begin()) : -1;
+  return sections_.find(found->second.first, found->second.second);
 }
 
 int TrsStorage::ParentOf(int sectionId) const {
-  const int i = sectionIndex(sectionId);
-  return i < 0 ? 0 : sections_[size_t(i)].ParentId;
+  const auto found = byId_.find(sectionId);
+  return found == byId_.end() ? 0 : found->second.first;
 }
 
 int TrsStorage::FindChildSection(int parentId, const QString& name) const {
-  auto it = std::lower_bound(
-      sections_.begin(), sections_.end(), 0,
-      [&](const TrsSectionItem& s, int) { return sectionLess(s, parentId, name); });
-  if (it != sections_.end() && it->ParentId == parentId && TrsCompareNames(it->Name, name) == 0)
-    return it->Id;
-  return -1;
+  const int i = sections_.find(parentId, name);
+  return i < 0 ? -1 : sections_.at(i).Id;
 }
 
 int TrsStorage::AddChildSection(int parentId, const QString& name) {
   const int found = FindChildSection(parentId, name);
   if (found >= 0) return found;
-  auto it = std::lower_bound(
-      sections_.begin(), sections_.end(), 0,
-      [&](const TrsSectionItem& s, int) { return sectionLess(s, parentId, name); });
   TrsSectionItem item;
   item.Name = name;
   item.Id = ++maxId_;
   item.ParentId = parentId;
-  sections_.insert(it, item);
   byId_[item.Id] = {parentId, name};
-  return item.Id;
+  sections_.add(std::move(item));
+  return maxId_;
 }
 
 std::pair<int, int> TrsStorage::ChildSectionRange(int sectionId) const {
-  auto lo = std::lower_bound(sections_.begin(), sections_.end(), sectionId,
-                             [](const TrsSectionItem& s, int id) { return s.ParentId < id; });
-  auto hi = std::upper_bound(sections_.begin(), sections_.end(), sectionId,
-                             [](int id, const TrsSectionItem& s) { return id < s.ParentId; });
-  return {int(lo - sections_.begin()), int(hi - sections_.begin())};
+  return sections_.run(sectionId);
 }
 
 int TrsStorage::ChildSectionCount(int sectionId) const {
-  const auto r = ChildSectionRange(sectionId);
-  return r.second - r.first;
+  return sections_.countOf(sectionId);
 }
 
 std::pair<int, int> TrsStorage::KeyRange(int sectionId) const {
-  auto lo = std::lower_bound(keys_.begin(), keys_.end(), sectionId,
-                             [](const TrsKeyItem& k, int id) { return k.SectionId < id; });
-  auto hi = std::upper_bound(keys_.begin(), keys_.end(), sectionId,
-                             [](int id, const TrsKeyItem& k) { return id < k.SectionId; });
-  return {int(lo - keys_.begin()), int(hi - keys_.begin())};
+  return keys_.run(sectionId);
 }
 
 int TrsStorage::findKeyIndex(int sectionId, const QString& name) const {
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), 0,
-                             [&](const TrsKeyItem& k, int) { return keyLess(k, sectionId, name); });
-  if (it != keys_.end() && it->SectionId == sectionId && TrsCompareNames(it->Name, name) == 0)
-    return int(it - keys_.begin());
-  return -1;
+  return keys_.find(sectionId, name);
 }
 
 TrsKeyItem& TrsStorage::FindOrAddKey(int sectionId, const QString& name) {
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), 0,
-                             [&](const TrsKeyItem& k, int) { return keyLess(k, sectionId, name); });
-  if (it != keys_.end() && it->SectionId == sectionId && TrsCompareNames(it->Name, name) == 0) {
-    keyWrapper_.index_ = int(it - keys_.begin());
-    return *it;
+  int i = keys_.find(sectionId, name);
+  if (i >= 0) {
+    keyWrapper_.index_ = i;
+    return keys_.at(i);
   }
   TrsKeyItem item;
   item.Name = name;
   item.SectionId = sectionId;
-  it = keys_.insert(it, item);
-  keyWrapper_.index_ = int(it - keys_.begin());
-  if (notifyOn_ && !clients_.empty()) notify(scnKeyAdd, KeyFullName(*it));
+  i = keys_.add(item);
+  const bool notified = notifyOn_ && !clients_.empty();
+  if (notified) notify(scnKeyAdd, KeyFullName(item));
   if (OnKeyAdd) OnKeyAdd(*this, name);
-  // A handler may have added or removed keys: find the new key again.
-  int i = findKeyIndex(sectionId, name);
-  if (i < 0) {
-    it = std::lower_bound(keys_.begin(), keys_.end(), 0,
-                          [&](const TrsKeyItem& k, int) { return keyLess(k, sectionId, name); });
-    i = int(keys_.insert(it, item) - keys_.begin());
+  if (notified || OnKeyAdd) {
+    // A client or handler may have added or removed keys: find the new key again.
+    i = keys_.find(sectionId, name);
+    if (i < 0) i = keys_.add(item);
   }
   keyWrapper_.index_ = i;
-  return keys_[size_t(i)];
+  return keys_.at(i);
 }
 
 QString TrsStorage::SectionFullName(int sectionId) const {
-  QString path;
+  std::vector<const QString*> names;
+  qsizetype length = 0;
   for (int id = sectionId; id > 0;) {
-    const int i = sectionIndex(id);
-    if (i < 0) break;
-    path.prepend(QLatin1Char('\\') + sections_[size_t(i)].Name);
-    id = sections_[size_t(i)].ParentId;
+    const auto found = byId_.find(id);
+    if (found == byId_.end()) break;
+    names.push_back(&found->second.second);
+    length += 1 + found->second.second.size();
+    id = found->second.first;
   }
+  QString path;
+  path.reserve(length);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += QLatin1Char('\\') + **it;
   return path;
 }
 
 int TrsStorage::SectionLevel(int sectionId) const {
   int level = 0;
-  for (int id = sectionId; id > 0; id = ParentOf(id)) ++level;
+  for (auto found = byId_.find(sectionId); found != byId_.end();
+       found = byId_.find(found->second.first))
+    ++level;
   return level;
 }
 
@@ -356,8 +353,8 @@ const TrsKeyValue* TrsStorage::findValue(const QString& key, QString* fullName) 
   const int i = findKeyIndex(ref.section, ref.name);
   if (i < 0) return nullptr;
   keyWrapper_.index_ = i;
-  if (fullName) *fullName = KeyFullName(keys_[size_t(i)]);
-  return &keys_[size_t(i)].Value;
+  if (fullName) *fullName = KeyFullName(keys_.at(i));
+  return &keys_.at(i).Value;
 }
 
 TrsKeyValue* TrsStorage::writableValue(const QString& key) {
@@ -367,24 +364,23 @@ TrsKeyValue* TrsStorage::writableValue(const QString& key) {
 }
 
 void TrsStorage::removeKeysOf(int sectionId) {
-  const auto r = KeyRange(sectionId);
-  keys_.erase(keys_.begin() + r.first, keys_.begin() + r.second);
+  keys_.eraseRun(keys_.run(sectionId));
 }
 
-void TrsStorage::removeSectionTree(int id) {
-  std::set<int> doomed{id};
-  // The whole subtree: repeat until no further section joins.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const TrsSectionItem& s : sections_)
-      if (doomed.count(s.ParentId) && doomed.insert(s.Id).second) grew = true;
+void TrsStorage::removeSectionTrees(const std::vector<int>& roots) {
+  // Every section below the roots, level by level.
+  std::unordered_set<int> doomed(roots.begin(), roots.end());
+  for (std::vector<int> level = roots; !level.empty();) {
+    std::vector<int> below;
+    for (int id : level) {
+      const auto r = sections_.run(id);
+      for (int i = r.first; i < r.second; ++i) below.push_back(sections_.at(i).Id);
+    }
+    doomed.insert(below.begin(), below.end());
+    level = std::move(below);
   }
-  keys_.erase(std::remove_if(keys_.begin(), keys_.end(),
-                             [&](const TrsKeyItem& k) { return doomed.count(k.SectionId) > 0; }),
-              keys_.end());
-  sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
-                                 [&](const TrsSectionItem& s) { return doomed.count(s.Id) > 0; }),
-                  sections_.end());
+  keys_.eraseIf([&](const TrsKeyItem& k) { return doomed.count(k.SectionId) > 0; });
+  sections_.eraseIf([&](const TrsSectionItem& s) { return doomed.count(s.Id) > 0; });
   for (int gone : doomed) byId_.erase(gone);
   if (doomed.count(current_)) {
     current_ = 0;
@@ -417,16 +413,13 @@ void TrsStorage::Clear() {
   {
     TrsStateGuard clearing(*this, ssClearing, true);
     removeKeysOf(current_);
-    const auto r = ChildSectionRange(current_);
-    std::vector<int> children;
-    for (int i = r.first; i < r.second; ++i) children.push_back(sections_[size_t(i)].Id);
     const int keep = current_;
     const QString keepText = rootText_;
-    for (int id : children) removeSectionTree(id);
+    removeSectionTrees(childrenOf(current_));
     current_ = keep;
     rootText_ = keepText;
     maxId_ = 0;
-    for (const TrsSectionItem& s : sections_) maxId_ = std::max(maxId_, s.Id);
+    for (const TrsSectionItem& s : sections_.items()) maxId_ = std::max(maxId_, s.Id);
   }
   notify(scnSectionClear, path);
 }
@@ -459,50 +452,57 @@ int TrsStorage::SectionCount() const {
 void TrsStorage::SectionList(QStringList& strings) const {
   strings.clear();
   const auto r = ChildSectionRange(current_);
-  for (int i = r.first; i < r.second; ++i) strings << sections_[size_t(i)].Name;
+  for (int i = r.first; i < r.second; ++i) strings << sections_.at(i).Name;
+}
+
+std::vector<int> TrsStorage::childrenOf(int sectionId) const {
+  std::vector<int> ids;
+  const auto r = sections_.run(sectionId);
+  for (int i = r.first; i < r.second; ++i) ids.push_back(sections_.at(i).Id);
+  return ids;
 }
 
 namespace {
 
-// A section's keys and subtree, copied out of the arrays.
+// One section of a subtree copied out of the arrays, in a list where each section comes
+// before its children (the order a walk down the tree meets them).
 struct SectionCopy {
+  int parent = -1;  // its parent's place in the list; -1 for the copied section itself
   QString name;
   std::vector<TrsKeyItem> keys;
-  std::vector<SectionCopy> children;
 };
 
 }  // namespace
 
 void TrsStorage::copySection(int fromId, int toId) {
-  // Take the copy first: clearing the target may remove the source's place in the tree.
-  std::function<SectionCopy(int)> take = [&](int id) {
+  // Take the copy first: clearing the target may remove the source's place in the tree. The
+  // walk keeps its own list of sections still to visit, so that no depth of the tree can
+  // exhaust the stack.
+  std::vector<SectionCopy> copy;
+  for (std::vector<std::pair<int, int>> todo{{fromId, -1}}; !todo.empty();) {
+    const auto [id, parent] = todo.back();
+    todo.pop_back();
     SectionCopy c;
-    const auto kr = KeyRange(id);
-    c.keys.assign(keys_.begin() + kr.first, keys_.begin() + kr.second);
-    const auto sr = ChildSectionRange(id);
-    std::vector<std::pair<QString, int>> children;
-    for (int i = sr.first; i < sr.second; ++i)
-      children.emplace_back(sections_[size_t(i)].Name, sections_[size_t(i)].Id);
-    for (const auto& [name, childId] : children) {
-      c.children.push_back(take(childId));
-      c.children.back().name = name;
-    }
-    return c;
-  };
-  const SectionCopy copy = take(fromId);
+    c.parent = parent;
+    if (parent >= 0) c.name = byId_.at(id).second;
+    const auto kr = keys_.run(id);
+    c.keys.assign(keys_.items().begin() + kr.first, keys_.items().begin() + kr.second);
+    copy.push_back(std::move(c));
+    const std::vector<int> children = childrenOf(id);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      todo.emplace_back(*it, int(copy.size()) - 1);
+  }
 
   removeKeysOf(toId);
-  const auto r = ChildSectionRange(toId);
-  std::vector<int> children;
-  for (int i = r.first; i < r.second; ++i) children.push_back(sections_[size_t(i)].Id);
-  for (int id : children) removeSectionTree(id);
+  removeSectionTrees(childrenOf(toId));
 
-  std::function<void(const SectionCopy&, int)> put = [&](const SectionCopy& c, int id) {
+  std::vector<int> ids(copy.size());
+  for (size_t i = 0; i < copy.size(); ++i) {
+    const SectionCopy& c = copy[i];
+    ids[i] = c.parent < 0 ? toId : AddChildSection(ids[size_t(c.parent)], c.name);
     for (const TrsKeyItem& k : c.keys)
-      FindOrAddKey(id, k.Name).Value = k.Value;  // value, source text and options
-    for (const SectionCopy& child : c.children) put(child, AddChildSection(id, child.name));
-  };
-  put(copy, toId);
+      FindOrAddKey(ids[i], k.Name).Value = k.Value;  // value, source text and options
+  }
 }
 
 void TrsStorage::SectionRename(const QString& oldName, const QString& newName) {
@@ -523,13 +523,9 @@ void TrsStorage::SectionRename(const QString& oldName, const QString& newName) {
       }
     const int i = sectionIndex(from);
     if (!last.isEmpty() && i >= 0) {
-      TrsSectionItem item = sections_[size_t(i)];
-      sections_.erase(sections_.begin() + i);
+      // The new spelling equals the old one without regard to case: the order holds.
+      TrsSectionItem& item = sections_.at(i);
       item.Name = last;
-      auto it = std::lower_bound(
-          sections_.begin(), sections_.end(), 0,
-          [&](const TrsSectionItem& s, int) { return sectionLess(s, item.ParentId, item.Name); });
-      sections_.insert(it, item);
       byId_[item.Id] = {item.ParentId, item.Name};
       if (current_ == from) rootText_ = SectionFullName(from);
     }
@@ -541,7 +537,7 @@ void TrsStorage::SectionRename(const QString& oldName, const QString& newName) {
   const int to = resolveSection(newName, false, true);
   if (to < 0) return;
   copySection(from, to);
-  if (sectionIndex(from) >= 0) removeSectionTree(from);
+  if (sectionIndex(from) >= 0) removeSectionTrees({from});
   const bool keptAlive = keep == 0 || sectionIndex(keep) >= 0;
   current_ = keptAlive ? keep : 0;
   rootText_ = keptAlive ? keepText : QString();
@@ -551,13 +547,13 @@ void TrsStorage::SectionDelete(const QString& section) {
   const int id = resolveSection(section, false, false);
   if (id <= 0) return;
   const QString path = SectionFullName(id);
-  removeSectionTree(id);
+  removeSectionTrees({id});
   notify(scnSectionDelete, path);
 }
 
 QString TrsStorage::SectionName() const {
   const int i = sectionIndex(current_);
-  return i < 0 ? QString() : sections_[size_t(i)].Name;
+  return i < 0 ? QString() : sections_.at(i).Name;
 }
 
 void TrsStorage::SetRootSection(const QString& path) {
@@ -603,9 +599,9 @@ void TrsStorage::KeyDelete(const QString& key) {
   if (!ref.valid()) return;
   const int i = findKeyIndex(ref.section, ref.name);
   if (i < 0) return;
-  const QString full = KeyFullName(keys_[size_t(i)]);
-  const QString name = keys_[size_t(i)].Name;
-  keys_.erase(keys_.begin() + i);
+  const QString full = KeyFullName(keys_.at(i));
+  const QString name = keys_.at(i).Name;
+  keys_.eraseAt(i);
   keyWrapper_.index_ = -1;
   notify(scnKeyDelete, full);
   if (OnKeyDeletion) OnKeyDeletion(*this, name);
@@ -619,14 +615,14 @@ int TrsStorage::KeyCount() const {
 void TrsStorage::KeyList(QStringList& strings) const {
   strings.clear();
   const auto r = KeyRange(current_);
-  for (int i = r.first; i < r.second; ++i) strings << keys_[size_t(i)].Name;
+  for (int i = r.first; i < r.second; ++i) strings << keys_.at(i).Name;
 }
 
 void TrsStorage::SectionValues(QStringList& strings) const {
   strings.clear();
   const auto r = KeyRange(current_);
   for (int i = r.first; i < r.second; ++i) {
-    const TrsKeyItem& k = keys_[size_t(i)];
+    const TrsKeyItem& k = keys_.at(i);
     strings << k.Name + QLatin1Char('=') + trs::ToText(k.Value, FormatSettings, KeyFullName(k));
   }
 }
@@ -647,7 +643,7 @@ void TrsStorage::KeyRename(const QString& oldName, const QString& newName) {
   const KeyRef b = splitKey(newName, false);
   if (a.section == b.section && TrsCompareNames(a.name, b.name) == 0) {
     const int i = findKeyIndex(a.section, a.name);
-    if (i >= 0) keys_[size_t(i)].Name = b.name;
+    if (i >= 0) keys_.at(i).Name = b.name;  // equal without regard to case: the order holds
     return;
   }
   KeyDelete(oldName);
@@ -715,7 +711,7 @@ bool TrsStorage::ReadStrings(const QString& key, QStringList& strings) {
     const int i =
         findKeyIndex(ref.section, ref.name + QStringLiteral(".Item") + QString::number(n));
     if (i < 0) break;
-    const TrsKeyItem& k = keys_[size_t(i)];
+    const TrsKeyItem& k = keys_.at(i);
     strings << trs::ToText(k.Value, FormatSettings, KeyFullName(k));
   }
   return !strings.isEmpty();
@@ -776,7 +772,7 @@ void TrsStorage::WriteStrings(const QString& key, const QStringList& strings) {
   std::vector<QString> doomed;
   const auto r = KeyRange(section);
   for (int i = r.first; i < r.second; ++i) {
-    const QString& name = keys_[size_t(i)].Name;
+    const QString& name = keys_.at(i).Name;
     if (TrsCompareNames(name, ref.name) == 0) {
       doomed.push_back(name);
     } else if (name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive)) {
@@ -790,8 +786,8 @@ void TrsStorage::WriteStrings(const QString& key, const QStringList& strings) {
   for (const QString& name : doomed) {
     const int i = findKeyIndex(section, name);
     if (i >= 0) {
-      const QString full = KeyFullName(keys_[size_t(i)]);
-      keys_.erase(keys_.begin() + i);
+      const QString full = KeyFullName(keys_.at(i));
+      keys_.eraseAt(i);
       notify(scnKeyDelete, full);
       if (OnKeyDeletion) OnKeyDeletion(*this, name);
     }
@@ -803,55 +799,57 @@ void TrsStorage::WriteStrings(const QString& key, const QStringList& strings) {
 
 // ---- iteration -------------------------------------------------------------------------------
 
+std::pair<int, int> TrsStorage::keyIterationRange() const {
+  return rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.items().size())}
+                             : KeyRange(current_);
+}
+
 int TrsStorage::KeyFirst() {
-  const auto r =
-      rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+  const auto r = keyIterationRange();
   keyIter_ = r.first < r.second ? r.first : -1;
   keyWrapper_.index_ = keyIter_;
   return keyIter_;
 }
 
 int TrsStorage::KeyLast() {
-  const auto r =
-      rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+  const auto r = keyIterationRange();
   keyIter_ = r.first < r.second ? r.second - 1 : -1;
   keyWrapper_.index_ = keyIter_;
   return keyIter_;
 }
 
 int TrsStorage::KeyNext() {
-  const auto r =
-      rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+  const auto r = keyIterationRange();
   keyIter_ = keyIter_ >= r.first && keyIter_ + 1 < r.second ? keyIter_ + 1 : -1;
   keyWrapper_.index_ = keyIter_;
   return keyIter_;
 }
 
 int TrsStorage::KeyPrior() {
-  const auto r =
-      rootText_.isEmpty() ? std::pair<int, int>{0, int(keys_.size())} : KeyRange(current_);
+  const auto r = keyIterationRange();
   keyIter_ = keyIter_ > r.first && keyIter_ < r.second ? keyIter_ - 1 : -1;
   keyWrapper_.index_ = keyIter_;
   return keyIter_;
 }
 
 int TrsStorage::SectionFirst() {
-  sectionIter_ = sections_.empty() ? -1 : 0;
+  sectionIter_ = sections_.items().empty() ? -1 : 0;
   return sectionWrapper_.index_ = sectionIter_;
 }
 
 int TrsStorage::SectionLast() {
-  sectionIter_ = int(sections_.size()) - 1;
+  sectionIter_ = int(sections_.items().size()) - 1;
   return sectionWrapper_.index_ = sectionIter_;
 }
 
 int TrsStorage::SectionNext() {
   sectionIter_ =
-      sectionIter_ >= 0 && sectionIter_ + 1 < int(sections_.size()) ? sectionIter_ + 1 : -1;
+      sectionIter_ >= 0 && sectionIter_ + 1 < int(sections_.items().size()) ? sectionIter_ + 1 : -1;
   return sectionWrapper_.index_ = sectionIter_;
 }
 
 int TrsStorage::SectionPrior() {
-  sectionIter_ = sectionIter_ > 0 && sectionIter_ < int(sections_.size()) ? sectionIter_ - 1 : -1;
+  sectionIter_ =
+      sectionIter_ > 0 && sectionIter_ < int(sections_.items().size()) ? sectionIter_ - 1 : -1;
   return sectionWrapper_.index_ = sectionIter_;
 }

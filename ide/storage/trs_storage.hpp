@@ -5,6 +5,7 @@
 #include "trs_exception.hpp"
 #include "trs_format_settings.hpp"
 #include "trs_key_value.hpp"
+#include "trs_sorted_table.hpp"
 
 #include <QByteArray>
 #include <QString>
@@ -251,8 +252,8 @@ class TrsStorage {
 
   // Access for back ends: the tree by section id (0 is the top), names taken as they are
   // (no path splitting).
-  const std::vector<TrsSectionItem>& Sections() const { return sections_; }
-  const std::vector<TrsKeyItem>& Keys() const { return keys_; }
+  const std::vector<TrsSectionItem>& Sections() const { return sections_.items(); }
+  const std::vector<TrsKeyItem>& Keys() const { return keys_.items(); }
   int CurrentSectionId() const { return current_; }
   void SetCurrentSectionId(int id);  // the RootSection text becomes the section's full path
   int ParentOf(int sectionId) const;
@@ -275,13 +276,23 @@ class TrsStorage {
     bool valid() const { return section >= 0 && !name.isEmpty(); }
   };
 
+  struct TreeCopy {
+    std::vector<TrsSectionItem> sections;
+    std::vector<TrsKeyItem> keys;
+    std::unordered_map<int, std::pair<int, QString>> byId;
+    int maxId = 0;
+  };
+  TreeCopy copyTree() const;
+  void restoreTree(TreeCopy copy);
   int sectionIndex(int id) const;
   int resolveSection(QStringView path, bool fromTop, bool create);
   KeyRef splitKey(const QString& key, bool create);
   int findKeyIndex(int sectionId, const QString& name) const;
   const TrsKeyValue* findValue(const QString& key, QString* fullName);
   TrsKeyValue* writableValue(const QString& key);
-  void removeSectionTree(int id);
+  std::vector<int> childrenOf(int sectionId) const;  // ids of the child sections, in order
+  void removeSectionTrees(const std::vector<int>& roots);
+  std::pair<int, int> keyIterationRange() const;
   void removeKeysOf(int sectionId);
   void notify(TrsNotification kind, const QString& path = {});
   void copySection(int fromId, int toId);
@@ -291,10 +302,11 @@ class TrsStorage {
   template <typename T, typename Conv>
   T readAs(const QString& key, T def, Conv conv);
 
-  std::vector<TrsSectionItem> sections_;  // sorted by (ParentId, Name)
-  // Parent and name of each section by id, to find its place in sections_ by binary search.
+  TrsSortedTable<TrsSectionItem, &TrsSectionItem::ParentId> sections_;
+  // Parent and name of each section by id: paths and levels without a search, and the section's
+  // place in sections_.
   std::unordered_map<int, std::pair<int, QString>> byId_;
-  std::vector<TrsKeyItem> keys_;  // sorted by (SectionId, Name)
+  TrsSortedTable<TrsKeyItem, &TrsKeyItem::SectionId> keys_;
   int maxId_ = 0;
   int current_ = 0;
   QString rootText_;

@@ -79,21 +79,11 @@ class Reader {
 
 }  // namespace
 
-void TrsStorage::writeSectionStream(int id, QIODevice& stream) {
-  Writer w(stream);
-  const auto sr = ChildSectionRange(id);
-  const auto kr = KeyRange(id);
-  w.u32(quint32(sr.second - sr.first));
-  w.u32(quint32(kr.second - kr.first));
-  std::vector<std::pair<QString, int>> children;
-  for (int i = sr.first; i < sr.second; ++i)
-    children.emplace_back(sections_[size_t(i)].Name, sections_[size_t(i)].Id);
-  for (const auto& [name, childId] : children) {
-    w.name(name);
-    writeSectionStream(childId, stream);
-  }
-  for (int i = kr.first; i < kr.second; ++i) {
-    const TrsKeyItem& k = keys_[size_t(i)];
+namespace {
+
+void writeKeys(Writer& w, const std::vector<TrsKeyItem>& keys, std::pair<int, int> run) {
+  for (int i = run.first; i < run.second; ++i) {
+    const TrsKeyItem& k = keys[size_t(i)];
     const TrsKeyValue& v = k.Value;
     w.name(k.Name);
     w.u16(v.kvType);
@@ -122,49 +112,102 @@ void TrsStorage::writeSectionStream(int id, QIODevice& stream) {
   }
 }
 
+// One value of the copy format; false for a kind the format does not know.
+bool readValue(Reader& r, quint16 type, TrsKeyValue& v) {
+  switch (type) {
+    case kvEmpty: break;
+    case kvString: {
+      const quint32 bytes = r.u32();
+      v.SetString(r.utf16(bytes / 2));
+      if (bytes % 2) r.take(1);
+      break;
+    }
+    case kvBinary: v.SetBinary(r.take(r.u32())); break;
+    case kvInteger: v.SetInteger(qint32(r.u32())); break;
+    case kvBoolean: v.SetBoolean(r.u32() != 0); break;
+    case kvPointer: v.SetPointer(r.u32()); break;
+    case kvFloat: v.SetFloat(r.f64()); break;
+    case kvDateTime: v.SetDateTime(r.f64()); break;
+    case kvCurrency: v.SetCurrency(qint64(r.u64())); break;
+    case kvInt64: v.SetInt64(qint64(r.u64())); break;
+    case kvPoint: {
+      TrsPoint p;
+      p.x = qint32(r.u32());
+      p.y = qint32(r.u32());
+      v.SetPoint(p);
+      break;
+    }
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The format nests each child's copy inside its parent's. Both directions keep their own list
+// of the sections they are inside, so that no depth of the tree can exhaust the stack.
+void TrsStorage::writeSectionStream(int id, QIODevice& stream) {
+  Writer w(stream);
+  struct Open {
+    int id;
+    std::vector<int> children;
+    size_t next = 0;
+  };
+  std::vector<Open> open;
+  auto enter = [&](int sectionId) {
+    open.push_back({sectionId, childrenOf(sectionId)});
+    const auto keys = keys_.run(sectionId);
+    w.u32(quint32(open.back().children.size()));
+    w.u32(quint32(keys.second - keys.first));
+  };
+  enter(id);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next < top.children.size()) {
+      const int child = top.children[top.next++];
+      w.name(byId_.at(child).second);
+      enter(child);
+    } else {
+      writeKeys(w, keys_.items(), keys_.run(top.id));
+      open.pop_back();
+    }
+  }
+}
+
 void TrsStorage::readSectionStream(int id, QIODevice& stream, const QString& name) {
-  Reader r(stream, [&] {
+  auto fail = [&] {
     throw TrsException(TrsException::Library,
                        QStringLiteral("Can't load section \"%1\" from stream.").arg(name));
-  });
-  const quint32 sectionCount = r.u32();
-  const quint32 keyCount = r.u32();
-  for (quint32 i = 0; i < sectionCount; ++i) {
-    const QString child = r.name();
-    readSectionStream(AddChildSection(id, child), stream, name);
-  }
-  for (quint32 i = 0; i < keyCount; ++i) {
-    const QString keyName = r.name();
-    const quint16 type = r.u16();
-    TrsKeyValue v;
-    switch (type) {
-      case kvEmpty: break;
-      case kvString: {
-        const quint32 bytes = r.u32();
-        v.SetString(r.utf16(bytes / 2));
-        if (bytes % 2) r.take(1);
-        break;
-      }
-      case kvBinary: v.SetBinary(r.take(r.u32())); break;
-      case kvInteger: v.SetInteger(qint32(r.u32())); break;
-      case kvBoolean: v.SetBoolean(r.u32() != 0); break;
-      case kvPointer: v.SetPointer(r.u32()); break;
-      case kvFloat: v.SetFloat(r.f64()); break;
-      case kvDateTime: v.SetDateTime(r.f64()); break;
-      case kvCurrency: v.SetCurrency(qint64(r.u64())); break;
-      case kvInt64: v.SetInt64(qint64(r.u64())); break;
-      case kvPoint: {
-        TrsPoint p;
-        p.x = qint32(r.u32());
-        p.y = qint32(r.u32());
-        v.SetPoint(p);
-        break;
-      }
-      default:
-        throw TrsException(TrsException::Library,
-                           QStringLiteral("Can't load section \"%1\" from stream.").arg(name));
+  };
+  Reader r(stream, fail);
+  struct Open {
+    int id;
+    quint32 sections;  // children still to read
+    quint32 keys;
+  };
+  std::vector<Open> open;
+  auto enter = [&](int sectionId) {
+    const quint32 sections = r.u32();
+    const quint32 keys = r.u32();
+    open.push_back({sectionId, sections, keys});
+  };
+  enter(id);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.sections > 0) {
+      --top.sections;
+      const QString child = r.name();
+      enter(AddChildSection(top.id, child));
+      continue;
     }
-    FindOrAddKey(id, keyName).Value.AssignValue(v);
+    const int sectionId = top.id;
+    for (quint32 i = 0, count = top.keys; i < count; ++i) {
+      const QString keyName = r.name();
+      TrsKeyValue v;
+      if (!readValue(r, r.u16(), v)) fail();
+      FindOrAddKey(sectionId, keyName).Value.AssignValue(v);
+    }
+    open.pop_back();
   }
 }
 

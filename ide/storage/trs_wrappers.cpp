@@ -14,17 +14,17 @@ const TrsKeyItem& noKey() {
 }  // namespace
 
 bool TrsKeyWrapper::Valid() const {
-  return index_ >= 0 && size_t(index_) < storage_.keys_.size();
+  return index_ >= 0 && index_ < storage_.keys_.size();
 }
 
 const TrsKeyItem& TrsKeyWrapper::item() const {
   if (!Valid()) throw TrsException(TrsException::Library, QStringLiteral("No current key."));
-  return storage_.keys_[size_t(index_)];
+  return storage_.keys_.at(index_);
 }
 
 TrsKeyItem& TrsKeyWrapper::item() {
   if (!Valid()) throw TrsException(TrsException::Library, QStringLiteral("No current key."));
-  return storage_.keys_[size_t(index_)];
+  return storage_.keys_.at(index_);
 }
 
 QString TrsKeyWrapper::Name() const {
@@ -36,7 +36,7 @@ QString TrsKeyWrapper::FullName() const {
 QString TrsKeyWrapper::SectionName() const {
   if (!Valid()) return {};
   const int i = storage_.sectionIndex(item().SectionId);
-  return i < 0 ? QString() : storage_.sections_[size_t(i)].Name;
+  return i < 0 ? QString() : storage_.sections_.at(i).Name;
 }
 QString TrsKeyWrapper::SectionFullName() const {
   return Valid() ? storage_.SectionFullName(item().SectionId) : QString();
@@ -170,10 +170,10 @@ void TrsKeyWrapper::SetAsArray(const QVariantList& values) {
 }
 
 bool TrsSectionWrapper::Valid() const {
-  return index_ >= 0 && size_t(index_) < storage_.sections_.size();
+  return index_ >= 0 && index_ < storage_.sections_.size();
 }
 QString TrsSectionWrapper::Name() const {
-  return Valid() ? storage_.sections_[size_t(index_)].Name : QString();
+  return Valid() ? storage_.sections_.at(index_).Name : QString();
 }
 QString TrsSectionWrapper::FullName() const {
   return Valid() ? storage_.SectionFullName(Id()) : QString();
@@ -182,8 +182,8 @@ int TrsSectionWrapper::Level() const {
   return Valid() ? storage_.SectionLevel(Id()) : 0;
 }
 int TrsSectionWrapper::Id() const {
-  return Valid() ? storage_.sections_[size_t(index_)].Id : -1;
+  return Valid() ? storage_.sections_.at(index_).Id : -1;
 }
 int TrsSectionWrapper::ParentId() const {
-  return Valid() ? storage_.sections_[size_t(index_)].ParentId : -1;
+  return Valid() ? storage_.sections_.at(index_).ParentId : -1;
 }

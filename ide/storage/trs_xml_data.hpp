@@ -34,6 +34,14 @@ class TrsXMLData : public TrsStreamData {
                        QStringLiteral("%BODY%")};
   QString RootName = QStringLiteral("DOCUMENT");
 
+  // The deepest section level that a file may hold (1: a section under the root element).
+  // The environment's own files nest three or four levels; a file nested thousands deep is
+  // damaged or made to do harm. Such a tree is of no use and costs in every later step: full
+  // names, paths and levels walk up through the sections, so each costs time in proportion to
+  // the depth. Reading refuses a deeper file as a whole; writing refuses a deeper tree, whose
+  // text could not be read back.
+  static constexpr int kMaxSectionDepth = 256;
+
   // The document text for the storage's tree, and the tree for a document text; used by
   // save and load, and open to tests and tools that work without files.
   QByteArray SaveToBytes(TrsStorage& storage);

@@ -7,8 +7,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,10 @@ class Reader {
     // A zero character ends the text, as the end mark behind it does.
     const qsizetype zero = t_.indexOf(QChar(0));
     end_ = zero >= 0 ? zero : t_.size();
+    // A merge reads into the storage's current section.
+    for (int id = storage_.CurrentSectionId(); id > 0; id = storage_.ParentOf(id))
+      open_.push_back(id);
+    std::reverse(open_.begin(), open_.end());
   }
 
   void run() {
@@ -157,6 +163,18 @@ class Reader {
 
  private:
   bool atEnd() const { return p_ >= end_; }
+  int current() const { return open_.empty() ? 0 : open_.back(); }
+  // The number of the line that holds the text position (from 1; CR LF, CR and LF end a line).
+  int lineAt(qsizetype position) const {
+    int line = 1;
+    for (qsizetype i = 0; i < position; ++i) {
+      const QChar c = t_.at(i);
+      if (c == QLatin1Char('\n') ||
+          (c == QLatin1Char('\r') && (i + 1 >= t_.size() || t_.at(i + 1) != QLatin1Char('\n'))))
+        ++line;
+    }
+    return line;
+  }
   QChar ch() const { return p_ < end_ ? t_.at(p_) : QChar(0); }
   void skipBlanks() {
     while (!atEnd() && isBlank(ch())) ++p_;
@@ -194,10 +212,10 @@ class Reader {
     if (ch() != QLatin1Char('>')) parseError(kMissingEnd);
     ++p_;
     if (name == rootName_) {
-      storage_.SetCurrentSectionId(0);
+      open_.clear();
       rootEnd_ = p_;
-    } else {
-      storage_.SetCurrentSectionId(storage_.ParentOf(storage_.CurrentSectionId()));
+    } else if (!open_.empty()) {
+      open_.pop_back();
     }
   }
 
@@ -263,7 +281,7 @@ class Reader {
 
     const TrsFormatSettings& fs = storage_.FormatSettings;
     const bool prefixInHex = data_.XMLOptions & doPrefixInHexStr;
-    const int current = storage_.CurrentSectionId();
+    const int current = this->current();
     if (isKey) {
       QString text;
       uint16_t bit = 0;
@@ -282,18 +300,21 @@ class Reader {
       return;
     }
 
+    if (int(open_.size()) >= TrsXMLData::kMaxSectionDepth)
+      throw TrsNestingError(QStringLiteral("Sections nested deeper than %1 levels in line %2.")
+                                .arg(TrsXMLData::kMaxSectionDepth)
+                                .arg(lineAt(tagStart)));
     QString sectionName = name;
     if ((storage_.State() & ssLoading) && storage_.FindChildSection(current, name) >= 0)
       sectionName = name + QLatin1Char('_') + QString::number(storage_.ChildSectionCount(current));
     const int id = storage_.AddChildSection(current, sectionName);
-    storage_.SetCurrentSectionId(id);
     for (const Attribute& a : attributes) {
       const QString text = trs::DecodeEntities(a.value);
       TrsKeyItem& key = storage_.FindOrAddKey(id, a.name);
       key.Value.Options |= koAttribute;
       trs::InferValue(key.Value, text, fs, prefixInHex);
     }
-    if (selfClosing) storage_.SetCurrentSectionId(current);
+    if (!selfClosing) open_.push_back(id);
   }
 
   TrsXMLData& data_;
@@ -305,6 +326,8 @@ class Reader {
   QString rootName_;
   qsizetype rootStart_ = -1;
   qsizetype rootEnd_ = -1;
+  // The sections the text is inside, from the top down; the last one is the current section.
+  std::vector<int> open_;
 };
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "trs_storage.hpp"
 #include "trs_xml_data.hpp"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class Writer {
@@ -19,11 +23,11 @@ class Writer {
     const qsizetype body = tpl.indexOf(QStringLiteral("%BODY%"));
     if (body < 0) {
       name(tpl);
-      section(0, data_.RootName);
+      sections();
       return out_;
     }
     name(tpl.left(body));
-    section(0, data_.RootName);
+    sections();
     // The body's last line end gives way to the text behind the marker.
     const QByteArray eol = encoded(eol_);
     if (!eol.isEmpty() && out_.endsWith(eol)) out_.chop(eol.size());
@@ -113,7 +117,38 @@ class Writer {
     return keys.first < keys.second || storage_.ChildSectionCount(sectionId) > 0;
   }
 
-  void section(int id, const QString& sectionName) {
+  // The tree from the top down. The walk keeps its own list of the sections it is inside, so
+  // that no depth of the tree can exhaust the stack; a section deeper than the reader takes is
+  // refused before anything reaches the file.
+  void sections() {
+    std::vector<Open> open;
+    if (auto top = openSection(0, data_.RootName)) open.push_back(std::move(*top));
+    while (!open.empty()) {
+      Open& inside = open.back();
+      if (inside.next == inside.children.size()) {
+        closeSection(inside.name);
+        open.pop_back();
+        continue;
+      }
+      const auto [childId, childName] = inside.children[inside.next++];
+      if (int(open.size()) > TrsXMLData::kMaxSectionDepth)
+        throw TrsException(TrsException::Library,
+                           QStringLiteral("Can't save sections nested deeper than %1 levels.")
+                               .arg(TrsXMLData::kMaxSectionDepth));
+      if (auto child = openSection(childId, childName)) open.push_back(std::move(*child));
+    }
+  }
+
+  // A section whose element is open: its children still to write.
+  struct Open {
+    QString name;
+    std::vector<std::pair<int, QString>> children;
+    size_t next = 0;
+  };
+
+  // Writes the section's start tag and its keys; the section, when its element stays open for
+  // child sections and an end tag.
+  std::optional<Open> openSection(int id, const QString& sectionName) {
     const QString pad(indent_, QLatin1Char(' '));
     name(pad + QLatin1Char('<') + sectionName);
     const auto keys = storage_.KeyRange(id);
@@ -130,23 +165,23 @@ class Writer {
       name(QStringLiteral("\""));
     }
     const auto range = storage_.ChildSectionRange(id);
-    std::vector<std::pair<int, QString>> children;
+    Open section{sectionName, {}, 0};
     for (int i = range.first; i < range.second; ++i) {
       const TrsSectionItem& s = storage_.Sections()[size_t(i)];
-      if (written(s.Id)) children.emplace_back(s.Id, s.Name);
+      if (written(s.Id)) section.children.emplace_back(s.Id, s.Name);
     }
     // Only sections that are written count: "<A>" with nothing but an end tag behind it
     // would read back as a key.
-    if (otherKeys == 0 && children.empty()) {
+    if (otherKeys == 0 && section.children.empty()) {
       name(QStringLiteral("/>") + eol_);
-      return;
+      return std::nullopt;
     }
     name(QStringLiteral(">") + eol_);
     indent_ += step_;
     const QString inner(indent_, QLatin1Char(' '));
     const bool valueInAttribute = data_.XMLOptions & doKeyValueInAttribute;
     for (int i = keys.first; i < keys.second; ++i) {
-      const TrsKeyItem& k = storage_.Keys()[size_t(i)];
+      const TrsKeyItem& k = all[size_t(i)];
       const TrsKeyValue& v = k.Value;
       if (v.Options & koAttribute) continue;
       // A key read from the file goes back in the form it was read in (bit 1: the value
@@ -167,9 +202,13 @@ class Writer {
         name(QStringLiteral("</") + k.Name + QLatin1Char('>') + eol_);
       }
     }
-    for (const auto& [childId, childName] : children) section(childId, childName);
+    return section;
+  }
+
+  void closeSection(const QString& sectionName) {
     indent_ -= step_;
-    name(pad + QStringLiteral("</") + sectionName + QLatin1Char('>') + eol_);
+    name(QString(indent_, QLatin1Char(' ')) + QStringLiteral("</") + sectionName +
+         QLatin1Char('>') + eol_);
   }
 
   TrsXMLData& data_;
