@@ -1,0 +1,88 @@
+#include "file_dialogs.hpp"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+FileDialogAnswer& answer() {
+  static FileDialogAnswer hook;
+  return hook;
+}
+
+QString qtPatterns(const QString& patterns) {
+  QStringList out;
+  for (QString p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    p = p.trimmed();
+    out << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+QStringList runDialog(QFileDialog& dialog, const FileDialogRequest& request) {
+  if (answer()) return answer()(request);
+  dialog.setWindowTitle(request.title);
+  dialog.setNameFilters(request.filters);
+  dialog.setDefaultSuffix(request.default_ext);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString label = parts[i];
+    const int paren = label.indexOf(QLatin1Char('('));
+    if (paren > 0) label = label.left(paren).trimmed();
+    out << QStringLiteral("%1 (%2)").arg(label, qtPatterns(parts[i + 1]));
+  }
+  return out;
+}
+
+QString PlainExtension(const QString& default_ext) {
+  QString ext = default_ext.trimmed();
+  if (ext.startsWith(QLatin1String("*"))) ext.remove(0, 1);
+  if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+  if (ext == QLatin1String("*")) ext.clear();
+  return ext;
+}
+
+QStringList ExecuteOpenDialog(QWidget* parent, const QString& title, unsigned options,
+                              const QString& initial_folder, const QString& default_ext,
+                              const QString& filter) {
+  FileDialogRequest request{false,
+                            title,
+                            options,
+                            initial_folder,
+                            QString(),
+                            PlainExtension(default_ext),
+                            QtNameFilters(filter)};
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((options & odMultiSelect) ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+  if (!initial_folder.isEmpty()) dialog.setDirectory(initial_folder);
+  QStringList chosen = runDialog(dialog, request);
+  if (!(options & odMultiSelect) && chosen.size() > 1) chosen = chosen.mid(0, 1);
+  return chosen;
+}
+
+QString ExecuteSaveDialog(QWidget* parent, const QString& title, const QString& file_name,
+                          const QString& default_ext, const QString& filter) {
+  FileDialogRequest request{
+      true, title, 0, QString(), file_name, PlainExtension(default_ext), QtNameFilters(filter)};
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!file_name.isEmpty()) dialog.selectFile(file_name);
+  const QStringList chosen = runDialog(dialog, request);
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+void SetFileDialogAnswer(FileDialogAnswer hook) {
+  answer() = std::move(hook);
+}
