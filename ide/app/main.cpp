@@ -1,0 +1,26 @@
+// tarnide: the Tarnis Pro development environment.
+#include "ide_application.hpp"
+#include "main_form.hpp"
+#include "small_dialogs.hpp"
+
+#include <QTimer>
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  // The splash window first, drawn once before the main window is built.
+  auto* splash = new TSplashForm(QCoreApplication::applicationVersion());
+  splash->show();
+  QCoreApplication::processEvents();
+
+  TMainForm::StartInfo start;
+  start.arguments = QCoreApplication::arguments().mid(1);
+  start.splash = splash;
+  TMainForm main_form(std::move(start));
+  if (main_form.startAborted()) {
+    // Abort at the second-instance question: end before anything is opened or written.
+    splash->close();
+    return 0;
+  }
+  main_form.show();
+  return app.exec();
+}

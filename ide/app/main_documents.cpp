@@ -1,0 +1,295 @@
+// The main window's editor documents: opening, finding, saving and closing editor windows, the
+// File actions, the recent lists and what the editor windows ask of their host.
+#include "active_language.hpp"
+#include "file_dialogs.hpp"
+#include "lexer_manager.hpp"
+#include "main_form.hpp"
+#include "message_box.hpp"
+#include "startup_args.hpp"
+#include "tarn_lexer.hpp"
+#include "trs_exception.hpp"
+#include "tokenizer.hpp"
+#include "tmdi_child.hpp"
+#include "trs_widget_saver.hpp"
+#include "untitled_name.hpp"
+#include "syntax/word_lists.hpp"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace {
+
+const char kOpenFilter[] =
+    "Tarnis Dateien (*.tprj;*.tc;*.tbas;*.asm)|*.tprj;*.tc;*.tbas;*.asm|Alle Dateien (*.*)|*.*";
+const char kSaveAsFilter[] =
+    "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Assembler Dateien (*.asm)|*.asm|"
+    "Alle Dateien (*.*)|*.*";
+
+}  // namespace
+
+QList<TMDIChild*> TMainForm::editors() const {
+  QList<TMDIChild*> out;
+  const auto windows = DocumentArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)  // most recently active first
+    if (auto* child = qobject_cast<TMDIChild*>((*it)->widget())) out << child;
+  return out;
+}
+
+QMdiSubWindow* TMainForm::subWindowOf(TMDIChild* child) const {
+  for (QMdiSubWindow* w : DocumentArea->subWindowList())
+    if (w->widget() == child) return w;
+  return nullptr;
+}
+
+void TMainForm::activateEditor(TMDIChild* child) {
+  if (QMdiSubWindow* w = subWindowOf(child)) DocumentArea->setActiveSubWindow(w);
+}
+
+TMDIChild* TMainForm::OpenEditor(const QString& path) {
+  auto* child = new TMDIChild(this);
+  if (!child->OpenDoc(path)) {  // an existing file that cannot be read was reported
+    delete child;
+    return nullptr;
+  }
+  QMdiSubWindow* window = DocumentArea->addSubWindow(child);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(child->windowTitle());
+  if (openMaximized())
+    window->showMaximized();
+  else
+    window->show();
+  DocumentArea->setActiveSubWindow(window);
+  return child;
+}
+
+void TMainForm::OpenFile(const QString& path) {
+  if (IsProjectPath(path)) {
+    LoadProject(path);
+    return;
+  }
+  if (OpenEditor(path) != nullptr) addRecentFile(path);
+}
+
+TMDIChild* TMainForm::FindEditor(const QString& path) const {
+  for (TMDIChild* child : editors())
+    if (child->path == path) return child;
+  return nullptr;
+}
+
+TMDIChild* TMainForm::FindEditorByCaption(const QString& text) const {
+  for (TMDIChild* child : editors())
+    if (child->windowTitle() == text) return child;
+  return nullptr;
+}
+
+int TMainForm::RepaintEditors() {
+  const QList<TMDIChild*> all = editors();
+  for (TMDIChild* child : all) child->RepaintEditor();
+  return int(all.size());
+}
+
+void TMainForm::RefreshEditorSyntax() {
+  for (TMDIChild* child : editors()) child->RefreshSyntax();
+}
+
+bool TMainForm::CloseAllEditors() {
+  for (QMdiSubWindow* w : DocumentArea->subWindowList()) {
+    if (!w->close()) return false;
+  }
+  return true;
+}
+
+// ---- File actions
+
+void TMainForm::FileNew1Execute() {
+  const QString format = GetLangText(QStringLiteral("IDS_34"));
+  const QList<TMDIChild*> all = editors();
+  const QString name = NextUntitledName(format, [&](const QString& candidate) {
+    for (TMDIChild* child : all)
+      if (child->windowTitle() == candidate || child->file_name == candidate) return true;
+    return false;
+  });
+  OpenEditor(name);
+}
+
+void TMainForm::FileOpen1Execute() {
+  const QStringList paths = ExecuteOpenDialog(this, GetLangText(QStringLiteral("IDS_36")),
+                                              odMultiSelect, QString(), QString(), kOpenFilter);
+  for (const QString& path : paths) OpenFile(path);
+}
+
+void TMainForm::FileSave1Execute() {
+  if (active_child != nullptr) active_child->SaveFile(active_child->path);
+}
+
+void TMainForm::FileSaveAs1Execute() {
+  TMDIChild* child = active_child;
+  if (child == nullptr) return;
+  const QString path = ::ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_37")), QString(),
+                                           QStringLiteral("tc"), kSaveAsFilter);
+  if (path.isEmpty()) return;
+  if (!child->SaveFile(path)) return;  // reported by the window; it keeps its old name
+  child->SetFileName(path);
+  child->ApplyLexerFor(path);
+}
+
+// ---- recent lists
+
+void TMainForm::addRecentFile(const QString& path) {
+  dxBarMRUListItem1.add(path);
+  rebuildRecentMenus();
+}
+
+void TMainForm::rebuildRecentMenus() {
+  auto fill = [this](QMenu* menu, const RecentList& list, bool projects) {
+    menu->clear();
+    for (const QString& path : list.items()) {
+      QAction* a = menu->addAction(path);
+      connect(a, &QAction::triggered, this, [this, path, projects] {
+        if (projects) {
+          LoadProject(path);
+        } else {
+          OpenFile(path);
+        }
+      });
+    }
+    menu->setEnabled(!list.items().isEmpty());
+  };
+  fill(recent_files_menu_, dxBarMRUListItem1, false);
+  fill(recent_projects_menu_, dxBarMRUListItem2, true);
+}
+
+// ---- what the editor windows ask
+
+void TMainForm::clearMarkLine() {
+  mark_line = -1;
+  mark_kind = 0;
+  mark_child = nullptr;
+  RepaintEditors();
+}
+
+void TMainForm::setActiveChild(TMDIChild* child) {
+  active_child = child;
+  FileSaveAs1->setEnabled(child != nullptr);
+}
+
+void TMainForm::childOpened(TMDIChild* child) {
+  (void)child;
+}
+
+void TMainForm::childClosed(TMDIChild* child) {
+  if (active_child == child) setActiveChild(nullptr);
+  if (mark_child == child) mark_child = nullptr;
+  if (closing_) return;
+  for (TMDIChild* other : editors()) {
+    if (other != child) {
+      other->FormActivate();
+      break;
+    }
+  }
+}
+
+int TMainForm::language() const {
+  return LangDispatcher::instance().activeLanguage();
+}
+
+int TMainForm::askYesNoCancel(QWidget* parent, const QString& text) {
+  (void)parent;
+  return ShowMessageBox(text, mtConfirmation, mbYes | mbNo | mbCancel);
+}
+
+void TMainForm::showError(QWidget* parent, const QString& text) {
+  (void)parent;
+  ShowMessageBox(text, mtError, mbOK);
+}
+
+void TMainForm::setStatusText(int panel, const QString& text) {
+  if (panel >= 0 && panel < 3) StatusPanels[panel]->setText(text);
+}
+
+std::optional<QString> TMainForm::ExecuteSaveDialog(QWidget* parent, const QString& title,
+                                                    const QString& file_name,
+                                                    const QString& default_ext,
+                                                    const QString& filter) {
+  const QString path = ::ExecuteSaveDialog(parent, title, file_name, default_ext, filter);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+bool TMainForm::openMaximized() const {
+  return options_.editor_maximized && !options_.editor_tabs;
+}
+
+tarn::editor::WordLists TMainForm::wordLists() const {
+  tarn::editor::WordLists lists;
+  for (int i = 0; i < tarn::syntax::kWordListCount && i < int(lists.size()); ++i)
+    lists[i] = tarn::syntax::wordList(i);
+  return lists;
+}
+
+QsciLexer* TMainForm::createLexer(const QString& file_name, QObject* parent) {
+  return lexers_->createLexerFor(file_name, parent);
+}
+
+std::optional<tarn::editor::TokenList> TMainForm::tokenize(const QString& file_name,
+                                                           const QString& text) {
+  const tarn::syntax::LexerDefinition* definition = tarn::syntax::definitionForFile(file_name);
+  if (definition == nullptr) return std::nullopt;
+  // One tokenizer per language definition, built on first use (its expression is costly).
+  auto& tokenizer = tokenizers_[definition];
+  if (!tokenizer) tokenizer = std::make_unique<tarn::syntax::Tokenizer>(*definition);
+  tarn::editor::TokenList tokens;
+  for (const tarn::syntax::Token& t : tokenizer->tokenize(text))
+    tokens.push_back(tarn::editor::TokenSpan{t.start, t.length, t.type});
+  return tokens;
+}
+
+// ---- the main window's saved properties
+
+void TMainForm::loadMainSettings() {
+  if (rsMainPropSaver == nullptr) {
+    rsMainPropSaver =
+        new TrsWidgetSaver(this, &rsMainStorage.storage(), "MainForm.rsMainPropSaver");
+    TrsPropertyRegistry& r = rsMainPropSaver->saver().Registry();
+    r.addStringList(
+        "LMDStrList1.Items", [this] { return LMDStrList1; },
+        [this](const QStringList& v) { LMDStrList1 = v; });
+    r.addInteger(
+        "siLangDispatcher1.ActiveLanguage",
+        [] { return LangDispatcher::instance().activeLanguage(); },
+        [](int v) { LangDispatcher::instance().setActiveLanguage(v); });
+    r.addInteger(
+        "Panel1.Height", [this] { return Panel1->height(); },
+        [this](int v) { resizeDocks({Panel1}, {v}, Qt::Vertical); });
+    r.addInteger(
+        "Panel3.Width", [this] { return Panel3->width(); },
+        [this](int v) { resizeDocks({Panel3}, {v}, Qt::Horizontal); });
+    r.addStringList(
+        "dxBarMRUListItem1.Items", [this] { return dxBarMRUListItem1.items(); },
+        [this](const QStringList& v) { dxBarMRUListItem1.setItems(v); });
+    r.addStringList(
+        "dxBarMRUListItem2.Items", [this] { return dxBarMRUListItem2.items(); },
+        [this](const QStringList& v) { dxBarMRUListItem2.setItems(v); });
+    rsMainPropSaver->saver().Properties = r.keys();
+    rsMainPropSaver->start();
+  }
+  try {
+    rsMainPropSaver->saver().LoadValues();
+  } catch (const TrsException&) {
+    // A damaged entry counts as missing: the window keeps what it has.
+  }
+  rebuildRecentMenus();
+}
+
+void TMainForm::saveMainSettings() {
+  if (rsMainPropSaver == nullptr) return;
+  try {
+    rsMainPropSaver->saver().SaveValues();
+  } catch (const TrsException& e) {
+    ShowMessageBox(e.Message(), mtError, mbOK);
+  }
+}

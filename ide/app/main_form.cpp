@@ -1,0 +1,477 @@
+#include "main_form.hpp"
+
+#include "active_language.hpp"
+#include "app_paths.hpp"
+#include "ide_style.hpp"
+#include "ide_version.hpp"
+#include "lexer_manager.hpp"
+#include "main_texts.hpp"
+#include "message_box.hpp"
+#include "small_dialogs.hpp"
+#include "startup_args.hpp"
+#include "tmdi_child.hpp"
+#include "tokenizer.hpp"
+#include "trs_widget_saver.hpp"
+#include "update_schedule.hpp"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+TMainForm* g_main_form = nullptr;
+
+const QString kSaverSection = QStringLiteral("MainForm.rsMainPropSaver");
+const QString kLanguageKey =
+    QStringLiteral("\\MainForm.rsMainPropSaver\\siLangDispatcher1.ActiveLanguage");
+const QString kStyleKey = QStringLiteral("\\MainForm.rsMainPropSaver\\IDE_Style");
+const QString kBarLayoutKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Bar_Layout");
+
+}  // namespace
+
+TMainForm* TMainForm::instance() {
+  return g_main_form;
+}
+
+TMainForm::TMainForm(MainFormStart start, QWidget* parent)
+    : QMainWindow(parent), start_(std::move(start)) {
+  g_main_form = this;
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Tarnis Pro IDE"));
+  splash_ = start_.splash;
+  lexers_ = std::make_unique<tarn::syntax::LexerManager>();
+
+  // The settings file first: everything below reads it. A damaged one is kept aside.
+  settings_problem_ = rsMainStorage.load();
+  options_ = IdeOptions::Read(rsMainStorage);
+  LangDispatcher::instance().setActiveLanguage(rsMainStorage.readInteger(kLanguageKey, 2));
+
+  program_folder = ProgramFolder();
+  download_folder =
+      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + "/Tarnis Pro Download";
+
+  buildFrame();
+  buildActions();
+  buildMenus();
+  retranslate();
+  connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
+          [this] { ApplyLanguage(); });
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+  Timer1->start();
+  Timer2 = new QTimer(this);
+  Timer2->setSingleShot(true);
+  Timer2->setInterval(3000);
+  connect(Timer2, &QTimer::timeout, this, &TMainForm::FreeSplashForm);
+  Timer2->start();
+
+  // One instance at a time unless the options allow several.
+  instance_lock_ = std::make_unique<SingleInstance>(RuntimeFolder());
+  if (!instance_lock_->acquire() && !options_.several_instances) {
+    if (ShowMessageBox(GetLangText(QStringLiteral("IDS_33")), mtWarning, mbYes | mbAbort) != mrYes)
+      start_aborted_ = true;
+  }
+}
+
+TMainForm::~TMainForm() {
+  if (g_main_form == this) g_main_form = nullptr;
+  // Editor windows go before the host they call back into.
+  for (QMdiSubWindow* w : DocumentArea->subWindowList()) delete w;
+}
+
+QString TMainForm::GetLangText(const QString& key) const {
+  return MainFormTexts().GetLangText(key.toStdString());
+}
+
+QByteArray TMainForm::GetLangTextAnsi(const QString& key) const {
+  return MainFormTexts().GetLangTextAnsi(key.toStdString());
+}
+
+void TMainForm::buildFrame() {
+  DocumentArea = new QMdiArea(this);
+  DocumentArea->setObjectName(QStringLiteral("DocumentArea"));
+  DocumentArea->setDocumentMode(true);
+  DocumentArea->setTabsClosable(true);
+  DocumentArea->setTabsMovable(true);
+  DocumentArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  setCentralWidget(DocumentArea);
+  connect(DocumentArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    if (w == nullptr || closing_) return;
+    if (auto* child = qobject_cast<TMDIChild*>(w->widget())) child->FormActivate();
+  });
+
+  ProjTreeView = new QTreeWidget(this);
+  ProjTreeView->setObjectName(QStringLiteral("ProjTreeView"));
+  ProjTreeView->setHeaderHidden(true);
+  Panel3 = new QDockWidget(this);
+  Panel3->setObjectName(QStringLiteral("Panel3"));
+  Panel3->setWidget(ProjTreeView);
+  Panel3->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::LeftDockWidgetArea, Panel3);
+
+  BottomPages = new QTabWidget(this);
+  BottomPages->setObjectName(QStringLiteral("BottomPages"));
+  HTMListBox2 = new QListWidget(this);
+  HTMListBox2->setObjectName(QStringLiteral("HTMListBox2"));
+  HTMListBox1 = new QListWidget(this);
+  HTMListBox1->setObjectName(QStringLiteral("HTMListBox1"));
+  AdTerminal1 = new QPlainTextEdit(this);
+  AdTerminal1->setObjectName(QStringLiteral("AdTerminal1"));
+  AdTerminal1->setReadOnly(true);
+  AdTerminal1->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+  BottomPages->addTab(HTMListBox2, QString());
+  BottomPages->addTab(HTMListBox1, QString());
+  BottomPages->addTab(AdTerminal1, QString());
+  Panel1 = new QDockWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setWidget(BottomPages);
+  Panel1->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::BottomDockWidgetArea, Panel1);
+  resizeDocks({Panel3}, {261}, Qt::Horizontal);
+  resizeDocks({Panel1}, {190}, Qt::Vertical);
+
+  for (int i = 0; i < 3; ++i) {
+    StatusPanels[i] = new QLabel(this);
+    StatusPanels[i]->setMinimumWidth(i == 2 ? 300 : 70);
+    statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
+  }
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && !now->statusTip().isEmpty()) AppHint(now->statusTip());
+  });
+  resize(903, 789);
+}
+
+void TMainForm::buildActions() {
+  auto make = [this](const char* name, const QKeySequence& keys = {}) {
+    auto* action = new QAction(this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty()) action->setShortcut(keys);
+    connect(action, &QAction::hovered, this, [this, action] { AppHint(action->statusTip()); });
+    return action;
+  };
+  FileNew1 = make("FileNew1", QKeySequence(Qt::CTRL | Qt::Key_N));
+  FileOpen1 = make("FileOpen1", QKeySequence(Qt::CTRL | Qt::Key_O));
+  FileSave1 = make("FileSave1", QKeySequence(Qt::CTRL | Qt::Key_S));
+  FileSaveAs1 = make("FileSaveAs1");
+  FileExit1 = make("FileExit1");
+  HelpAbout1 = make("HelpAbout1");
+  DebugVersion1 = make("DebugVersion1");
+  Deutsch1 = make("Deutsch1");
+  English1 = make("English1");
+  SelLang1 = make("SelLang1");
+  DesktopSave1 = make("DesktopSave1");
+  Deutsch1->setCheckable(true);
+  English1->setCheckable(true);
+  Deutsch1->setData(kLangGerman);
+  English1->setData(kLangEnglish);
+
+  connect(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
+  connect(FileOpen1, &QAction::triggered, this, &TMainForm::FileOpen1Execute);
+  connect(FileSave1, &QAction::triggered, this, &TMainForm::FileSave1Execute);
+  connect(FileSaveAs1, &QAction::triggered, this, &TMainForm::FileSaveAs1Execute);
+  connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+  connect(HelpAbout1, &QAction::triggered, this, [this] {
+    TAboutBox box(ide_version_text, this);
+    box.exec();
+  });
+  connect(DebugVersion1, &QAction::triggered, this, [this] {
+    TDebugVersionForm form(ide_version_text, program_folder, this);
+    form.exec();
+  });
+  for (QAction* a : {Deutsch1, English1})
+    connect(a, &QAction::triggered, this,
+            [a] { LangDispatcher::instance().setActiveLanguage(a->data().toInt()); });
+  connect(SelLang1, &QAction::triggered, this, [this] {
+    TLangSelForm form(this);
+    form.exec();
+  });
+  connect(DesktopSave1, &QAction::triggered, this,
+          [this] { rsMainStorage.writeBinary(kBarLayoutKey, saveState()); });
+  // Save As needs an active editor window.
+  connect(DocumentArea, &QMdiArea::subWindowActivated, this,
+          [this] { FileSaveAs1->setEnabled(DocumentArea->activeSubWindow() != nullptr); });
+  FileSaveAs1->setEnabled(false);
+}
+
+void TMainForm::buildMenus() {
+  file_menu_ = menuBar()->addMenu(QString());
+  file_menu_->addActions({FileNew1, FileOpen1, FileSave1, FileSaveAs1});
+  file_menu_->addSeparator();
+  recent_files_menu_ = file_menu_->addMenu(QString());
+  recent_projects_menu_ = file_menu_->addMenu(QString());
+  file_menu_->addSeparator();
+  file_menu_->addAction(FileExit1);
+
+  window_menu_ = menuBar()->addMenu(QString());
+  auto add_layout = [this](const char* name, auto slot) {
+    QAction* a = window_menu_->addAction(QString());
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, DocumentArea, slot);
+    layout_actions_ << a;
+  };
+  add_layout("WindowCascade1", &QMdiArea::cascadeSubWindows);
+  add_layout("WindowTileVertical1", &QMdiArea::tileSubWindows);
+  add_layout("WindowTileHorizontal1", &QMdiArea::tileSubWindows);
+  QAction* minimize = window_menu_->addAction(QString());
+  minimize->setObjectName(QStringLiteral("WindowMinimizeAll1"));
+  connect(minimize, &QAction::triggered, this, [this] {
+    for (QMdiSubWindow* w : DocumentArea->subWindowList()) w->showMinimized();
+  });
+  layout_actions_ << minimize;
+  window_menu_->addSeparator();
+  window_menu_->addAction(DesktopSave1);
+
+  language_menu_ = menuBar()->addMenu(QString());
+  language_menu_->addActions({Deutsch1, English1, SelLang1});
+  help_menu_ = menuBar()->addMenu(QString());
+  help_menu_->addActions({DebugVersion1, HelpAbout1});
+
+  QToolBar* bar = addToolBar(QStringLiteral("File"));
+  bar->setObjectName(QStringLiteral("FileBar"));
+  bar->addActions({FileNew1, FileOpen1, FileSave1});
+}
+
+void TMainForm::retranslate() {
+  struct Caption {
+    QAction* action;
+    const char* german;
+    const char* english;
+  };
+  const Caption captions[] = {
+      {FileNew1, "&Neu", "New"},
+      {FileOpen1, "&Öffnen", "Open"},
+      {FileSave1, "&Speichern", "&Save"},
+      {FileSaveAs1, "Speichern u&nter...", "Save &As.."},
+      {FileExit1, "&Beenden", "E&xit"},
+      {HelpAbout1, "&Info Tarnis Pro", "About"},
+      {DebugVersion1, "Programmversion", "Programversion"},
+      {Deutsch1, "Deutsch", "Deutsch"},
+      {English1, "Englisch", "English"},
+      {SelLang1, "Sprache wählen", "Select Language"},
+      {DesktopSave1, "Desktop Einstellungen sichern", "Save Desktop settings"},
+      {layout_actions_[0], "Überlappend", "Cascade"},
+      {layout_actions_[1], "Vertikal anordnen", "Tile vertically"},
+      {layout_actions_[2], "Horizontal anordnen", "Tile horizontally"},
+      {layout_actions_[3], "Alle minimieren", "Minimize all"},
+  };
+  for (const Caption& c : captions) c.action->setText(LangPick(c.german, c.english));
+  file_menu_->setTitle(LangPick("&Datei", "&File"));
+  recent_files_menu_->setTitle(LangPick("Letzte Dateien", "Recent files"));
+  recent_projects_menu_->setTitle(LangPick("Letzte Projekte", "Recent projects"));
+  window_menu_->setTitle(LangPick("&Fenster", "&Window"));
+  language_menu_->setTitle(LangPick("&Sprache", "&Language"));
+  help_menu_->setTitle(LangPick("&Hilfe", "&Help"));
+  BottomPages->setTabText(0, LangPick("Meldungen", "Messages"));
+  BottomPages->setTabText(1, LangPick("Suchergebnisse", "Search results"));
+  BottomPages->setTabText(2, LangPick("Modulausgabe", "Module output"));
+  Panel3->setWindowTitle(LangPick("Projekt", "Project"));
+  Panel1->setWindowTitle(LangPick("Ausgabe", "Output"));
+}
+
+void TMainForm::ApplyLanguage() {
+  const int language = LangDispatcher::instance().activeLanguage();  // 1 or 2
+  Deutsch1->setChecked(language == kLangGerman);
+  English1->setChecked(language == kLangEnglish);
+  help_file =
+      program_folder + (language == kLangGerman ? QStringLiteral("Help/Tarnis-Pro-Ger.chm")
+                                                : QStringLiteral("Help/Tarnis-Pro-Eng.chm"));
+  retranslate();
+  for (TMDIChild* child : editors()) child->UpdateStatusBar();
+}
+
+void TMainForm::ApplyIdeStyle(int style) {
+  if (style == -1) {
+    style = NormalizedIdeStyle(style);
+    rsMainStorage.writeInteger(kStyleKey, style);
+  }
+  ide_style = style;
+  const QString name = IdeStyleName(style);
+  if (!name.isEmpty() && QStyleFactory::keys().contains(name, Qt::CaseInsensitive)) {
+    menuBar()->setStyle(QStyleFactory::create(name));
+    statusBar()->setStyle(QStyleFactory::create(name));
+  }
+}
+
+void TMainForm::ApplyDocumentLayout() {
+  const bool tabs = options_.editor_tabs;
+  for (QAction* a : layout_actions_) a->setVisible(!tabs);
+  DocumentArea->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  if (tabs) {
+    // Many tabs scroll in one row instead of wrapping into several.
+    if (auto* bar = DocumentArea->findChild<QTabBar*>()) {
+      bar->setUsesScrollButtons(true);
+      bar->setExpanding(false);
+      bar->setElideMode(Qt::ElideNone);
+    }
+  }
+}
+
+void TMainForm::AppHint(const QString& hint) {
+  const int bar = hint.indexOf(QLatin1Char('|'));
+  StatusPanels[2]->setText(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
+TMainForm::DebuggerType& TMainForm::debugger() {
+  static DebuggerType none;  // asks nothing and knows no code lines
+  return debugger_ != nullptr ? *debugger_ : none;
+}
+
+void TMainForm::setDebugger(DebuggerType* debugger) {
+  debugger_ = debugger;
+  RepaintEditors();
+}
+
+void TMainForm::ShowException(const QString& text) {
+  ShowMessageBox(text, mtError, mbOK);
+}
+
+void TMainForm::FreeSplashForm() {
+  if (Timer2) Timer2->stop();
+  if (splash_) splash_->close();
+  splash_.clear();
+}
+
+// ---- first showing
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_once_) {
+    shown_once_ = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  ide_version_text = IdeVersionText();
+  ide_version = IdeVersionNumber(ide_version_text);
+  if (start_aborted_) {
+    // The user chose Abort at the second-instance question: nothing is opened or written.
+    FreeSplashForm();
+    QTimer::singleShot(0, this, &QWidget::close);
+    return;
+  }
+  loadMainSettings();
+  rsMainStorage.writeInteger(QStringLiteral("\\IDEVersion"), ide_version);
+  ApplyIdeStyle(rsMainStorage.readInteger(kStyleKey, -1));
+  const QByteArray bars = rsMainStorage.readBinary(kBarLayoutKey);
+  if (!bars.isEmpty()) restoreState(bars);
+  ApplyLanguage();
+  update_check = options_.check_update;
+  update_days = options_.update_days;
+
+  int opened = 0;
+  for (const QString& path : StartupFiles(start_.arguments)) {
+    OpenFile(path);
+    ++opened;
+  }
+  if (opened == 0 && options_.reopen_last_project && !LMDStrList1.isEmpty() &&
+      !LMDStrList1.first().isEmpty() && QFileInfo::exists(LMDStrList1.first()))
+    LoadProject(LMDStrList1.first());
+  spell_comments = options_.spell_comments;
+
+  if (UpdateCheckDue(rsMainStorage.storage(), start_.now(), update_check, update_days)) {
+    // The update check itself comes with the web update.
+  }
+  ApplyDocumentLayout();
+  if (options_.splash_short) FreeSplashForm();
+  if (!settings_problem_.isEmpty()) {
+    const QString text = settings_problem_;
+    QTimer::singleShot(0, this, [text] { ShowMessageBox(text, mtWarning, mbOK); });
+  }
+}
+
+// ---- closing
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (start_aborted_) {
+    event->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+bool TMainForm::FormCloseQuery() {
+  // Every editor window is asked first; a Cancel keeps the environment open as it was.
+  QList<TMDIChild*> asked;
+  for (TMDIChild* child : editors()) {
+    if (!child->FormCloseQuery()) {
+      for (TMDIChild* confirmed : asked) confirmed->CloseAborted();
+      return false;
+    }
+    asked << child;
+  }
+  return true;
+}
+
+void TMainForm::FormClose() {
+  Timer1->stop();
+  LMDStrList1 = QStringList{(prj_state == 1 || prj_state == 2) ? prj_path : QString()};
+  CloseProject();
+  closing_ = true;
+  CloseAllEditors();
+  saveMainSettings();
+  QString error;
+  if (!rsMainStorage.save(&error))
+    ShowMessageBox(LangPick("Die Einstellungen konnten nicht gespeichert werden: %1",
+                            "The settings could not be saved: %1")
+                       .arg(error),
+                   mtError, mbOK);
+  instance_lock_->release();
+}
+
+// ---- file watch
+
+void TMainForm::Timer1Timer() {
+  for (const QString& file : prj_files) {
+    TMDIChild* child = FindEditor(file);
+    if (child == nullptr) continue;
+    const QFileInfo info(file);
+    if (!info.exists()) continue;
+    const QDateTime time = info.lastModified();
+    if (!time.isValid() || time == child->file_time) continue;
+    Timer1->stop();
+    child->file_time = time;
+    const QString text = GetLangText(QStringLiteral("IDS_184"));
+    if (ShowMessageBox(QString(text).replace(QLatin1String("%s"), info.fileName()), mtWarning,
+                       mbYes | mbNo) == mrYes)
+      child->ReloadFile();
+  }
+}
+
+// ---- projects
+
+void TMainForm::LoadProject(const QString& path) {
+  // Reading a project file comes with the project support; until then the path is only
+  // remembered among the recent projects.
+  dxBarMRUListItem2.add(path);
+  rebuildRecentMenus();
+}
+
+bool TMainForm::CloseProject() {
+  return true;
+}

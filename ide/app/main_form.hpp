@@ -1,0 +1,240 @@
+#pragma once
+// TMainForm: the environment's main window. It holds the editor windows as documents (tabs or
+// free windows), the project panel on the left and the message, search-result and module-output
+// pages at the bottom; it owns the settings file, the project and build state, and serves the
+// editor windows as their host.
+
+#include "editor_host.hpp"
+#include "ide_options.hpp"
+#include "ide_settings.hpp"
+#include "debugger_hooks.hpp"
+#include "recent_list.hpp"
+#include "single_instance.hpp"
+#include "small_dialogs.hpp"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class TrsWidgetSaver;
+
+namespace tarn::editor {
+class TMDIChild;
+}
+namespace tarn::syntax {
+class LexerManager;
+class Tokenizer;
+struct LexerDefinition;
+}  // namespace tarn::syntax
+
+using tarn::editor::TMDIChild;
+
+// What start-up gives the main window: the command-line arguments (the program name left out),
+// the splash window to close later (may be none) and the clock of the update schedule.
+struct MainFormStart {
+  QStringList arguments;
+  QPointer<TSplashForm> splash;
+  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
+  Q_OBJECT
+
+ public:
+  // The debugger interface the editor windows ask.
+  using DebuggerType =
+      std::remove_reference_t<decltype(std::declval<tarn::editor::EditorHost&>().debugger())>;
+
+  using StartInfo = MainFormStart;
+
+  explicit TMainForm(MainFormStart start = MainFormStart(), QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // The main window (there is one per process) for windows that need it.
+  static TMainForm* instance();
+
+  // --- texts and language
+  QString GetLangText(const QString& key) const;
+  QByteArray GetLangTextAnsi(const QString& key) const;
+  void ApplyLanguage();
+  void ApplyIdeStyle(int style);
+  void ApplyDocumentLayout();
+
+  // --- documents
+  TMDIChild* OpenEditor(const QString& path);
+  void OpenFile(const QString& path);
+  TMDIChild* FindEditor(const QString& path) const;
+  TMDIChild* FindEditorByCaption(const QString& text) const;
+  int RepaintEditors();
+  void RefreshEditorSyntax();
+  // Asks every editor window to close; false when one stays open (the user cancelled).
+  bool CloseAllEditors();
+  // The editor windows, the most recently active first.
+  QList<TMDIChild*> editors() const;
+  void activateEditor(TMDIChild* child);
+
+  // --- projects (loading a project file comes with the project support)
+  void LoadProject(const QString& path);
+  bool CloseProject();
+
+  // --- file watch
+  void Timer1Timer();
+  void FreeSplashForm();
+
+  // --- the File actions
+  void FileNew1Execute();
+  void FileOpen1Execute();
+  void FileSave1Execute();
+  void FileSaveAs1Execute();
+
+  // --- EditorHost
+  DebuggerType& debugger() override;
+  // Kept without `override`: hosts that ask through these get the environment's message box.
+  int language() const;
+  int askYesNoCancel(QWidget* parent, const QString& text);
+  void showError(QWidget* parent, const QString& text);
+  int markLine() const override { return mark_line; }
+  int markKind() const override { return mark_kind; }
+  TMDIChild* markChild() const override { return mark_child; }
+  void clearMarkLine() override;
+  void setActiveChild(TMDIChild* child) override;
+  TMDIChild* activeChild() const override { return active_child; }
+  void childOpened(TMDIChild* child) override;
+  void childClosed(TMDIChild* child) override;
+  void setStatusText(int panel, const QString& text) override;
+  void addRecentFile(const QString& path) override;
+  std::optional<QString> ExecuteSaveDialog(QWidget* parent, const QString& title,
+                                           const QString& file_name, const QString& default_ext,
+                                           const QString& filter) override;
+  int prjChip() const override { return prj_chip; }
+  bool spellComments() const override { return spell_comments; }
+  bool openMaximized() const override;
+  bool autoReplaceEnabled() const override { return options_.auto_replace; }
+  tarn::editor::WordLists wordLists() const override;
+  QsciLexer* createLexer(const QString& file_name, QObject* parent) override;
+  std::optional<tarn::editor::TokenList> tokenize(const QString& file_name,
+                                                  const QString& text) override;
+
+  // The debugger the editors ask (none: the do-nothing one).
+  void setDebugger(DebuggerType* debugger);
+  // Shows an error that left an event handler.
+  void ShowException(const QString& text);
+
+  // --- state shared with the other parts
+  int prj_state = 0;
+  int prj_options = 0;
+  int prj_chip = 0;
+  QString prj_folder, prj_name, prj_path;
+  QStringList prj_files;
+  bool not_transferred = false;
+  TMDIChild* active_child = nullptr;
+  QString program_folder;
+  QString download_folder;
+  QString ide_version_text;
+  int ide_version = 0;
+  int ide_style = -1;
+  bool update_check = false;
+  int update_days = 1;
+  bool spell_comments = false;
+  QStringList compile_lines, file_lines, asm_files;
+  int mark_line = -1;
+  int mark_kind = 0;
+  TMDIChild* mark_child = nullptr;
+  int hardware_type = 0;
+  QString help_file;
+
+  // --- components
+  IdeSettings rsMainStorage;
+  QMdiArea* DocumentArea = nullptr;
+  QTreeWidget* ProjTreeView = nullptr;
+  QTabWidget* BottomPages = nullptr;
+  QListWidget* HTMListBox2 = nullptr;  // messages
+  QListWidget* HTMListBox1 = nullptr;  // search results
+  QPlainTextEdit* AdTerminal1 = nullptr;
+  QLabel* StatusPanels[3] = {};
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QStringList LMDStrList1;  // the project open at the last closing
+  RecentList dxBarMRUListItem1{10};
+  RecentList dxBarMRUListItem2{20};
+
+  QAction* FileNew1 = nullptr;
+  QAction* FileOpen1 = nullptr;
+  QAction* FileSave1 = nullptr;
+  QAction* FileSaveAs1 = nullptr;
+  QAction* FileExit1 = nullptr;
+  QAction* HelpAbout1 = nullptr;
+  QAction* DebugVersion1 = nullptr;
+  QAction* Deutsch1 = nullptr;
+  QAction* English1 = nullptr;
+  QAction* SelLang1 = nullptr;
+  QAction* DesktopSave1 = nullptr;
+
+  // True when start-up ended with Abort at the second-instance question: the program ends
+  // without opening or writing anything.
+  bool startAborted() const { return start_aborted_; }
+  // Whether the settings file was found damaged (told once at start-up).
+  QString settingsProblem() const { return settings_problem_; }
+  const IdeOptions& options() const { return options_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildFrame();
+  void buildActions();
+  void buildMenus();
+  void retranslate();
+  void rebuildRecentMenus();
+  void FormShow();
+  bool FormCloseQuery();
+  void FormClose();
+  void loadMainSettings();
+  void saveMainSettings();
+  void AppHint(const QString& hint);
+  QMdiSubWindow* subWindowOf(TMDIChild* child) const;
+
+  MainFormStart start_;
+  IdeOptions options_;
+  std::unique_ptr<SingleInstance> instance_lock_;
+  std::unique_ptr<tarn::syntax::LexerManager> lexers_;
+  std::map<const tarn::syntax::LexerDefinition*, std::unique_ptr<tarn::syntax::Tokenizer>>
+      tokenizers_;
+  DebuggerType* debugger_ = nullptr;
+  TrsWidgetSaver* rsMainPropSaver = nullptr;
+  QPointer<TSplashForm> splash_;
+  bool start_aborted_ = false;
+  bool shown_once_ = false;
+  bool closing_ = false;
+  QString settings_problem_;
+
+  QMenu* file_menu_ = nullptr;
+  QMenu* recent_files_menu_ = nullptr;
+  QMenu* recent_projects_menu_ = nullptr;
+  QMenu* window_menu_ = nullptr;
+  QMenu* language_menu_ = nullptr;
+  QMenu* help_menu_ = nullptr;
+  QList<QAction*> layout_actions_;  // cascade, tile, ... (only without tabs)
+  QWidget* left_panel_ = nullptr;
+  QWidget* bottom_panel_ = nullptr;
+  class QDockWidget* Panel3 = nullptr;
+  class QDockWidget* Panel1 = nullptr;
+};

@@ -1,0 +1,324 @@
+// The main window: start-up arguments, the second-instance question, the close questions, both
+// languages, untitled names, the file watch, the damaged settings file and what a restart brings
+// back. Runs offscreen with its own XDG folders; message boxes and file dialogs are answered.
+#include "active_language.hpp"
+#include "file_dialogs.hpp"
+#include "ide_application.hpp"
+#include "ide_settings.hpp"
+#include "main_form.hpp"
+#include "message_box.hpp"
+#include "editor_control.hpp"
+#include "tmdi_child.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString configFile() {
+  return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Tarnis-Pro/IDE.cfg");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QStringList captions(const TMainForm& form) {
+  QStringList out;
+  for (TMDIChild* c : form.editors()) out << c->windowTitle();
+  out.sort();
+  return out;
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+  int next_answer_ = mrYes;
+
+  // A main window shown as start-up shows it.
+  std::unique_ptr<TMainForm> start(const QStringList& args = {}) {
+    TMainForm::StartInfo info;
+    info.arguments = args;
+    auto form = std::make_unique<TMainForm>(info);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  const QList<MessageBoxRequest>& asked() const { return answer_->requests(); }
+
+ private slots:
+  void init() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    next_answer_ = mrYes;
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(
+        [this](const MessageBoxRequest&) { return next_answer_; });
+    SetFileDialogAnswer({});
+  }
+  void cleanup() { answer_.reset(); }
+
+  void startupOpensSourcesAndNamedProjectsOnly() {
+    for (const char* name : {"a.tc", "b.tbas", "C.TPRJ", "d.asm", "e.txt"})
+      writeFile(file(name), "x\n");
+    auto form = start({file("a.tc"), file("b.tbas"), file("C.TPRJ"), file("d.asm"), file("e.txt"),
+                       file("p.tprj")});
+    // C.TPRJ passes the start-up test but opens as text; p.tprj goes to the project loader.
+    QCOMPARE(captions(*form), QStringList({"C.TPRJ", "a.tc", "b.tbas"}));
+    QCOMPARE(form->dxBarMRUListItem2.items(), QStringList{file("p.tprj")});
+    QCOMPARE(form->dxBarMRUListItem1.items().size(), 3);
+    QVERIFY(form->FindEditor(file("a.tc")) != nullptr);
+    QVERIFY(form->FindEditor(file("A.tc")) == nullptr);  // exact comparison
+    QVERIFY(form->FindEditorByCaption("b.tbas") != nullptr);
+    QCOMPARE(form->RepaintEditors(), 3);
+    form->close();
+  }
+
+  void secondInstanceAbortEndsBeforeWritingAnything() {
+    auto first = start();
+    QVERIFY(!first->startAborted());
+    QVERIFY(asked().isEmpty());
+    next_answer_ = mrAbort;
+    {
+      TMainForm second(MainFormStart{});
+      QVERIFY(second.startAborted());
+      QCOMPARE(asked().size(), 1);
+      QCOMPARE(asked()[0].buttons, MsgDlgButtons(mbYes | mbAbort));
+      QCOMPARE(asked()[0].kind, int(mtWarning));
+      QVERIFY(asked()[0].text.startsWith("One instance of Tarnis Pro is already running."));
+      QVERIFY(asked()[0].text.contains('\n'));
+      second.show();
+      QCoreApplication::processEvents();
+      second.close();
+    }
+    QVERIFY(!QFile::exists(configFile()));  // the aborted one wrote no settings
+    next_answer_ = mrYes;
+    TMainForm third(MainFormStart{});
+    QVERIFY(!third.startAborted());
+    QCOMPARE(asked().size(), 2);
+    third.close();
+    first->close();
+    QVERIFY(QFile::exists(configFile()));
+  }
+
+  void closingAsksEditorsFirstAndCancelKeepsEverything() {
+    auto form = start();
+    form->FileNew1Execute();
+    TMDIChild* child = form->active_child;
+    QVERIFY(child != nullptr);
+    child->SynMem1->setFocus();
+    QTest::keyClicks(child->SynMem1, "text");
+    QVERIFY(child->modified);
+    next_answer_ = mrCancel;
+    QVERIFY(!form->close());
+    QCOMPARE(form->editors().size(), 1);
+    QVERIFY(!child->close_confirmed);
+    QVERIFY(form->Timer1->isActive());
+    QVERIFY(!QFile::exists(configFile()));
+    next_answer_ = mrNo;
+    QVERIFY(form->close());
+    QVERIFY(QFile::exists(configFile()));
+  }
+
+  void bothLanguagesRetranslateTheWindow() {
+    auto form = start();
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    QCOMPARE(form->FileNew1->text(), QString("&Neu"));
+    QCOMPARE(form->FileSaveAs1->text(), QString("Speichern u&nter..."));
+    QVERIFY(form->Deutsch1->isChecked());
+    QVERIFY(!form->English1->isChecked());
+    QVERIFY(form->help_file.endsWith("Help/Tarnis-Pro-Ger.chm"));
+    form->FileNew1Execute();
+    QCOMPARE(form->active_child->windowTitle(), QString("Unbenannt1"));
+    form->English1->trigger();
+    QCOMPARE(LangDispatcher::instance().activeLanguage(), kLangEnglish);
+    QCOMPARE(form->FileNew1->text(), QString("New"));
+    QCOMPARE(form->FileSaveAs1->text(), QString("Save &As.."));
+    QVERIFY(form->English1->isChecked());
+    QVERIFY(form->help_file.endsWith("Help/Tarnis-Pro-Eng.chm"));
+    QCOMPARE(form->GetLangText("IDS_184"),
+             QString("File %s has been changed in the background. Reload?"));
+    QCOMPARE(form->GetLangText("IDS_999"), QString());
+    next_answer_ = mrNo;
+    form->close();
+  }
+
+  void untitledNamesAreNeverShared() {
+    auto form = start();
+    form->FileNew1Execute();
+    form->FileNew1Execute();
+    QCOMPARE(captions(*form), QStringList({"Unnamed1", "Unnamed2"}));
+    // Closing the first frees its name.
+    TMDIChild* first = form->FindEditor("Unnamed1");
+    QVERIFY(first != nullptr);
+    form->activateEditor(first);
+    first->parentWidget()->close();
+    QCoreApplication::processEvents();
+    form->FileNew1Execute();
+    QCOMPARE(captions(*form), QStringList({"Unnamed1", "Unnamed2"}));
+    // A modified Unnamed1 (caption "Unnamed1 *") keeps its name for itself.
+    TMDIChild* again = form->FindEditor("Unnamed1");
+    QTest::keyClicks(again->SynMem1, "x");
+    QCOMPARE(again->windowTitle(), QString("Unnamed1 *"));
+    form->FileNew1Execute();
+    QCOMPARE(form->active_child->file_name, QString("Unnamed3"));
+    next_answer_ = mrNo;
+    form->close();
+  }
+
+  void saveAsRenamesAndSwitchesTheLexer() {
+    auto form = start();
+    form->FileNew1Execute();
+    TMDIChild* child = form->active_child;
+    QTest::keyClicks(child->SynMem1, "Sub main()");
+    FileDialogRequest seen;
+    SetFileDialogAnswer([&](const FileDialogRequest& r) {
+      seen = r;
+      return QStringList{file("renamed.tbas")};
+    });
+    form->FileSaveAs1Execute();
+    QVERIFY(seen.save);
+    QCOMPARE(seen.title, QString("save File"));
+    QCOMPARE(seen.default_ext, QString("tc"));
+    QCOMPARE(child->path, file("renamed.tbas"));
+    QCOMPARE(child->windowTitle(), QString("renamed.tbas"));
+    QCOMPARE(int(child->language()), int(tarn::editor::SourceLanguage::TarnBasic));
+    QVERIFY(QFile::exists(file("renamed.tbas")));
+    form->close();
+  }
+
+  void openDialogOpensEveryChosenFileInOrder() {
+    writeFile(file("one.tc"), "int a;\n");
+    writeFile(file("two.tc"), "int b;\n");
+    auto form = start();
+    FileDialogRequest seen;
+    SetFileDialogAnswer([&](const FileDialogRequest& r) {
+      seen = r;
+      return QStringList{file("one.tc"), file("two.tc"), file("one.tc")};
+    });
+    form->FileOpen1Execute();
+    QVERIFY(!seen.save);
+    QCOMPARE(seen.title, QString("open File"));
+    QVERIFY(seen.options & odMultiSelect);
+    QCOMPARE(form->editors().size(), 3);  // the same file twice gives two windows
+    QCOMPARE(form->dxBarMRUListItem1.items(), QStringList({file("one.tc"), file("two.tc")}));
+    form->close();
+  }
+
+  void fileWatchAsksOnceAndReloads() {
+    writeFile(file("w1.tc"), "old1\n");
+    writeFile(file("w2.tc"), "old2\n");
+    auto form = start({file("w1.tc"), file("w2.tc")});
+    form->prj_files = {file("w1.tc"), file("w2.tc"), file("missing.tc")};
+    form->Timer1Timer();
+    QVERIFY(asked().isEmpty());  // nothing changed
+    writeFile(file("w1.tc"), "new1\n");
+    writeFile(file("w2.tc"), "new2\n");
+    const QDateTime later = QDateTime::currentDateTime().addSecs(5);
+    for (const char* n : {"w1.tc", "w2.tc"}) {
+      QFile f(file(n));
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+    next_answer_ = mrYes;
+    form->Timer1Timer();
+    // Both files changed in the same tick: two questions, then the watch is off.
+    QCOMPARE(asked().size(), 2);
+    QCOMPARE(asked()[0].text, QString("File w1.tc has been changed in the background. Reload?"));
+    QCOMPARE(asked()[0].buttons, MsgDlgButtons(mbYes | mbNo));
+    QVERIFY(!form->Timer1->isActive());
+    QCOMPARE(form->FindEditor(file("w1.tc"))->SynMem1->text(), QString("new1\n"));
+    form->close();
+  }
+
+  void damagedSettingsAreKeptAsideAndStartUpGoesOn() {
+    QDir().mkpath(QFileInfo(configFile()).path());
+    writeFile(configFile(), "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Main><IDEVersion>310</Ma");
+    auto form = start();
+    QVERIFY(!form->settingsProblem().isEmpty());
+    QVERIFY(QFile::exists(configFile() + ".bad"));
+    QTRY_COMPARE(asked().size(), 1);
+    QCOMPARE(asked()[0].kind, int(mtWarning));
+    form->close();
+    // The next start reads the sound file written at closing and says nothing.
+    auto again = start();
+    QVERIFY(again->settingsProblem().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(asked().size(), 1);
+    again->close();
+  }
+
+  void valuesOfTheWrongKindCountAsMissing() {
+    {
+      IdeSettings s;
+      s.storage().WriteString("\\MainForm.rsMainPropSaver\\siLangDispatcher1.ActiveLanguage",
+                              "klingon");
+      s.storage().WriteString("\\MainForm.rsMainPropSaver\\IDE_Style", "shiny");
+      s.storage().WriteString("\\MainForm.rsMainPropSaver\\FormPlacement", "1,2,x");
+      s.storage().WriteString("\\OptIDEForm.rsPropSaver1\\LMDSpinEdit1.Value", "often");
+      QDir().mkpath(QFileInfo(configFile()).path());
+      QVERIFY(s.save());
+    }
+    auto form = start();
+    QVERIFY(form->settingsProblem().isEmpty());
+    QCOMPARE(LangDispatcher::instance().activeLanguage(), kLangEnglish);
+    QCOMPARE(form->update_days, 1);
+    QCOMPARE(form->ide_style, 0);
+    form->close();
+  }
+
+  void exceptionLeavingAnEventIsShownAndTheProgramGoesOn() {
+    auto form = start();
+    QTimer::singleShot(0, form.get(), [] { throw std::runtime_error("internal error"); });
+    QTRY_COMPARE(asked().size(), 1);
+    QCOMPARE(asked()[0].text, QString("internal error"));
+    QCOMPARE(asked()[0].kind, int(mtError));
+    QVERIFY(form->isVisible());
+    form->close();
+  }
+
+  void restartBringsBackLanguageRecentListsAndPlacement() {
+    writeFile(file("r.tc"), "int r;\n");
+    {
+      auto form = start({file("r.tc"), file("proj.tprj")});
+      LangDispatcher::instance().setActiveLanguage(kLangGerman);
+      form->setGeometry(120, 90, 700, 520);
+      QCoreApplication::processEvents();
+      form->close();
+    }
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    auto form = start();
+    QCOMPARE(LangDispatcher::instance().activeLanguage(), kLangGerman);
+    QCOMPARE(form->dxBarMRUListItem1.items(), QStringList{file("r.tc")});
+    QCOMPARE(form->dxBarMRUListItem2.items(), QStringList{file("proj.tprj")});
+    QCOMPARE(form->size(), QSize(700, 520));
+    IdeSettings s;
+    s.load();
+    QCOMPARE(s.readInteger("\\IDEVersion", 0), 1 * 256 + 54);
+    form->close();
+  }
+};
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  MainFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_form_test.moc"
