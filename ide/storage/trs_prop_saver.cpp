@@ -228,13 +228,14 @@ void TrsPropSaver::saveEntry(const TrsProperty& entry) {
     return;
   }
   const QString text = TrsValueText(*value, storage.FormatSettings);
+  // A protected value that did not open stays until a new text is typed.
+  if (isProtected(entry) && unopened_keys_.contains(key) && text.isEmpty()) return;
   if (!(options_ & poStoreDefValues) && text.compare(entry.DefValue, Qt::CaseInsensitive) == 0) {
     storage.KeyDelete(key);
     return;
   }
   if (isProtected(entry)) {
-    // Never in clear text. A value that did not open stays until a new text is typed.
-    if (unopened_keys_.contains(key) && text.isEmpty()) return;
+    // Never in clear text: when it cannot be protected, the stored value stays as it is.
     QString error;
     const std::optional<QByteArray> sealed = secretBox().Seal(text, &error);
     if (!sealed) {

@@ -89,6 +89,17 @@ TEST_F(PasswordTest, ValueThatDoesNotOpenIsKeptUntilANewPassword) {
   }
 }
 
+TEST_F(PasswordTest, UnopenedValueSurvivesASaverThatDropsEmptyTexts) {
+  const TrsSecretBox other_key(dir.path() + QStringLiteral("/other/keys/secret.key"));
+  const QByteArray foreign = *other_key.Seal(QStringLiteral("theirs"));
+  storage.WriteBuffer(key, foreign.constData(), static_cast<int>(foreign.size()));
+  saver.SetOptions(0);  // empty values are not stored
+  saver.LoadValues();
+  EXPECT_EQ(field, QString());
+  saver.SaveValues();
+  EXPECT_EQ(stored().Bytes, foreign);
+}
+
 TEST_F(PasswordTest, KeyFileNotTheUsersAloneIsRefusedAndKept) {
   field = QStringLiteral("s3cret");
   saver.SaveValues();

@@ -4,6 +4,8 @@
 
 #include "word_lists.hpp"
 
+#include <algorithm>
+
 namespace tarn::syntax {
 namespace {
 
@@ -250,201 +252,29 @@ const char* const kLibraryNames[] = {
     "WEB_StopServer",
 };
 
-const char* const kList1[] = {
-    "And",     "As",     "ByRef",  "Byte",     "ByVal",  "Case",  "Char",      "Dim",  "Do",
-    "Else",    "ElseIf", "End",    "Exit",     "False",  "Flash", "For",       "Goto", "If",
-    "Integer", "Lab",    "Long",   "Loop",     "Mod",    "Next",  "Not",       "Opc",  "Or",
-    "Return",  "Select", "Single", "SizeOf",   "Static", "Step",  "Structure", "Sub",  "Switch",
-    "Then",    "To",     "True",   "UInteger", "ULong",  "While", "Word",      "Xor",
+// Completion list 2 is the library names without those the models 1 to 3 lack, with three
+// of their own, in the same order (alphabetical without regard to case).
+const char* const kNotOnModels1To3[] = {
+    "AC_Disable",         "AC_Enable",           "AC_InpHigher",
+    "ADC_Enable",         "ADC_GetValue",        "ADC_GetValues",
+    "ADC_SetInput",       "ADC_Start",           "CAN_SetChan",
+    "EEPROM_ReadDWord",   "EEPROM_WriteDWord",   "ETH_CheckReceiveBuf",
+    "ETH_CloseListenTCP", "ETH_CloseListenUDP",  "ETH_ConnectTCP",
+    "ETH_DisconnectTCP",  "ETH_GetIPInfo",       "ETH_GetStateTCP",
+    "ETH_ListenTCP",      "ETH_ListenUDP",       "ETH_ReceiveData",
+    "ETH_SendTCP",        "ETH_SendUDP",         "ETH_SetConnBuf",
+    "ForceBootloader",    "I2C_Probe",           "LCD_SetDispAddr",
+    "PWM_Disable",        "PWM_Start",           "PWM_Update",
+    "SDC_Exit",           "SPI_SetChan",         "Timer_ConfigCounter",
+    "Timer_CPUCycles",    "Timer_GetCounterVal", "Timer_Set",
+    "WEB_GetFilehash",    "WEB_GetRequest",      "WEB_SetDynVar",
+    "WEB_StartServer",    "WEB_StopServer",
 };
 
-const char* const kList2[] = {
-    "AbsDelay",
-    "AComp",
-    "acos",
-    "ADC_Disable",
-    "ADC_Read",
-    "ADC_ReadInt",
-    "ADC_Set",
-    "ADC_SetInt",
-    "ADC_StartInt",
-    "asin",
-    "atan",
-    "CAN_Exit",
-    "CAN_GetInfo",
-    "CAN_Init",
-    "CAN_MObSend",
-    "CAN_Receive",
-    "CAN_SetMOb",
-    "ceil",
-    "Clock_GetVal",
-    "Clock_SetDate",
-    "Clock_SetTime",
-    "cos",
-    "DirAcc_Read",
-    "DirAcc_Write",
-    "EEPROM_Read",
-    "EEPROM_ReadFloat",
-    "EEPROM_ReadWord",
-    "EEPROM_Write",
-    "EEPROM_WriteFloat",
-    "EEPROM_WriteWord",
-    "exp",
-    "Ext_IntDisable",
-    "Ext_IntEnable",
-    "fabs",
-    "floor",
-    "I2C_Init",
-    "I2C_Read_ACK",
-    "I2C_Read_NACK",
-    "I2C_Start",
-    "I2C_Status",
-    "I2C_Stop",
-    "I2C_Write",
-    "Irq_GetCount",
-    "Irq_SetVect",
-    "Key_Init",
-    "Key_Scan",
-    "Key_TranslateKey",
-    "LCD_ClearLCD",
-    "LCD_CursorOff",
-    "LCD_CursorOn",
-    "LCD_CursorPos",
-    "LCD_Init",
-    "LCD_Locate",
-    "LCD_SubInit",
-    "LCD_TestBusy",
-    "LCD_WriteChar",
-    "LCD_WriteFloat",
-    "LCD_WriteRegister",
-    "LCD_WriteText",
-    "LCD_WriteWord",
-    "ldexp",
-    "ln",
-    "log",
-    "Msg_WriteChar",
-    "Msg_WriteFloat",
-    "Msg_WriteHex",
-    "Msg_WriteInt",
-    "Msg_WriteText",
-    "Msg_WriteWord",
-    "OneWire_Read",
-    "OneWire_Reset",
-    "OneWire_Write",
-    "Port_Attribute",
-    "Port_DataDir",
-    "Port_DataDirBit",
-    "Port_Read",
-    "Port_ReadBit",
-    "Port_Toggle",
-    "Port_ToggleBit",
-    "Port_Write",
-    "Port_WriteBit",
-    "pow",
+const char* const kOnlyOnModels1To3[] = {
     "rand",
-    "RC5_Init",
-    "RC5_Read",
-    "RC5_Write",
-    "round",
-    "SDC_FClose",
-    "SDC_FOpen",
-    "SDC_FRead",
-    "SDC_FSeek",
-    "SDC_FSetDateTime",
-    "SDC_FStat",
-    "SDC_FSync",
-    "SDC_FTruncate",
-    "SDC_FWrite",
-    "SDC_GetFree",
     "SDC_Init",
-    "SDC_MkDir",
-    "SDC_Rename",
-    "SDC_Unlink",
-    "Serial_Disable",
-    "Serial_Init",
-    "Serial_Init_IRQ",
-    "Serial_IRQ_Info",
-    "Serial_Read",
-    "Serial_ReadExt",
-    "Serial_Write",
-    "Serial_WriteText",
-    "Servo_Init",
-    "Servo_Set",
-    "sin",
-    "Sleep",
-    "SPI_Disable",
-    "SPI_Enable",
-    "SPI_Read",
-    "SPI_ReadBuf",
-    "SPI_Write",
-    "SPI_WriteBuf",
-    "sqrt",
     "srand",
-    "Str_Comp",
-    "Str_Copy",
-    "Str_Fill",
-    "Str_Isalnum",
-    "Str_Isalpha",
-    "Str_Len",
-    "Str_Printf",
-    "Str_ReadFloat",
-    "Str_ReadInt",
-    "Str_ReadNum",
-    "Str_SubStr",
-    "Str_WriteFloat",
-    "Str_WriteInt",
-    "Str_WriteWord",
-    "tan",
-    "Thread_Cycles",
-    "Thread_Delay",
-    "Thread_Info",
-    "Thread_Kill",
-    "Thread_Lock",
-    "Thread_MemFree",
-    "Thread_Resume",
-    "Thread_Signal",
-    "Thread_Start",
-    "Thread_Wait",
-    "Timer_Disable",
-    "Timer_T0CNT",
-    "Timer_T0FRQ",
-    "Timer_T0GetCNT",
-    "Timer_T0PW",
-    "Timer_T0PWM",
-    "Timer_T0Start",
-    "Timer_T0Stop",
-    "Timer_T0Time",
-    "Timer_T1CNT",
-    "Timer_T1CNT_Int",
-    "Timer_T1FRQ",
-    "Timer_T1FRQX",
-    "Timer_T1GetCNT",
-    "Timer_T1GetPM",
-    "Timer_T1PM",
-    "Timer_T1PWA",
-    "Timer_T1PWB",
-    "Timer_T1PWM",
-    "Timer_T1PWMX",
-    "Timer_T1PWMY",
-    "Timer_T1Start",
-    "Timer_T1Stop",
-    "Timer_T1Time",
-    "Timer_T3CNT",
-    "Timer_T3CNT_Int",
-    "Timer_T3FRQ",
-    "Timer_T3FRQX",
-    "Timer_T3GetCNT",
-    "Timer_T3GetPM",
-    "Timer_T3PM",
-    "Timer_T3PWA",
-    "Timer_T3PWB",
-    "Timer_T3PWM",
-    "Timer_T3PWMX",
-    "Timer_T3PWMY",
-    "Timer_T3Start",
-    "Timer_T3Stop",
-    "Timer_T3Time",
-    "Timer_TickCount",
 };
 
 const char* const kList3[] = {
@@ -1039,6 +869,16 @@ QStringList toList(const char* const (&words)[N]) {
   return list;
 }
 
+QStringList modelsOneToThreeFunctions() {
+  QStringList list = toList(kLibraryNames);
+  for (const char* word : kNotOnModels1To3) list.removeAll(QLatin1String(word));
+  list << toList(kOnlyOnModels1To3);
+  std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  return list;
+}
+
 }  // namespace
 
 const QStringList& keywords(Language language) {
@@ -1058,9 +898,17 @@ const QStringList& libraryNames(Language language) {
 }
 
 const QStringList& wordList(int index) {
-  static const QStringList lists[kWordListCount] = {toList(kTarnCKeywords), toList(kList1),
-                                                    toList(kList2),         toList(kList3),
-                                                    toList(kList4),         toList(kList5)};
+  static const QStringList lists[kWordListCount] = {keywords(Language::TarnC),
+                                                    [] {
+                                                      QStringList list =
+                                                          keywords(Language::TarnBasic);
+                                                      list.removeAll(QStringLiteral("Typedef"));
+                                                      return list;
+                                                    }(),
+                                                    modelsOneToThreeFunctions(),
+                                                    toList(kList3),
+                                                    toList(kList4),
+                                                    toList(kList5)};
   static const QStringList none;
   return index >= 0 && index < kWordListCount ? lists[index] : none;
 }

@@ -1,8 +1,10 @@
 // The Scintilla lexers: styles and fold levels as the editor shows them, and restyling after
 // edits that gives the same result as styling the final text afresh.
 
+#include "lexer_format_properties.hpp"
 #include "lexer_manager.hpp"
 #include "tarn_lexer.hpp"
+#include "trs_prop_saver.hpp"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -153,6 +155,41 @@ class TarnLexerTest : public QObject {
     std::unique_ptr<TarnLexer> changed(manager.createLexer(Language::TarnC));
     QCOMPARE(changed->color(kFmtComment), QColor(1, 2, 3));
     QCOMPARE(changed->description(kFmtLibrary), QStringLiteral("Library"));
+  }
+
+  void formatsSavedAndLoadedThroughTheSaver() {
+    LexerManager manager;
+    TrsStorage storage;
+    TrsPropSaver saver;
+    saver.SetStorage(&storage);
+    saver.RootSection = QStringLiteral("MainForm.rsMainPropSaver");
+    registerFormatProperties(saver.Registry(), QStringLiteral("SyntAnal7"), manager,
+                             Language::TarnC);
+    for (const QString& name : formatPropertyNames()) {
+      saver.Properties << QStringLiteral("SyntAnal7.Formats.") + name;
+    }
+    saver.SaveValues();
+    const QString key = QStringLiteral("\\MainForm.rsMainPropSaver\\SyntAnal7.Formats.");
+    const QString colors = storage.ReadString(key + QStringLiteral("Font.Color"), QString());
+    QVERIFY2(
+        colors.startsWith(u'"') && colors.contains(QStringLiteral(",clMaroon,clOlive,clTeal,")),
+        qPrintable(colors));
+    QCOMPARE(colors.count(u','), kFormatCount - 1);
+    QCOMPARE(storage.ReadString(key + QStringLiteral("Font.Style"), QString()),
+             QStringLiteral("\"0,1,1,0,0,1,3,2,0,0,0,1\""));
+
+    // A changed value comes back into the formats; a damaged one changes nothing.
+    storage.WriteString(key + QStringLiteral("Font.Color"),
+                        QStringLiteral("\"clBlack,clRed,$00FF0000\""));
+    storage.WriteString(key + QStringLiteral("Font.Style"), QStringLiteral("\"1,bold\""));
+    saver.LoadValues();
+    const LexerFormats& f = manager.formats(Language::TarnC);
+    QCOMPARE(f[kFmtSymbol].color, QColor(255, 0, 0));
+    QCOMPARE(f[kFmtNumber].color, QColor(0, 0, 255));
+    QCOMPARE(f[kFmtComment].color, QColor(0, 0, 255));
+    QVERIFY(!f[kFmtDefault].font.bold());
+    QCOMPARE(colorFromText(QStringLiteral("$01000000")), std::optional<QColor>());
+    QCOMPARE(colorText(QColor(1, 2, 3)), QStringLiteral("$00030201"));
   }
 
   void formatsAsDesigned() {

@@ -123,6 +123,10 @@ TEST(WordLists, SizesAsStored) {
   EXPECT_FALSE(wordList(1).contains(QStringLiteral("Typedef")));
   EXPECT_TRUE(wordList(2).contains(QStringLiteral("srand")));
   EXPECT_FALSE(wordList(2).contains(QStringLiteral("ADC_Enable")));
+  EXPECT_EQ(wordList(2).indexOf(QStringLiteral("rand")),
+            wordList(2).indexOf(QStringLiteral("pow")) + 1);
+  EXPECT_EQ(wordList(1).first(), QStringLiteral("And"));
+  EXPECT_EQ(wordList(1).last(), QStringLiteral("Xor"));
 }
 
 }  // namespace
