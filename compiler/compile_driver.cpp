@@ -42,7 +42,7 @@ void report_exception(codegen& cg, const std::string& description) {
 void reset_settings(codegen& cg, bool stat_option, bool debug_option) {
   cg.debug = 0;
   cg.stat = 0;
-  cg.chip = 1;
+  cg.chip = KALDO;
   cg.iplen = 0;
   cg.ipcs = 0;
   cg.addr_base = 0;

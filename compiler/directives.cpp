@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "catalogue.hpp"
 #include "codegen.hpp"
@@ -115,16 +116,12 @@ void codegen::pragma(antlr::RefToken name, antlr::RefToken value) {
     if (number & OPT_MAPFILE) mapfile = 1;
     options = number;
   }
-  if (n == "Chip") {
-    if (v == "\"KALDO\"")
-      chip = 1;
-    else if (v == "\"VIRNA\"")
-      chip = 2;
-    else if (v == "\"VIRNANET\"")
-      chip = 3;
-    else if (v == "\"ORSKA\"") {
-      chip = 4;
-      addr_base = 0x8000;
+  if (n == "Chip" && v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+    // The model's word, compared with its quotes. Only a model with a code base of its own
+    // sets the base; the others leave it as it was.
+    if (const chip_info* model = find_chip_word(std::string_view(v).substr(1, v.size() - 2))) {
+      chip = model->number;
+      if (model->code_base != 0) addr_base = static_cast<int>(model->code_base);
     }
   }
   if (n == "CompLang") {

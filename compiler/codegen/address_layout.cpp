@@ -1,7 +1,8 @@
 // Address layout between the passes: every RAM variable gets its address, the running
 // total of the sizes laid out before it in its sequence plus its own size. Globals and
-// static locals form one sequence, the locals of each function one each. On chip 4 a
-// sequence is laid out by alignment class (4-byte elements, then 2, then 1).
+// static locals form one sequence, the locals of each function one each. On a model with
+// aligned layout (the 32-bit one) a sequence is laid out by alignment class (4-byte elements,
+// then 2, then 1).
 
 #include "codegen.hpp"
 #include "decl_support.hpp"
@@ -16,7 +17,7 @@ constexpr int KIND_LOCAL = 2;
 
 void codegen::layout_addresses() {
   auto lay_out = [this](symtable* table, int kind) {
-    if (chip == 4) {
+    if (chip_facts().aligned_layout()) {
       layout_table(table, 4, kind);
       layout_table(table, 2, kind);
       layout_table(table, 1, kind);

@@ -80,7 +80,7 @@ void codegen::begin_call(antlr::RefToken name, valdesc* call, int* position) {
   call->strpool_pos = 0;
   if (position) *position = out->length();
 
-  if (chip == 4 || call->strpool_len == 0) return;
+  if (!chip_facts().string_pool() || call->strpool_len == 0) return;
   if (call->strpool_len < 0) {
     report_key_val(*this, REPORT_SEMANTIC, *call, "IDS_913", nm.c_str());
     call->strpool_len = 0;
@@ -111,7 +111,8 @@ void codegen::next_argument(valdesc* call) {
 
 void codegen::pass_argument(valdesc* argument, valdesc* call) {
   if (!emit) {
-    if (chip != 4 && argument->type == VAL_STR) append_to_pool(call, string_content(*argument));
+    if (chip_facts().string_pool() && argument->type == VAL_STR)
+      append_to_pool(call, string_content(*argument));
     return;
   }
   symentry* fn = call->sym;
@@ -140,7 +141,7 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
   if (argument->type == VAL_STR) {
     const std::string text = string_content(*argument);
     const int bytes = static_cast<int>(text.size()) + 1;
-    if (chip != 4) {
+    if (chip_facts().string_pool()) {
       gen_op16(LoadAdrStRel, call->argbytes + call->strpool_pos - call->strpool_len);
       call->strpool_pos += bytes;
     } else {
@@ -156,7 +157,7 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
   if (call->varbytes != 0 || (p && p->type == TYP_ELLIPSIS)) {
     // In the place of "...": pushed in its own type, at least 2 bytes, no checks.
     int size = type_size(argument->type, argument->flags);
-    if (chip == 4) size = 4;
+    if (chip_facts().param_slot() != 0) size = chip_facts().param_slot();
     if (size < 2) size = 2;
     if (int op = write_sp_opcode(size); op >= 0) gen_op(static_cast<uint8_t>(op));
     call->argbytes += size;
@@ -200,7 +201,7 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
   }
   if (!(value_class(*argument) & CLS_CONST) && !(argument->flags & MOD_PTR))
     convert_argument(fname, number, *argument, p->type);
-  if (chip == 4) size = 4;
+  if (chip_facts().param_slot() != 0) size = chip_facts().param_slot();
   if (int op = write_sp_opcode(size); op >= 0) gen_op(static_cast<uint8_t>(op));
   call->argbytes += size;
   gsp_func_offset += size;
@@ -242,7 +243,7 @@ void codegen::end_call(valdesc* call, int) {
   }
   if (call->varbytes != 0) {
     // The hidden last argument: the bytes pushed in the place of "...".
-    const int size = chip == 4 ? 4 : 2;
+    const int size = chip_facts().param_slot() != 0 ? chip_facts().param_slot() : 2;
     gen_load_word(call->varbytes);
     gen_op(size == 4 ? WriteSP4 : WriteSP2);
     call->argbytes += size;

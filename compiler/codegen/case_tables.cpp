@@ -3,8 +3,8 @@
 // area (string constants, initial data, case tables).
 //
 // A case table is a data block: per case relation, low value, high value and label (7 bytes
-// on chips 1 to 3, 8 on chip 4), then the default label. The link step replaces the label
-// numbers by the distances of their targets from the Switch instruction.
+// in the little-endian form, 8 in the big-endian one), then the default label. The link step
+// replaces the label numbers by the distances of their targets from the Switch instruction.
 
 #include "codegen.hpp"
 

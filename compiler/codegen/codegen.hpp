@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "binobj.hpp"
+#include "chips.hpp"
 #include "sbin.hpp"
 #include "stbin.hpp"
 #include "strbin.hpp"
@@ -77,10 +78,10 @@ class codegen {
   int mapfile = 0;                     // 1 = write the memory map
   int stat = 0;                        // set by -stat; nothing reads it
   int language = LANG_TARNC;           // 1 TarnC, 2 TarnBasic
-  int chip = 1;                  // 1 KALDO, 2 VIRNA, 3 VIRNANET, 4 ORSKA (big-endian data area)
+  int chip = KALDO;              // THardwareType of the target model; chip_facts() has its facts
   int32_t iplen = 0;             // flash address of the image's byte 0
-  uint16_t ipcs = 0;             // interpreter id of the chip-4 module
-  int addr_base = 0;             // base added to every code address (0x8000 on chip 4)
+  uint16_t ipcs = 0;             // interpreter id of the 32-bit model's module
+  int addr_base = 0;             // base added to every code address (the model's code base)
   binobj* out = nullptr;         // buffer the emitters append to: &code or a side buffer
   binobj code;                   // intermediate code of pass 2
   binobj code2;                  // second code buffer of the link step
@@ -136,7 +137,8 @@ class codegen {
   // Copy of text (with its zero byte) allocated through alloc with granule 64 and kept
   // by this object until it is destroyed; used for constant texts that travel in valdescs.
   char* keep_text(const char* text);
-  bool is_big_endian() const { return chip == 4; }
+  const chip_info& chip_facts() const { return chip_info_of(chip); }
+  bool is_big_endian() const { return chip_facts().big_endian; }
 
   // ===== Line markers and source files (compiler/line_markers.cpp) ======================
   void set_base_name(const char* path);
@@ -269,11 +271,12 @@ class codegen {
   valdesc size_of(antlr::RefToken name);
   int index_stride(symentry* entry, int a);
   void place_flash_data(symentry* entry);
-  // On chip 4 a char, byte, int or word parameter lies in the last bytes of its 4-byte slot
-  // (big-endian), and loads read the whole slot. Whatever writes the narrow value (an
-  // assignment, ++ and --, a For step, a callee given its address) is followed by a refill
-  // of the whole slot from it, extended by the parameter's type, so that every read sees a
-  // value of that type; a function refills such parameters on entry as well.
+  // In a 4-byte parameter slot (chip_info::param_slot) a char, byte, int or word parameter
+  // lies in the slot's last bytes (big-endian), and loads read the whole slot. Whatever
+  // writes the narrow value (an assignment, ++ and --, a For step, a callee given its
+  // address) is followed by a refill of the whole slot from it, extended by the parameter's
+  // type, so that every read sees a value of that type; a function refills such parameters on
+  // entry as well.
   bool is_narrow_slot_param(const symentry* entry) const;
   // Frame offset of the narrow value inside the slot of such a parameter.
   int narrow_value_offset(const symentry* entry);
@@ -350,7 +353,7 @@ class codegen {
 
  private:
   std::vector<char*> kept_texts_;  // blocks handed out by keep_text, freed at destruction
-  // Narrow chip-4 parameters (see refill_param_slot) that are changed where the code
+  // Narrow slot parameters (see refill_param_slot) that are changed where the code
   // generator does not see the write: the counter of the For statement being started (set
   // when its address is loaded), the counters of open For loops by hidden local and by the
   // label their body starts at, and parameters whose address an argument of a call in

@@ -87,7 +87,7 @@ bool refuse_flash_array_value(codegen& cg, valdesc& value) {
   return true;
 }
 
-int load_opcode(int type, int chip, access_form form) {
+int load_opcode(int type, const chip_info& model, access_form form) {
   static const int char_ops[] = {LoadTopAdr8_SExt, LoadStRel8_SExt, LoadAdr8XT_SExt,
                                  LoadStRel8XT_SExt, LoadFlash8_SExt};
   static const int byte_ops[] = {LoadTopAdr8, LoadStRel8, LoadAdr8XT, LoadStRel8XT, LoadFlash8};
@@ -100,9 +100,11 @@ int load_opcode(int type, int chip, access_form form) {
   switch (type) {
     case TYP_CHAR: return char_ops[form];
     case TYP_BYTE: return byte_ops[form];
-    case TYP_INT: return chip == 4 ? int4_ops[form] : word_ops[form];
+    // The 32-bit model's stack holds 32-bit values: an int is loaded sign-extended, and there
+    // are no 16-bit variable pointers.
+    case TYP_INT: return model.is_32bit() ? int4_ops[form] : word_ops[form];
     case TYP_WORD: return word_ops[form];
-    case TYP_VARPTR: return chip == 4 ? -1 : word_ops[form];
+    case TYP_VARPTR: return model.is_32bit() ? -1 : word_ops[form];
     case TYP_LONG:
     case TYP_DWORD:
     case TYP_FLOAT: return long_ops[form];

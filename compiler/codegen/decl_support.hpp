@@ -51,11 +51,6 @@ std::uint64_t stride64(const symentry* e, int a);
 // a * b for sizes, capped at COUNT_CAP.
 std::uint64_t capped_product(std::uint64_t a, std::uint64_t b);
 
-// Bytes of the return address that Call pushes: 2 on chip 1, 3 on chips 2 and 3, 4 on chip 4.
-inline int return_address_size(int chip) {
-  return chip == 1 ? 2 : (chip == 4 ? 4 : 3);
-}
-
 // The characters of a string constant's text without its quotes ("" for no text).
 std::string string_content(const valdesc& v);
 
@@ -67,8 +62,8 @@ bool refuse_flash_array_value(codegen& cg, valdesc& value);
 // Where an access finds its variable.
 enum access_form { FORM_TOP, FORM_REL, FORM_ADR_XT, FORM_REL_XT, FORM_FLASH };
 
-// Load instruction for a value of type in the given form on chip, or -1 when none exists.
-int load_opcode(int type, int chip, access_form form);
+// Load instruction for a value of type in the given form on the model, or -1 when none exists.
+int load_opcode(int type, const chip_info& model, access_form form);
 // Store instruction for a value of size bytes in the given form (not flash), or -1.
 int store_opcode(int size, access_form form);
 // Increment instruction (AddAdr..Sig..) for size bytes, prefix or postfix, or -1.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "binobj.hpp"
+#include "chips.hpp"
 #include "opcodes.hpp"
 
 namespace {
@@ -78,7 +79,7 @@ std::vector<std::string> disassemble_data_area(const binobj& data, int chip) {
     lines.push_back("StorageLabel " + std::to_string(read_le(p + pos + 1, 4)));
     pos += 5;
     int prefix = 0, block = 0;
-    if (chip == 4) {
+    if (chip_info_of(chip).big_endian) {
       if (pos + 2 > len) break;
       block = (p[pos] << 8) | p[pos + 1];
       prefix = 2;

@@ -20,6 +20,6 @@ std::vector<std::string> disassemble_intermediate(const binobj& code);
 std::string intermediate_listing(const binobj& code);
 
 // Listing of a data area (codegen::data): "StorageLabel <label>" and, for the data block
-// behind it, "Block <length>: <bytes in hex>". chip selects the length-prefix form
-// (big-endian u16 on chip 4, else one byte or 0 and a little-endian u16).
+// behind it, "Block <length>: <bytes in hex>". chip's byte order selects the length-prefix
+// form (big-endian u16, else one byte or 0 and a little-endian u16).
 std::vector<std::string> disassemble_data_area(const binobj& data, int chip);

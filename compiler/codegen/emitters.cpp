@@ -1,5 +1,5 @@
 // The emitters of the intermediate code, the Line records of debug code and the byte
-// order of the chip-4 data area.
+// order of a big-endian data area.
 
 #include "codegen.hpp"
 

@@ -134,8 +134,8 @@ void codegen::end_function(antlr::RefToken close) {
 
   if (!emit) {
     std::int64_t frame = local_size;
-    if (chip == 4) frame = (frame + 3) & ~std::int64_t{3};
-    const int ret_size = return_address_size(chip);
+    if (chip_facts().aligned_layout()) frame = (frame + 3) & ~std::int64_t{3};
+    const int ret_size = chip_facts().return_address_size;
     // The frame, the return address and the parameters are all addressed with 16-bit
     // offsets: a function whose frame does not fit is refused, never wrapped.
     if (frame + ret_size + param_size > MAX_AREA_BYTES) {
@@ -189,8 +189,8 @@ void codegen::add_parameter(antlr::RefToken name) {
   }
   normalize_type();
   int size;
-  if (chip == 4)
-    size = 4;
+  if (chip_facts().param_slot() != 0)
+    size = chip_facts().param_slot();
   else if (cur_mods & MOD_PTR)
     size = 2;
   else

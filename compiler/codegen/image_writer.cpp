@@ -9,13 +9,7 @@
 
 namespace {
 
-// Bytes of RAM the program's variables may use, per chip.
-constexpr double RAM_CHIP1 = 0x800 - 0x45E;     // 930
-constexpr double RAM_4KB = 0x1000 - 0x642;      // 2494
-constexpr double RAM_64KB = 0x10000 - 0x642;    // 63934
-constexpr double RAM_CHIP4 = 0x10000 - 0x1800;  // 59392
-
-double percent(int bytes, double ram) {
+double percent(int bytes, int ram) {
   return bytes * 100.0 / ram;
 }
 
@@ -31,13 +25,15 @@ void codegen::print_statistics() {
       if (table) locals += map_var_rows(nullptr, table, 1, static_cast<int>(f->attach_value(3)));
     }
   }
-  if (chip == 2 || chip == 3) {
-    con_print(ids_text("IDS_219"), globals, percent(globals, RAM_4KB), percent(globals, RAM_64KB));
-    if (static_cast<float>(percent(locals, RAM_4KB)) > 100.0f)
-      con_print(ids_text("IDS_221"), locals, percent(locals, RAM_4KB), percent(locals, RAM_64KB));
+  // A model with a 64 KB variant shows the figures of both; the smaller one decides whether
+  // the locals are shown.
+  const int ram = chip_facts().ram_bytes;
+  if (const int ram_64k = chip_facts().ram_bytes_64k; ram_64k != 0) {
+    con_print(ids_text("IDS_219"), globals, percent(globals, ram), percent(globals, ram_64k));
+    if (static_cast<float>(percent(locals, ram)) > 100.0f)
+      con_print(ids_text("IDS_221"), locals, percent(locals, ram), percent(locals, ram_64k));
     return;
   }
-  const double ram = chip == 4 ? RAM_CHIP4 : RAM_CHIP1;
   con_print(ids_text("IDS_210"), globals, percent(globals, ram));
   if (static_cast<float>(percent(locals, ram)) > 100.0f)
     con_print(ids_text("IDS_218"), locals, percent(locals, ram));

@@ -14,7 +14,7 @@ std::string ids_copy(const char* key) {
 }
 
 int data_block_size_within(codegen& cg, const unsigned char* p, int avail) {
-  const int prefix = cg.chip == 4 ? 2 : (avail >= 1 && p[0] != 0) ? 1 : 3;
+  const int prefix = cg.is_big_endian() ? 2 : (avail >= 1 && p[0] != 0) ? 1 : 3;
   if (avail < prefix) return 0;
   const int size = cg.data_block_size(p);
   return size <= avail ? size : 0;

@@ -1,7 +1,7 @@
 // The link step: joins the intermediate code, the global initialisation code and the data
 // area into the byte-code image, gives every label its address, chooses the 16-bit or
 // 24-bit form of every jump, keeps instructions and data blocks clear of the 64 KB bank
-// boundary (chips 1 to 3), aligns data blocks (chip 4), fills in every address, builds the
+// boundary (8-bit models), aligns data blocks (32-bit model), fills in every address, builds the
 // line table of debug code and records the positions of assembler calls.
 
 #include "codegen.hpp"
@@ -109,7 +109,7 @@ int long_form_of(int op) {
 }
 
 int codegen::data_block_size(const uint8_t* p) {
-  if (chip == 4) return static_cast<int>((p[0] << 8 | p[1]) + 2);
+  if (is_big_endian()) return static_cast<int>((p[0] << 8 | p[1]) + 2);
   if (p[0] != 0) return p[0] + 1;
   return static_cast<int>(get16(p + 1) + 3);
 }
@@ -144,6 +144,16 @@ class link_run {
   int bank_guard(binobj& to, int n);
   int bank_guard_data(binobj& to, int n);
   int align_data(binobj& to);
+  // The value of a LoadFuncPtr: the code address, tagged on the models that tag code pointers.
+  uint32_t code_pointer_value(uint32_t address) const {
+    return address + cg_.chip_facts().code_pointer_tag();
+  }
+  // The value of a LoadStorePtr: the data block's address; where code pointers are tagged the
+  // pointer is tagged as well and points past the block's 2-byte length to its content.
+  uint32_t data_pointer_value(uint32_t address) const {
+    const uint32_t tag = cg_.chip_facts().code_pointer_tag();
+    return tag == 0 ? address : address + tag + 2;
+  }
   bool add_reference(int label, int pos, int src);
   bool label_ok(uint32_t label);
   void unplaced_pointer(int label);
@@ -263,7 +273,7 @@ bool link_run::compact(const binobj& from, binobj& to) {
 }
 
 int link_run::bank_guard(binobj& to, int n) {
-  if (cg_.chip == 4) return 0;
+  if (!cg_.chip_facts().bank_rule()) return 0;
   const int64_t a = address_of(to.length());
   if (a >= BANK_END || a + n < BANK_END) return 0;
   const int pad = static_cast<int>(BANK_END - a - 1);
@@ -275,7 +285,7 @@ int link_run::bank_guard(binobj& to, int n) {
 }
 
 int link_run::bank_guard_data(binobj& to, int n) {
-  if (cg_.chip == 4) return 0;
+  if (!cg_.chip_facts().bank_rule()) return 0;
   const int64_t a = address_of(to.length());
   if (a >= BANK_END || a + n < BANK_END) return 0;
   const int pad = static_cast<int>(BANK_END - a);
@@ -285,7 +295,7 @@ int link_run::bank_guard_data(binobj& to, int n) {
 }
 
 int link_run::align_data(binobj& to) {
-  if (cg_.chip != 4 || (address_of(to.length()) & 1) == 0) return 0;
+  if (!cg_.chip_facts().aligned_layout() || (address_of(to.length()) & 1) == 0) return 0;
   put8(to, NOP);
   count(NOP);
   return 1;
@@ -364,8 +374,10 @@ bool link_run::place(const binobj& from, binobj& to) {
         const uint32_t label = get32(q + 1);
         if (!label_ok(label)) return false;
         const int size = cg_.data_block_size(q + 5);
+        // At most one of the two applies: a model aligns data or keeps it off the boundary.
         labels_[label] = to.length();
-        labels_[label] += cg_.chip == 4 ? align_data(to) : bank_guard_data(to, size);
+        labels_[label] += align_data(to);
+        labels_[label] += bank_guard_data(to, size);
         put_bytes(to, q + 5, size);
         p += 5 + size;
         break;
@@ -396,9 +408,9 @@ bool link_run::place(const binobj& from, binobj& to) {
         }
         bool wide;
         if (is_code_jump(op))
-          wide = cg_.chip == 4 || address_of(target) > 0xFFFF;
+          wide = cg_.chip_facts().long_jumps() || address_of(target) > 0xFFFF;
         else
-          wide = cg_.chip != 1;
+          wide = cg_.chip_facts().long_data_refs;
         if (forced_long_.count(p)) wide = true;
         const int form = wide ? long_form_of(op) : op;
         if (form == 0) {
@@ -496,7 +508,7 @@ bool link_run::patch_case_table(binobj& image, int switch_pos, int table_label) 
   uint8_t* img = image.data();
   const int n = image.length();
   const int q = labels_[table_label];
-  const bool big = cg_.chip == 4;
+  const bool big = cg_.is_big_endian();
   if (q <= 0 || q + 3 > n) {
     fail("case table outside the image", LOC_CASE_TABLE);
     return false;
@@ -557,11 +569,11 @@ bool link_run::fix_up(binobj& image) {
         break;
       case LoadFuncPtr:
         img[pos] = LoadImm32;
-        set32(img + pos + 1, cg_.chip == 4 ? value + 0x80000000u : value);
+        set32(img + pos + 1, code_pointer_value(value));
         break;
       case LoadStorePtr:
         img[pos] = LoadImm32;
-        set32(img + pos + 1, cg_.chip == 4 ? value + 0x80000002u : value);
+        set32(img + pos + 1, data_pointer_value(value));
         break;
       default:  // the 24-bit forms, LoadFlash.., BranchFalse32, BranchTrue32
         set24(img + pos + 1, value);
@@ -651,7 +663,7 @@ void link_run::run() {
   // round only widens, so the rounds end.
   do {
     if (!place(*other, *cur)) return;
-  } while (cg_.chip != 4 && widen_cut_references(*cur));
+  } while (!cg_.chip_facts().long_jumps() && widen_cut_references(*cur));
   if (!fix_up(*cur)) return;
 
   finish(*cur);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "chips.hpp"
 #include "opcodes.hpp"
 
 namespace {
@@ -73,7 +74,7 @@ bool read_bc_header(const uint8_t* image, size_t len, bc_header_view& h) {
     h.thread_v2[j] = get16(image + 40 + 2 * j);
   }
   h.ipcs = get16(image + 78);
-  h.addr_base = h.chip == 4 ? 0x8000 : 0;
+  h.addr_base = chip_info_of(h.chip).code_base;
   return true;
 }
 

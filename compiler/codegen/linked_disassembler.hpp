@@ -19,7 +19,7 @@ struct bc_header_view {
   uint16_t thread_v1[14] = {};
   uint16_t thread_v2[14] = {};
   uint16_t ipcs = 0;
-  uint32_t addr_base = 0;  // derived: 0x8000 on chip 4, else 0
+  uint32_t addr_base = 0;  // derived: the code base of the chip's model
 };
 
 // Kinds of operand a linked instruction carries.

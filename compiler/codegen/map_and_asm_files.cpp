@@ -45,8 +45,8 @@ int codegen::map_var_rows(std::string* text, symtable* table, int mode, int fram
   for (symentry* e = table->next(nullptr); e; e = table->next(e)) {
     if (e->flags & MOD_FLASH) continue;
     int size;
-    if (chip == 4 && mode == MAP_MODE_PARAM) {
-      size = 4;
+    if (chip_facts().param_slot() != 0 && mode == MAP_MODE_PARAM) {
+      size = chip_facts().param_slot();
     } else {
       if (e->flags & MOD_FUNCREF)
         size = 4;

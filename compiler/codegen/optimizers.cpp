@@ -132,7 +132,7 @@ void unused_code_run::mark_case_table(uint32_t label) {
   const int record = storage_record_size(st.position);
   if (record == 0) return fail(ids_copy("IDS_178").c_str(), LOC_CASE_USAGE);
   const uint8_t* q = code_.data() + st.position + 5;
-  const bool big = cg_.chip == 4;
+  const bool big = cg_.is_big_endian();
   int length;
   const uint8_t* content;
   if (big) {

@@ -142,7 +142,7 @@ void codegen::place_label(int label) {
   if (!emit || label == 0) return;
   if (label > 0xFFFF) log_print("sanity check label:%d", label);
   gen_op32(Label, static_cast<uint32_t>(label));
-  // The body of a For loop whose counter is a narrow chip-4 parameter: ForJump has stepped
+  // The body of a For loop whose counter is a narrow slot parameter: ForJump has stepped
   // the counter's own bits on the way here.
   if (!refill_at_label_.empty())
     if (auto it = refill_at_label_.find(label); it != refill_at_label_.end()) {
@@ -211,7 +211,7 @@ void codegen::append_code(binobj& buffer) {
   if (buffer.length() > 0) code.put_bytes(buffer.data(), buffer.length());
 }
 
-// A For counter that is a narrow chip-4 parameter (load_var names it) is stored and stepped
+// A For counter that is a narrow slot parameter (load_var names it) is stored and stepped
 // in its own 16 bits; its whole slot is refilled after the start value, at the top of the
 // body (which ForJump enters after its step; its label is the loop's continue label) and
 // after the last step.

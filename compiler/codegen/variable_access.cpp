@@ -34,20 +34,27 @@ symentry* lookup_variable(codegen& cg, const char* name) {
   return nullptr;
 }
 
+// Load of a pointer held in a parameter: the whole slot where parameters fill slots.
+int load_pointer_parameter_opcode(const codegen& cg) {
+  return cg.chip_facts().param_slot() == 4 ? LoadStRel32 : LoadStRel16;
+}
 }  // namespace
 
 bool codegen::is_narrow_slot_param(const symentry* entry) const {
-  if (chip != 4 || !entry || !(entry->flags & MOD_PARAM) || (entry->flags & MOD_PTR)) return false;
+  if (chip_facts().param_slot() == 0 || !entry || !(entry->flags & MOD_PARAM) ||
+      (entry->flags & MOD_PTR))
+    return false;
   const int type = entry->type;
   return type == TYP_CHAR || type == TYP_BYTE || type == TYP_INT || type == TYP_WORD;
 }
 
 int codegen::narrow_value_offset(const symentry* entry) {
-  return slot_int(entry, 2) + gsp_func_offset + 4 - type_size(entry->type, entry->flags);
+  return slot_int(entry, 2) + gsp_func_offset + chip_facts().param_slot() -
+         type_size(entry->type, entry->flags);
 }
 
 void codegen::refill_param_slot(const symentry* entry) {
-  gen_op16(static_cast<uint8_t>(load_opcode(entry->type, chip, FORM_REL)),
+  gen_op16(static_cast<uint8_t>(load_opcode(entry->type, chip_facts(), FORM_REL)),
            narrow_value_offset(entry));
   gen_op16(StoreStRel32, slot_int(entry, 2) + gsp_func_offset);
 }
@@ -152,7 +159,7 @@ void codegen::end_var_access(valdesc* var) {
   const int o = var->offset;
 
   if ((flags & MOD_PTR) && (flags & MOD_PARAM)) {
-    gen_op16(chip == 4 ? LoadStRel32 : LoadStRel16,
+    gen_op16(load_pointer_parameter_opcode(*this),
              address + gsp_func_offset);  // the pointer's value
     if (var->nindex != 0) {
       if (var->nterms != 0) gen_op(Add16Sig);
@@ -257,10 +264,10 @@ void codegen::load_var(valdesc* var, int mode) {
     } else if (param && !(e->flags & MOD_PTR)) {
       if (e->type == TYP_VARPTR) {
         // A ptr parameter handed on: the address it holds.
-        gen_op16(chip == 4 ? LoadStRel32 : LoadStRel16, address + g);
+        gen_op16(load_pointer_parameter_opcode(*this), address + g);
       } else {
-        // Any other parameter: the address of its value (on chip 4 the value is the low,
-        // that is the last, part of its 4-byte slot). What the callee writes there reaches
+        // Any other parameter: the address of its value (in a 4-byte slot the value is the
+        // low, that is the last, part). What the callee writes there reaches
         // the whole slot after the call.
         if (is_narrow_slot_param(e)) {
           gen_op16(LoadAdrStRel, narrow_value_offset(e));
@@ -287,14 +294,15 @@ void codegen::load_var(valdesc* var, int mode) {
       if (int op = step_opcode(es, prefix); op >= 0) gen_op8(static_cast<uint8_t>(op), step_value);
     } else if (flash) {
       place_flash_data(e);
-      if (int op = load_opcode(var->type, chip, FORM_FLASH); op >= 0)
+      if (int op = load_opcode(var->type, chip_facts(), FORM_FLASH); op >= 0)
         gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, 2)));
     } else if (!frame_relative) {
-      if (int op = load_opcode(var->type, chip, FORM_ADR_XT); op >= 0)
+      if (int op = load_opcode(var->type, chip_facts(), FORM_ADR_XT); op >= 0)
         gen_op(static_cast<uint8_t>(op));
     } else {
-      const int op =
-          (param && chip == 4) ? LoadStRel32XT : load_opcode(var->type, chip, FORM_REL_XT);
+      const int op = (param && chip_facts().param_slot() == 4)
+                         ? LoadStRel32XT
+                         : load_opcode(var->type, chip_facts(), FORM_REL_XT);
       if (op >= 0) gen_op(static_cast<uint8_t>(op));
     }
   } else {
@@ -324,13 +332,15 @@ void codegen::load_var(valdesc* var, int mode) {
     } else if (flash) {
       place_flash_data(e);
       gen_load_word(elem_offset);
-      if (int op = load_opcode(var->type, chip, FORM_FLASH); op >= 0)
+      if (int op = load_opcode(var->type, chip_facts(), FORM_FLASH); op >= 0)
         gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, 2)));
     } else if (global) {
-      if (int op = load_opcode(var->type, chip, FORM_TOP); op >= 0)
+      if (int op = load_opcode(var->type, chip_facts(), FORM_TOP); op >= 0)
         gen_op16(static_cast<uint8_t>(op), address - elem_offset);
     } else {
-      const int op = (param && chip == 4) ? LoadStRel32 : load_opcode(var->type, chip, FORM_REL);
+      const int op = (param && chip_facts().param_slot() == 4)
+                         ? LoadStRel32
+                         : load_opcode(var->type, chip_facts(), FORM_REL);
       if (op >= 0) gen_op16(static_cast<uint8_t>(op), base + elem_offset + g);
     }
   }

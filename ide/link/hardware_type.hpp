@@ -1,15 +1,16 @@
-// Hardware type of a module as derived from its 16-bit hardware id, and its flash layout.
+// Hardware type of a module as derived from its 16-bit hardware id, and its flash layout. The
+// types and their facts are those of the models' table that the compiler reads too.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "chips.hpp"
+
 namespace tarn::link {
 
-enum THardwareType : int { KALDO = 1, VIRNA = 2, VIRNANET = 3, ORSKA = 4 };
-
-// Ids of 1280 and more (type above 4) are refused by the users of the id.
-constexpr int kFirstRefusedHardwareId = 1280;
+// Ids of a type above the last model (1280 and more) are refused by the users of the id.
+constexpr int kFirstRefusedHardwareId = (CHIP_COUNT + 1) << 8;
 
 inline int HardwareTypeOf(int hardware_id) {
   return hardware_id >> 8;

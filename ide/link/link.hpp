@@ -18,6 +18,7 @@
 #include "datagram_socket.hpp"
 #include "eth_device.hpp"
 #include "frame_codec.hpp"
+#include "hardware_type.hpp"
 #include "link_result.hpp"
 #include "link_settings.hpp"
 #include "link_texts.hpp"
@@ -149,7 +150,7 @@ class Link {
   // True when the run command was accepted.
   bool RunProgram(int mode, int flag);
   void SendLine(std::string_view text);
-  bool IsOrskaUnit() const { return hardware_type_ == 4; }
+  bool IsOrskaUnit() const { return hardware_type_ == ORSKA; }
   bool IsSerialLinkOpen() const { return com_state_ == 2 && !eth_device_; }
 
   // ---- flash writing

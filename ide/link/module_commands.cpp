@@ -212,7 +212,7 @@ bool Link::ResetModule() {
   int id = 0;
   if (!DetectUnit(500, true, id)) return false;
   const int type = HardwareTypeOf(id);
-  if (type > 4) return false;
+  if (type > CHIP_COUNT) return false;
   TLinkResult r;
   if (type == ORSKA) {
     if (link_mode_ == 1 && !StartBootloader()) GetHardwareId();
