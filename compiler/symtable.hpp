@@ -25,6 +25,21 @@ enum attach_kind_code : std::uint8_t {
 constexpr int symentry_slots = 5;
 constexpr int symentry_max_dims = 16;
 
+// The attachment slots by use; a slot's use depends on the kind of entry (table below).
+enum symentry_slot : int {
+  SLOT_PARAMS = 0,       // function: parameter table
+  SLOT_LABELS = 1,       // function: goto-label table
+  SLOT_INIT_LENGTH = 1,  // variable: length of its initial data
+  SLOT_CODE = 2,         // function: code label, opc number, or assembler routine name
+  SLOT_ADDRESS = 2,      // variable: address (flash: label of its data block); parameter:
+                         // end offset in pass 1, then address in the frame
+  SLOT_LABEL = 2,        // goto label: label number
+  SLOT_FRAME = 3,        // function: local frame size
+  SLOT_ASM_CALLS = 3,    // assembler function: positions of its calls
+  SLOT_INIT_DATA = 3,    // variable: initial data
+  SLOT_LOCALS = 4,       // function: local-variable table
+};
+
 // One entry. The name text is stored inside the entry's own heap block, behind the fixed
 // fields. Attachment slots are pointer-wide, so a slot holds a number or a pointer.
 //
@@ -60,6 +75,10 @@ struct symentry {
   void* attach_block(int i) const { return reinterpret_cast<void*>(attach_value(i)); }
   symtable* attach_table(int i) const { return reinterpret_cast<symtable*>(attach_value(i)); }
   binobj* attach_binobj(int i) const { return reinterpret_cast<binobj*>(attach_value(i)); }
+  // The table in slot i, or null when the slot holds no table.
+  symtable* attached_table(int i) const {
+    return valid_slot(i) && attach_kind[i] == ATTACH_TABLE ? attach_table(i) : nullptr;
+  }
 
   void set_attach_value(int i, std::intptr_t v) { set_slot(i, v, ATTACH_VALUE); }
   void set_attach_block(int i, void* block) {

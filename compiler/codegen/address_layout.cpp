@@ -31,7 +31,7 @@ void codegen::layout_addresses() {
   for (symentry* fn = fsym->next(nullptr); fn; fn = fsym->next(fn)) {
     if (fn->flags & (MOD_GENFUNC | MOD_ASM)) continue;  // such a body is never called
     recalc_addr = 0;
-    lay_out(fn->attach_table(4), KIND_LOCAL);
+    lay_out(fn->attach_table(SLOT_LOCALS), KIND_LOCAL);
   }
 }
 
@@ -41,7 +41,7 @@ void codegen::layout_table(symtable* table, int cls, int kind) {
     if (e->flags & MOD_FLASH) continue;
     if (cls != -1 && e->elem_size != cls) continue;
     recalc_addr += e->size;
-    e->set_attach_value(2, recalc_addr);
+    e->set_attach_value(SLOT_ADDRESS, recalc_addr);
     const char* what =
         kind == KIND_LOCAL ? "local" : ((e->flags & MOD_STATIC) ? "static local" : "global");
     log_print_level(1, "%s variable %s size:%d addr:%d", what, e->name ? e->name : "", e->size,

@@ -31,7 +31,7 @@ void codegen::assign(valdesc* target, valdesc* value) {
   symentry* e = target->sym;
   const uint32_t flags = target->flags;
   const int frame = frame_size();
-  const int address = slot_int(e, 2);
+  const int address = slot_int(e, SLOT_ADDRESS);
   const int g = gsp_func_offset;
 
   if (flags & MOD_FLASH) {
@@ -90,13 +90,13 @@ void codegen::assign(valdesc* target, valdesc* value) {
       report_key_val(*this, REPORT_SEMANTIC, *target, "IDS_453");
       return;
     }
-    if (!source->attach_block(3) || slot_int(source, 1) == 0) {
+    if (!source->attach_block(SLOT_INIT_DATA) || slot_int(source, SLOT_INIT_LENGTH) == 0) {
       internal_error("", "codegen", LOC_FLASH_WITHOUT_DATA);
       return;
     }
     place_flash_data(source);
     push_destination();
-    gen_op32(StorageCopy, static_cast<uint32_t>(slot(source, 2)));
+    gen_op32(StorageCopy, static_cast<uint32_t>(slot(source, SLOT_ADDRESS)));
     return;
   }
 

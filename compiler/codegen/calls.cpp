@@ -104,7 +104,7 @@ void codegen::next_argument(valdesc* call) {
   arg_access_nesting[depth] = access_nesting;
   arg_code_start[depth] = out->length();
   if (!call->sym || call->type == TYP_UNDEF) return;
-  symtable* params = call->sym->attach_table(0);
+  symtable* params = call->sym->attach_table(SLOT_PARAMS);
   if (!params) return;
   expected_param[depth] = params->nth(call->nindex);
 }
@@ -121,7 +121,7 @@ void codegen::pass_argument(valdesc* argument, valdesc* call) {
     ++call->nindex;
     return;
   }
-  symtable* params = fn->attach_table(0);
+  symtable* params = fn->attach_table(SLOT_PARAMS);
   symentry* p = params ? params->nth(call->nindex) : nullptr;
   const char* fname = entry_name(fn);
   const int number = call->nindex + 1;
@@ -230,7 +230,7 @@ void codegen::end_call(valdesc* call, int) {
     release_pool(call);
     return;
   }
-  symtable* params = fn->attach_table(0);
+  symtable* params = fn->attach_table(SLOT_PARAMS);
   const int entries = params ? params->count() : 0;
   if (call->nindex < entries) {
     report_key_val(*this, REPORT_SEMANTIC, *call, "IDS_224", entry_name(fn));
@@ -250,7 +250,7 @@ void codegen::end_call(valdesc* call, int) {
     gsp_func_offset += size;
   }
   if (fn->flags & MOD_GENFUNC) {
-    const int number = slot_int(fn, 2);
+    const int number = slot_int(fn, SLOT_CODE);
     if (number == OPC_OTHER_HARDWARE) {
       report_key_val(*this, REPORT_SEMANTIC, *call, "IDS_386", entry_name(fn));
       call->sym = nullptr;
@@ -260,7 +260,7 @@ void codegen::end_call(valdesc* call, int) {
   } else if (fn->flags & MOD_ASM) {
     gen_op32(AsmCall, static_cast<uint32_t>(function_index(fn)));
   } else {
-    gen_op32(Call, static_cast<uint32_t>(slot(fn, 2)));
+    gen_op32(Call, static_cast<uint32_t>(slot(fn, SLOT_CODE)));
   }
   if (call->type != TYP_VOID) ++stack_depth;  // the returned value
   gen_pop_bytes(call->argbytes);

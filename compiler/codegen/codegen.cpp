@@ -77,7 +77,7 @@ void codegen::begin_pass(int pass) {
   // The start stub: Stop, Call main, Stop. It is the first code of the image.
   line_records = 0;
   gen_op(Stop);
-  gen_op32(Call, static_cast<uint32_t>(main_fn->attach[2]));
+  gen_op32(Call, static_cast<uint32_t>(main_fn->attach_value(SLOT_CODE)));
   gen_op(Stop);
   line_records = 1;
   stack_depth = 0;

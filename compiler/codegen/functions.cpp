@@ -87,17 +87,17 @@ void codegen::begin_function(antlr::RefToken name) {
     } else {
       fn->flags = cur_mods;
       if (cur_mods & MOD_GENFUNC) {
-        fn->set_attach_value(2, opc_number);
+        fn->set_attach_value(SLOT_CODE, opc_number);
       } else if (cur_mods & MOD_ASM) {
-        fn->set_attach_block(2, asm_name);  // the entry now owns the name
+        fn->set_attach_block(SLOT_CODE, asm_name);  // the entry now owns the name
         asm_name = nullptr;
       } else {
-        fn->set_attach_value(2, new_label());
+        fn->set_attach_value(SLOT_CODE, new_label());
       }
       fn->anon_count = 0;
     }
     act_funworksym = fn;
-    add_symtable(4);
+    add_symtable(SLOT_LOCALS);
     gsp_func_offset = 0;
     return;
   }
@@ -110,14 +110,14 @@ void codegen::begin_function(antlr::RefToken name) {
     return;
   }
   if (!(fn->flags & (MOD_GENFUNC | MOD_FORW | MOD_ASM))) {
-    gen_op32(Label, static_cast<uint32_t>(slot(fn, 2)));
-    const int frame = slot_u16(fn, 3);
+    gen_op32(Label, static_cast<uint32_t>(slot(fn, SLOT_CODE)));
+    const int frame = slot_u16(fn, SLOT_FRAME);
     if (frame != 0)
       gen_op16(DecSP, frame);
     else
       gen_line(DecSP);  // the line step alone: a Line record for the name's line
     // A caller pushes a whole 32-bit value into each slot: cut the narrow ones to their type.
-    if (symtable* params = fn->attach_table(0))
+    if (symtable* params = fn->attach_table(SLOT_PARAMS))
       for (symentry* p = params->next(nullptr); p; p = params->next(p))
         if (is_narrow_slot_param(p)) refill_param_slot(p);
   }
@@ -146,13 +146,13 @@ void codegen::end_function(antlr::RefToken close) {
     }
     // A function bound to an assembler routine keeps its call positions in slot 3 (link
     // step): its never-called body gets no frame there.
-    if (!(fn->flags & MOD_ASM)) fn->set_attach_value(3, static_cast<std::intptr_t>(frame));
+    if (!(fn->flags & MOD_ASM)) fn->set_attach_value(SLOT_FRAME, static_cast<std::intptr_t>(frame));
     log_print("function %s locals:%d params:%d", fn->name ? fn->name : "", local_size, param_size);
     const int f = frame_size();
-    if (symtable* params = fn->attach_table(0)) {
+    if (symtable* params = fn->attach_table(SLOT_PARAMS)) {
       for (symentry* p = params->next(nullptr); p; p = params->next(p)) {
-        const int end_offset = slot_u16(p, 2);
-        p->set_attach_value(2, f + ret_size + param_size - end_offset);
+        const int end_offset = slot_u16(p, SLOT_ADDRESS);
+        p->set_attach_value(SLOT_ADDRESS, f + ret_size + param_size - end_offset);
       }
     }
   } else {
@@ -181,7 +181,7 @@ void codegen::add_parameter(antlr::RefToken name) {
   if (emit) return;
   const std::string nm = token_text(name);
   if (name) set_line(name->getLine());
-  symtable* params = add_symtable(0);
+  symtable* params = add_symtable(SLOT_PARAMS);
   if (!params) return;
   if (params->find(nm.c_str())) {
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_235", nm.c_str());
@@ -201,14 +201,14 @@ void codegen::add_parameter(antlr::RefToken name) {
     con_print_level(4, ids_text("IDS_214"), nm.c_str());
     return;
   }
-  p->set_attach_value(2, param_size);  // end offset until end_function places it
+  p->set_attach_value(SLOT_ADDRESS, param_size);  // end offset until end_function places it
   p->size = size;
   log_print("parameter %s size:%d total:%d", nm.c_str(), size, param_size);
 }
 
 void codegen::add_ellipsis(antlr::RefToken tok) {
   if (emit) return;
-  symtable* params = add_symtable(0);
+  symtable* params = add_symtable(SLOT_PARAMS);
   if (!params) return;
   if (params->find("...")) {
     report_key_tok(*this, REPORT_SEMANTIC, tok, "IDS_396");

@@ -21,8 +21,9 @@ void codegen::print_statistics() {
   if (fsym) {
     for (symentry* f = fsym->next(nullptr); f; f = fsym->next(f)) {
       if (f->flags & (MOD_GENFUNC | MOD_ASM)) continue;
-      symtable* table = f->attach_kind[4] == ATTACH_TABLE ? f->attach_table(4) : nullptr;
-      if (table) locals += map_var_rows(nullptr, table, 1, static_cast<int>(f->attach_value(3)));
+      symtable* table = f->attached_table(SLOT_LOCALS);
+      if (table)
+        locals += map_var_rows(nullptr, table, 1, static_cast<int>(f->attach_value(SLOT_FRAME)));
     }
   }
   // A model with a 64 KB variant shows the figures of both; the smaller one decides whether

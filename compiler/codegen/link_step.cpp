@@ -321,7 +321,7 @@ void link_run::unplaced_pointer(int label) {
   if (cg_.fsym) {
     for (symentry* e = cg_.fsym->next(nullptr); e; e = cg_.fsym->next(e)) {
       if ((e->flags & (MOD_GENFUNC | MOD_ASM)) == 0 &&
-          static_cast<int>(e->attach_value(2)) == label) {
+          static_cast<int>(e->attach_value(SLOT_CODE)) == label) {
         report_function_without_body(cg_, e->name);
         return;
       }
@@ -597,7 +597,7 @@ void link_run::finish(binobj& image) {
 
   // Positions of the assembler calls, one list per routine.
   for (symentry* routine : asm_order_) {
-    symtable::free_attachment(routine, 3);
+    symtable::free_attachment(routine, SLOT_ASM_CALLS);
     auto* list = new (std::nothrow) binobj();
     if (!list || !list->init(128, 128)) {
       delete list;
@@ -605,7 +605,7 @@ void link_run::finish(binobj& image) {
       continue;
     }
     for (uint32_t pos : asm_calls_[routine]) mem_ok_ &= list->put32(pos);
-    routine->set_attach_binobj(3, list);
+    routine->set_attach_binobj(SLOT_ASM_CALLS, list);
   }
 
   // The line table of debug code, as the symbol file's SYM_LINES record.

@@ -18,19 +18,17 @@ namespace {
 constexpr int MAP_MODE_LOCAL = 1;
 constexpr int MAP_MODE_PARAM = 2;
 
-symtable* attached_table(const symentry* e, int slot) {
-  return e->attach_kind[slot] == ATTACH_TABLE ? e->attach_table(slot) : nullptr;
-}
-
 // The call list an assembler routine got from the link step, or null.
 binobj* call_list(const symentry* e) {
-  return e->attach_kind[3] == ATTACH_BINOBJ ? e->attach_binobj(3) : nullptr;
+  return e->attach_kind[SLOT_ASM_CALLS] == ATTACH_BINOBJ ? e->attach_binobj(SLOT_ASM_CALLS)
+                                                         : nullptr;
 }
 
 // The routine name of an assembler binding without its quotes.
 std::string asm_routine_name(const symentry* e) {
-  const char* text =
-      e->attach_kind[2] == ATTACH_BLOCK ? static_cast<const char*>(e->attach_block(2)) : nullptr;
+  const char* text = e->attach_kind[SLOT_CODE] == ATTACH_BLOCK
+                         ? static_cast<const char*>(e->attach_block(SLOT_CODE))
+                         : nullptr;
   std::string name = text ? text : "";
   if (name.size() >= 2) return name.substr(1, name.size() - 2);
   return std::string();
@@ -61,7 +59,7 @@ int codegen::map_var_rows(std::string* text, symtable* table, int mode, int fram
     }
     total += size;
     if (!text) continue;
-    const int stored = static_cast<int>(e->attach_value(2));
+    const int stored = static_cast<int>(e->attach_value(SLOT_ADDRESS));
     const int position = mode == MAP_MODE_LOCAL ? frame_size - stored : stored;
     if (mode == MAP_MODE_LOCAL && !separated) {
       *text += "--\n";
@@ -110,10 +108,11 @@ void codegen::write_map_file() {
     for (symentry* f = fsym->next(nullptr); f; f = fsym->next(f)) {
       if (f->flags & (MOD_GENFUNC | MOD_ASM)) continue;
       text += text_printf(ids_text("IDS_175"), f->name ? f->name : "");
-      int sum = map_var_rows(&text, attached_table(f, 0), MAP_MODE_PARAM, 0);
-      const int frame =
-          f->attach_kind[3] == ATTACH_VALUE ? static_cast<int>(f->attach_value(3)) : 0;
-      sum += map_var_rows(&text, attached_table(f, 4), MAP_MODE_LOCAL, frame);
+      int sum = map_var_rows(&text, f->attached_table(SLOT_PARAMS), MAP_MODE_PARAM, 0);
+      const int frame = f->attach_kind[SLOT_FRAME] == ATTACH_VALUE
+                            ? static_cast<int>(f->attach_value(SLOT_FRAME))
+                            : 0;
+      sum += map_var_rows(&text, f->attached_table(SLOT_LOCALS), MAP_MODE_LOCAL, frame);
       text += text_printf(ids_text("IDS_171"), sum);
       text += "\n\n";
     }
@@ -142,7 +141,7 @@ void codegen::write_asm_files() {
   if (gvsym)
     for (symentry* v = gvsym->next(nullptr); v; v = gvsym->next(v))
       def += text_printf(".equ %s = %d\n", v->name ? v->name : "",
-                         static_cast<int>(v->attach_value(2)));
+                         static_cast<int>(v->attach_value(SLOT_ADDRESS)));
   for (const std::string& name : names) def += text_printf(".define %s 1\n", name.c_str());
   if (!write_compiler_output(*this, basename + ".def", def.data(), def.size())) return;
 

@@ -26,9 +26,9 @@ constexpr int LOC_RET_ENTRIES = 6400;
 constexpr int LOC_DROP_TOO_BIG = 6401;
 constexpr int LOC_DROP_NEGATIVE = 6402;
 
-// Bytes of the local frame of a function (attachment 3 of its entry).
+// Bytes of the local frame of a function.
 int frame_size_of(const symentry* function) {
-  return static_cast<int>(function->attach[3]);
+  return static_cast<int>(function->attach_value(SLOT_FRAME));
 }
 }  // namespace
 

@@ -44,16 +44,12 @@ class chunk {
 // Whether the symbol file's buffer took every byte.
 bool g_symfile_ok = true;
 
-symtable* attached_table(const symentry* e, int slot) {
-  return e->attach_kind[slot] == ATTACH_TABLE ? e->attach_table(slot) : nullptr;
-}
-
 }  // namespace
 
 void codegen::sym_var(symentry* entry, int mode, int frame_size) {
   bool& ok = g_symfile_ok;
   chunk record(symfile, SYM_VAR, ok);
-  const int32_t stored = static_cast<int32_t>(entry->attach_value(2));
+  const int32_t stored = static_cast<int32_t>(entry->attach_value(SLOT_ADDRESS));
   // A flash variable has no place in the frame: like a global one it keeps the label number
   // of its data block (frame size minus a label number would be no address at all).
   const bool in_frame = mode == SYM_MODE_LOCAL && !(entry->flags & MOD_FLASH);
@@ -94,10 +90,11 @@ void codegen::sym_func_scope(symentry* function) {
   log_print("debug lines func:%s min:%d max:%d  fileindex:%d", function->name ? function->name : "",
             function->first_line, function->last_line, function->file_index);
   // An assembler routine's slot 3 holds its call list, not a frame size.
-  const int frame =
-      function->attach_kind[3] == ATTACH_VALUE ? static_cast<int>(function->attach_value(3)) : 0;
-  sym_var_list(attached_table(function, 0), SYM_MODE_PARAM, 0);
-  sym_var_list(attached_table(function, 4), SYM_MODE_LOCAL, frame);
+  const int frame = function->attach_kind[SLOT_FRAME] == ATTACH_VALUE
+                        ? static_cast<int>(function->attach_value(SLOT_FRAME))
+                        : 0;
+  sym_var_list(function->attached_table(SLOT_PARAMS), SYM_MODE_PARAM, 0);
+  sym_var_list(function->attached_table(SLOT_LOCALS), SYM_MODE_LOCAL, frame);
 }
 
 void codegen::write_symbols() {

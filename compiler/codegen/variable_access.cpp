@@ -20,9 +20,9 @@ const char* entry_name(const symentry* e) {
 // while the body's scope is open), a local, the function's static local, a global.
 symentry* lookup_variable(codegen& cg, const char* name) {
   symentry* fn = cg.act_funworksym;
-  symtable* locals = fn->attach_table(4);
+  symtable* locals = fn->attach_table(SLOT_LOCALS);
   if (locals && locals->level > 0)
-    if (symtable* params = fn->attach_table(0))
+    if (symtable* params = fn->attach_table(SLOT_PARAMS))
       if (symentry* e = params->find(name)) return e;
   if (locals)
     if (symentry* e = locals->find(name)) return e;
@@ -49,14 +49,14 @@ bool codegen::is_narrow_slot_param(const symentry* entry) const {
 }
 
 int codegen::narrow_value_offset(const symentry* entry) {
-  return slot_int(entry, 2) + gsp_func_offset + chip_facts().param_slot() -
+  return slot_int(entry, SLOT_ADDRESS) + gsp_func_offset + chip_facts().param_slot() -
          type_size(entry->type, entry->flags);
 }
 
 void codegen::refill_param_slot(const symentry* entry) {
   gen_op16(static_cast<uint8_t>(load_opcode(entry->type, chip_facts(), FORM_REL)),
            narrow_value_offset(entry));
-  gen_op16(StoreStRel32, slot_int(entry, 2) + gsp_func_offset);
+  gen_op16(StoreStRel32, slot_int(entry, SLOT_ADDRESS) + gsp_func_offset);
 }
 
 valdesc codegen::getvar(antlr::RefToken name) {
@@ -155,7 +155,7 @@ void codegen::end_var_access(valdesc* var) {
   const uint32_t flags = var->flags;
   if (flags & MOD_FUNCREF) return;
   const int frame = frame_size();
-  const int address = slot_int(e, 2);
+  const int address = slot_int(e, SLOT_ADDRESS);
   const int o = var->offset;
 
   if ((flags & MOD_PTR) && (flags & MOD_PARAM)) {
@@ -231,7 +231,7 @@ void codegen::load_var(valdesc* var, int mode) {
   }
   if (var->flags & MOD_FUNCREF) {
     const bool has_label = !(e->flags & (MOD_GENFUNC | MOD_ASM));
-    gen_op32(LoadFuncPtr, has_label ? static_cast<uint32_t>(slot(e, 2)) : 0u);
+    gen_op32(LoadFuncPtr, has_label ? static_cast<uint32_t>(slot(e, SLOT_CODE)) : 0u);
     var->type = TYP_FUNCPTR;
     return;
   }
@@ -246,7 +246,7 @@ void codegen::load_var(valdesc* var, int mode) {
     flags |= MOD_PTR;
 
   const int frame = frame_size();
-  const int address = slot_int(e, 2);
+  const int address = slot_int(e, SLOT_ADDRESS);
   const int g = gsp_func_offset;
   const bool global = (flags & MOD_GLOBALVAR) != 0;
   const bool local = (flags & MOD_LOCALVAR) != 0;
@@ -295,7 +295,7 @@ void codegen::load_var(valdesc* var, int mode) {
     } else if (flash) {
       place_flash_data(e);
       if (int op = load_opcode(var->type, chip_facts(), FORM_FLASH); op >= 0)
-        gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, 2)));
+        gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, SLOT_ADDRESS)));
     } else if (!frame_relative) {
       if (int op = load_opcode(var->type, chip_facts(), FORM_ADR_XT); op >= 0)
         gen_op(static_cast<uint8_t>(op));
@@ -333,7 +333,7 @@ void codegen::load_var(valdesc* var, int mode) {
       place_flash_data(e);
       gen_load_word(elem_offset);
       if (int op = load_opcode(var->type, chip_facts(), FORM_FLASH); op >= 0)
-        gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, 2)));
+        gen_op32(static_cast<uint8_t>(op), static_cast<uint32_t>(slot(e, SLOT_ADDRESS)));
     } else if (global) {
       if (int op = load_opcode(var->type, chip_facts(), FORM_TOP); op >= 0)
         gen_op16(static_cast<uint8_t>(op), address - elem_offset);
@@ -372,10 +372,10 @@ int codegen::index_stride(symentry* entry, int a) {
 }
 
 void codegen::place_flash_data(symentry* entry) {
-  if (!emit || !entry || slot(entry, 2) != 0) return;
-  const int length = slot_int(entry, 1);
+  if (!emit || !entry || slot(entry, SLOT_ADDRESS) != 0) return;
+  const int length = slot_int(entry, SLOT_INIT_LENGTH);
   const int label = new_data_block();
   put_block_length(length, data);
-  if (const void* block = entry->attach_block(3)) data.put_bytes(block, length);
-  entry->set_attach_value(2, label);
+  if (const void* block = entry->attach_block(SLOT_INIT_DATA)) data.put_bytes(block, length);
+  entry->set_attach_value(SLOT_ADDRESS, label);
 }

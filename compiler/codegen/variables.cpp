@@ -84,8 +84,8 @@ void codegen::declare_var(antlr::RefToken name) {
     elem_size = type_size(cur_type, cur_mods);
   } else {
     const std::string sname = static_name(act_funworksym, nm.c_str());
-    symtable* locals = act_funworksym->attach_table(4);
-    symtable* params = act_funworksym->attach_table(0);
+    symtable* locals = act_funworksym->attach_table(SLOT_LOCALS);
+    symtable* params = act_funworksym->attach_table(SLOT_PARAMS);
     if ((locals && locals->find(nm.c_str())) || (params && params->find(nm.c_str())) ||
         (gvsym && gvsym->find(sname.c_str()))) {
       report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_235", nm.c_str());
@@ -142,7 +142,7 @@ void codegen::add_initializer(antlr::RefToken name, valdesc value) {
     decl_sym = nullptr;
     return;
   }
-  if (!entry->attach_block(3)) {
+  if (!entry->attach_block(SLOT_INIT_DATA)) {
     // The block holds every element; it becomes a data block of the image, whose length
     // is a 16-bit number.
     const std::uint64_t bytes =
@@ -164,7 +164,7 @@ void codegen::add_initializer(antlr::RefToken name, valdesc value) {
       return;
     }
     std::memset(block, 0, static_cast<size_t>(bytes));
-    entry->set_attach_block(3, block);
+    entry->set_attach_block(SLOT_INIT_DATA, block);
   }
   if (value.type == VAL_STR) {
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_426");
@@ -181,7 +181,7 @@ void codegen::add_initializer(antlr::RefToken name, valdesc value) {
     convert_const(&v, value.type, VAL_FLOAT);
   }
   bits = v.uval();
-  auto* element = static_cast<unsigned char*>(entry->attach_block(3)) +
+  auto* element = static_cast<unsigned char*>(entry->attach_block(SLOT_INIT_DATA)) +
                   static_cast<size_t>(init_count) * elem_size;
   if (elem_size == 2)
     bits = target_order16(static_cast<uint16_t>(bits));
@@ -206,9 +206,10 @@ void codegen::end_declarator(antlr::RefToken name) {
       entry->flags |= MOD_ARRAY;
       total = capped_product(total, n);
     }
-    entry->set_attach_value(1, init_len);
+    entry->set_attach_value(SLOT_INIT_LENGTH, init_len);
     if (entry->flags & MOD_FLASH) {
-      if (!entry->attach_block(3)) report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_428");
+      if (!entry->attach_block(SLOT_INIT_DATA))
+        report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_428");
       return;
     }
     if (total > static_cast<std::uint64_t>(MAX_AREA_BYTES)) {
@@ -230,13 +231,13 @@ void codegen::end_declarator(antlr::RefToken name) {
 
   symentry* entry = find_decl_var(nm.c_str());
   if (!entry) return;
-  init_len = slot_int(entry, 1);
-  const void* block = entry->attach_block(3);
+  init_len = slot_int(entry, SLOT_INIT_LENGTH);
+  const void* block = entry->attach_block(SLOT_INIT_DATA);
   if ((entry->flags & MOD_FLASH) || !block || init_len == 0) return;
   const int label = new_data_block();
   put_block_length(init_len, data);
   data.put_bytes(block, init_len);
-  const int address = slot_int(entry, 2);
+  const int address = slot_int(entry, SLOT_ADDRESS);
   if (entry->flags & MOD_GLOBALVAR) {
     // Start-up code placed before the call of main; written raw: no Line record, no
     // stack count, and never into a redirected buffer.
@@ -258,14 +259,14 @@ int codegen::alloc_hidden_local(uint16_t type, int count, antlr::RefToken tok) {
   if (!act_funworksym) return 0;
   const std::string nm = "$$ANON" + std::to_string(act_funworksym->anon_count);
   ++act_funworksym->anon_count;
-  symtable* locals = act_funworksym->attach_table(4);
+  symtable* locals = act_funworksym->attach_table(SLOT_LOCALS);
   if (emit) {
     symentry* entry = locals ? locals->find(nm.c_str()) : nullptr;
     if (!entry) {
       con_print_level(4, ids_text("IDS_214"), nm.c_str());
       return 0;
     }
-    return static_cast<std::uint16_t>(frame_size()) - slot_u16(entry, 2);
+    return static_cast<std::uint16_t>(frame_size()) - slot_u16(entry, SLOT_ADDRESS);
   }
   symentry* entry = locals ? locals->add(nm.c_str(), type, MOD_LOCALVAR | MOD_ARRAY) : nullptr;
   if (!entry) {
@@ -282,7 +283,7 @@ int codegen::alloc_hidden_local(uint16_t type, int count, antlr::RefToken tok) {
                     ? static_cast<int>(MAX_AREA_BYTES)
                     : static_cast<int>(bytes);
   add_within_area(local_size, static_cast<std::int64_t>(bytes));
-  entry->set_attach_value(2, local_size);
+  entry->set_attach_value(SLOT_ADDRESS, local_size);
   return 0;
 }
 
@@ -293,15 +294,15 @@ int codegen::count_elements(symentry* entry) {
 
 symentry* codegen::find_decl_var(const char* name) {
   if (!act_funworksym) return gvsym ? gvsym->find(name) : nullptr;
-  if (symtable* locals = act_funworksym->attach_table(4))
+  if (symtable* locals = act_funworksym->attach_table(SLOT_LOCALS))
     if (symentry* e = locals->find(name)) return e;
   const std::string sname = static_name(act_funworksym, name);
   if (gvsym)
     if (symentry* e = gvsym->find(sname.c_str())) return e;
-  if (symtable* params = act_funworksym->attach_table(0)) return params->find(name);
+  if (symtable* params = act_funworksym->attach_table(SLOT_PARAMS)) return params->find(name);
   return nullptr;
 }
 
 int codegen::frame_size() {
-  return act_funworksym ? slot_u16(act_funworksym, 3) : 0;
+  return act_funworksym ? slot_u16(act_funworksym, SLOT_FRAME) : 0;
 }
