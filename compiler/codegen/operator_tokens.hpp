@@ -1,7 +1,9 @@
 #pragma once
 // Token numbers of the operators as the two parsers hand them to the code generator
 // (the token types of each dialect's lexer). The parsers' generated token-type enums use
-// the same numbers; these constants serve the code generator and its tests.
+// the same numbers; these constants serve the code generator and its tests, and
+// tarnc/tc_operator_tokens_check.cpp and tarnbasic/tbas_operator_tokens_check.cpp fail the
+// build when the two differ.
 
 namespace tc_tokens {
 inline constexpr int AND = 4;          // &
