@@ -4,7 +4,7 @@
 // declaration, emits intermediate code, or both. One instance exists, g_codegen.
 //
 // The member functions are grouped by area; each group's bodies live in the files named
-// in its heading comment. Add a declaration to your own group only.
+// in its heading comment.
 
 #include <antlr/Token.hpp>
 #include <antlr/TokenRefCount.hpp>
@@ -54,7 +54,7 @@ class codegen {
   codegen(const codegen&) = delete;
   codegen& operator=(const codegen&) = delete;
 
-  // ===== Data members, in their documented order ========================================
+  // ===== Data members ====================================================================
   std::string basename;  // output base name: the source path less its extension ("" = no output)
   std::string srcname;   // current source file, first field of every located diagnostic
   int errors = 0;        // every diagnostic except a warning adds 1
@@ -200,7 +200,7 @@ class codegen {
   static int operand_class(int type);
   void gen_compare(int operand_cls, valdesc* result, int row);
 
-  // ===== Diagnostics (compiler/diagnostics.cpp; engineer "core") ========================
+  // ===== Diagnostics (compiler/diagnostics.cpp) =========================================
   void report(int kind, const char* text, int line, int column);
   void report_val(int kind, const char* text, const valdesc& value);
   void report_tok(int kind, const char* text, antlr::RefToken tok);
@@ -215,11 +215,13 @@ class codegen {
   void internal_error(const char* message, const char* unit, int location);
   void internal_error_bare(const char* unit, int location);
 
-  // ===== Directives, driver hooks, syntax-error support (engineer "driver") =============
+  // ===== Directives (compiler/directives.cpp) ===========================================
   void pragma(antlr::RefToken name, antlr::RefToken value);
   void thread_setup(valdesc* number, valdesc* first, valdesc* second);
 
-  // ===== Functions, scopes, variables, layout, calls, access, assignment (engineer "decl")
+  // ===== Declarations, calls and variable access ========================================
+  // (functions.cpp, scopes.cpp, variables.cpp, address_layout.cpp, calls.cpp,
+  // variable_access.cpp, assignment.cpp)
   // functions, parameters and prototypes
   void begin_function(antlr::RefToken name);
   void end_function(antlr::RefToken close);
@@ -291,7 +293,9 @@ class codegen {
   int arg_access_nesting[MAX_CALL_DEPTH] = {};
   int arg_code_start[MAX_CALL_DEPTH] = {};
 
-  // ===== Statements, case tables, optimizers, link step, writers (engineer "linker") ====
+  // ===== Statements, link step and output files =========================================
+  // (statements.cpp, case_tables.cpp, link_step.cpp, optimizers.cpp, image_writer.cpp,
+  // symbol_file_writer.cpp, map_and_asm_files.cpp)
   // statement frame and control flow
   void begin_statement();
   void end_statement();
