@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "chips.hpp"
+
 namespace tarn::editor {
 
 namespace {
@@ -23,9 +25,10 @@ int keywordList(SourceLanguage language) {
 
 QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip, SourceLanguage language) {
   QList<CompletionWord> words;
-  const bool model4 = prj_chip == 4;
-  append(words, lists[model4 ? 4 : 2], kFunctionWord, "( )");
-  append(words, lists[model4 ? 5 : 3], kConstantWord, "");
+  // The 32-bit model has function and constant lists of its own.
+  const bool wide = chip_info_of(prj_chip).is_32bit();
+  append(words, lists[wide ? 4 : 2], kFunctionWord, "( )");
+  append(words, lists[wide ? 5 : 3], kConstantWord, "");
   if (const int keywords = keywordList(language); keywords >= 0)
     append(words, lists[size_t(keywords)], kKeywordWord, "");
   std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
