@@ -27,10 +27,10 @@ TEST_P(frame_test, ParametersLieAboveFrameAndReturnAddress) {
                [&] { s.var(TYP_CHAR, "x", {3}); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(function("f")->attach_value(3), c.frame);
-  EXPECT_EQ(param("f", "b")->attach_value(2), c.addr_b);
-  EXPECT_EQ(param("f", "a")->attach_value(2), c.addr_a);
-  EXPECT_EQ(param("f", "...")->attach_value(2), c.addr_ellipsis);
+  EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), c.frame);
+  EXPECT_EQ(param("f", "b")->attach_value(SLOT_ADDRESS), c.addr_b);
+  EXPECT_EQ(param("f", "a")->attach_value(SLOT_ADDRESS), c.addr_a);
+  EXPECT_EQ(param("f", "...")->attach_value(SLOT_ADDRESS), c.addr_ellipsis);
   lines expected{"Label 1", c.decsp};
   expected.insert(expected.end(), c.entry.begin(), c.entry.end());
   expected.insert(expected.end(), {c.incsp, "Ret"});
@@ -101,16 +101,16 @@ TEST_F(functions_test, PredicatesAndTables) {
   EXPECT_TRUE(cg.is_function(script::tok("f")));
   EXPECT_FALSE(cg.is_function(script::tok("g")));
   EXPECT_FALSE(cg.is_type_name(script::tok("f")));
-  EXPECT_EQ(cg.add_symtable(0), nullptr);  // outside functions: no table, no message
+  EXPECT_EQ(cg.add_symtable(SLOT_PARAMS), nullptr);  // outside functions: no table, no message
   EXPECT_EQ(cg.errors, 0);
-  EXPECT_EQ(cg.get_acttbl(0), nullptr);  // internal error
+  EXPECT_EQ(cg.get_acttbl(SLOT_PARAMS), nullptr);  // internal error
   EXPECT_EQ(cg.errors, 1);
   cg.act_funworksym = function("f");
   EXPECT_EQ(cg.get_acttbl(5), nullptr);
   EXPECT_EQ(cg.add_symtable(7), nullptr);
   EXPECT_EQ(cg.errors, 3);
-  EXPECT_NE(cg.add_symtable(1), nullptr);
-  EXPECT_EQ(cg.get_acttbl(1), cg.add_symtable(1));
+  EXPECT_NE(cg.add_symtable(SLOT_LABELS), nullptr);
+  EXPECT_EQ(cg.get_acttbl(SLOT_LABELS), cg.add_symtable(SLOT_LABELS));
   cg.act_funworksym = nullptr;
 }
 
@@ -153,14 +153,14 @@ TEST_P(layout_test, GlobalsAndLocalsByAlignmentClass) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(global("a")->attach_value(2), c.a);
-  EXPECT_EQ(global("b")->attach_value(2), c.b);
-  EXPECT_EQ(global("c")->attach_value(2), c.c);
+  EXPECT_EQ(global("a")->attach_value(SLOT_ADDRESS), c.a);
+  EXPECT_EQ(global("b")->attach_value(SLOT_ADDRESS), c.b);
+  EXPECT_EQ(global("c")->attach_value(SLOT_ADDRESS), c.c);
   EXPECT_EQ(cg.global_size, 7);
-  EXPECT_EQ(function("f")->attach_value(3), c.frame);
-  EXPECT_EQ(c.frame - local("f", "a")->attach_value(2), c.off_a);
-  EXPECT_EQ(c.frame - local("f", "b")->attach_value(2), c.off_b);
-  EXPECT_EQ(c.frame - local("f", "c")->attach_value(2), c.off_c);
+  EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), c.frame);
+  EXPECT_EQ(c.frame - local("f", "a")->attach_value(SLOT_ADDRESS), c.off_a);
+  EXPECT_EQ(c.frame - local("f", "b")->attach_value(SLOT_ADDRESS), c.off_b);
+  EXPECT_EQ(c.frame - local("f", "c")->attach_value(SLOT_ADDRESS), c.off_c);
   EXPECT_EQ(function_listing("f")[2], c.load_a);
 }
 
@@ -179,9 +179,9 @@ TEST_F(layout_rules_test, StaticLocalTakesItsPlaceAmongTheGlobals) {
     s.function(TYP_VOID, "f", {}, [&] { s.var(TYP_LONG, "c", {}, {}, MOD_STATIC); });
     s.var(TYP_CHAR, "b");
   });
-  EXPECT_EQ(global("a")->attach_value(2), 2);
-  EXPECT_EQ(global("f$c")->attach_value(2), 6);
-  EXPECT_EQ(global("b")->attach_value(2), 7);
+  EXPECT_EQ(global("a")->attach_value(SLOT_ADDRESS), 2);
+  EXPECT_EQ(global("f$c")->attach_value(SLOT_ADDRESS), 6);
+  EXPECT_EQ(global("b")->attach_value(SLOT_ADDRESS), 7);
   EXPECT_EQ(cg.global_size, 7);
 }
 
@@ -193,9 +193,9 @@ TEST_F(layout_rules_test, FunctionsStartAtZeroAndBlocksDoNotShareStorage) {
     });
     s.function(TYP_VOID, "g", {}, [&] { s.var(TYP_CHAR, "z"); });
   });
-  EXPECT_EQ(local("f", "x")->attach_value(2), 2);
-  EXPECT_EQ(local("f", "y")->attach_value(2), 4);
-  EXPECT_EQ(local("g", "z")->attach_value(2), 1);
+  EXPECT_EQ(local("f", "x")->attach_value(SLOT_ADDRESS), 2);
+  EXPECT_EQ(local("f", "y")->attach_value(SLOT_ADDRESS), 4);
+  EXPECT_EQ(local("g", "z")->attach_value(SLOT_ADDRESS), 1);
 }
 
 TEST_F(layout_rules_test, FlashVariablesAndBoundFunctionsGetNoAddress) {
@@ -213,11 +213,12 @@ TEST_F(layout_rules_test, FlashVariablesAndBoundFunctionsGetNoAddress) {
     cg.end_function(script::tok("}"));
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(global("t")->attach_value(2), 0);
+  EXPECT_EQ(global("t")->attach_value(SLOT_ADDRESS), 0);
   EXPECT_EQ(global("t")->size, 0);
-  EXPECT_EQ(global("a")->attach_value(2), 2);
+  EXPECT_EQ(global("a")->attach_value(SLOT_ADDRESS), 2);
   EXPECT_EQ(cg.global_size, 2);
-  EXPECT_EQ(local("lib", "x")->attach_value(2), 0);  // left as pass 1 had it: not laid out
+  EXPECT_EQ(local("lib", "x")->attach_value(SLOT_ADDRESS),
+            0);  // left as pass 1 had it: not laid out
   EXPECT_EQ(local("lib", "x")->size, 2);
 }
 
@@ -232,7 +233,7 @@ TEST_F(layout_rules_test, HiddenLocalsOfForStatements) {
     s.function(TYP_VOID, "g", {}, [&] { cg.alloc_hidden_local(TYP_WORD, 3, script::tok("For")); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(function("f")->attach_value(3), 13);
+  EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), 13);
   EXPECT_NE(local("f", "$$ANON0"), nullptr);
   EXPECT_NE(local("f", "$$ANON1"), nullptr);
   EXPECT_NE(local("g", "$$ANON0"), nullptr);
@@ -248,8 +249,8 @@ TEST_F(layout_rules_test, VoidVariableOnChip4GetsNoAddress) {
   s.var(TYP_VOID, "v");
   s.var(TYP_CHAR, "b");
   cg.layout_addresses();
-  EXPECT_EQ(global("v")->attach_value(2), 0);
-  EXPECT_EQ(global("b")->attach_value(2), 1);
+  EXPECT_EQ(global("v")->attach_value(SLOT_ADDRESS), 0);
+  EXPECT_EQ(global("b")->attach_value(SLOT_ADDRESS), 1);
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_F(assignment_test, WholeFlashArrayIntoARamArray) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(global("t")->attach_value(2), 2);  // the flash block's label, placed at the first copy
+  EXPECT_EQ(global("t")->attach_value(SLOT_ADDRESS),
+            2);  // the flash block's label, placed at the first copy
   EXPECT_EQ(body(), (lines{"LoadAdrTopRel 6", "StorageCopy 2", "LoadImm8 0", "AddAdrStRel",
                            "StorageCopy 2"}));
   EXPECT_EQ(data_listing(), (lines{"StorageLabel 2", "Block 4: 01 00 02 00"}));

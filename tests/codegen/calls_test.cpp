@@ -205,7 +205,7 @@ TEST_F(calls_test, AssemblerRoutineIsCalledByItsIndexInTheFunctionTable) {
   ASSERT_EQ(cg.errors, 0) << h.out;
   EXPECT_EQ(body(), (lines{"AsmCall 1"}));
   EXPECT_EQ(cg.fsym->nth(1), function("am"));
-  EXPECT_STREQ(static_cast<const char*>(function("am")->attach_block(2)), "\"rout\"");
+  EXPECT_STREQ(static_cast<const char*>(function("am")->attach_block(SLOT_CODE)), "\"rout\"");
 }
 
 TEST_F(calls_test, VoidCallAsStatementLeavesNothingAndValueCallOneEntry) {

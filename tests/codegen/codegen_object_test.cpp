@@ -115,8 +115,8 @@ TEST_F(codegen_object, second_pass_without_main_is_an_error_without_location) {
 TEST_F(codegen_object, second_pass_starts_with_the_stub_that_calls_main) {
   symentry* main_fn = cg.fsym->add("main", TYP_INT, 0);
   ASSERT_NE(main_fn, nullptr);
-  main_fn->set_attach_value(2, 5);  // its code label
-  cg.debug = 1;                     // the stub gets no Line record even in debug code
+  main_fn->set_attach_value(SLOT_CODE, 5);  // its code label
+  cg.debug = 1;                             // the stub gets no Line record even in debug code
   cg.set_line(12);
   cg.stack_depth = 3;
   cg.begin_pass(1);

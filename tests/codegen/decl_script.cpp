@@ -172,7 +172,7 @@ lines decl_fixture::function_listing(const char* name) {
   std::string own;
   for (symentry* f = cg.fsym->next(nullptr); f; f = cg.fsym->next(f)) {
     if (f->flags & (MOD_GENFUNC | MOD_ASM)) continue;
-    const std::string label = "Label " + std::to_string(f->attach_value(2));
+    const std::string label = "Label " + std::to_string(f->attach_value(SLOT_CODE));
     starts.insert(label);
     if (std::string(f->name) == name) own = label;
   }
@@ -192,13 +192,13 @@ symentry* decl_fixture::global(const char* name) {
 
 symentry* decl_fixture::local(const char* fn, const char* name) {
   symentry* f = cg.fsym->find(fn);
-  symtable* t = f ? f->attach_table(4) : nullptr;
+  symtable* t = f ? f->attach_table(SLOT_LOCALS) : nullptr;
   return t ? t->find(name) : nullptr;
 }
 
 symentry* decl_fixture::param(const char* fn, const char* name) {
   symentry* f = cg.fsym->find(fn);
-  symtable* t = f ? f->attach_table(0) : nullptr;
+  symtable* t = f ? f->attach_table(SLOT_PARAMS) : nullptr;
   return t ? t->find(name) : nullptr;
 }
 

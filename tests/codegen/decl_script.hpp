@@ -93,7 +93,7 @@ class decl_fixture : public codegen_fixture {
   // and the frame release and Ret at the end.
   lines body(const char* name) {
     lines code = function_listing(name);
-    const bool has_frame = function(name)->attach_value(3) != 0;
+    const bool has_frame = function(name)->attach_value(SLOT_FRAME) != 0;
     if (code.size() < (has_frame ? 4u : 2u)) return code;
     return lines(code.begin() + (has_frame ? 2 : 1), code.end() - (has_frame ? 2 : 1));
   }

@@ -17,7 +17,7 @@ int begin_program(codegen& cg, int chip, int32_t iplen) {
 
 symentry* add_function(codegen& cg, const char* name, uint32_t flags) {
   symentry* f = cg.fsym->add(name, TYP_VOID, flags);
-  f->set_attach_value(2, cg.new_label());
+  f->set_attach_value(SLOT_CODE, cg.new_label());
   return f;
 }
 

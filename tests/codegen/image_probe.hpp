@@ -17,7 +17,7 @@ int begin_program(codegen& cg, int chip, int32_t iplen);
 // Adds a function entry to fsym with a new code label in slot 2; returns the entry.
 symentry* add_function(codegen& cg, const char* name, uint32_t flags = 0);
 inline int code_label(const symentry* f) {
-  return static_cast<int>(f->attach_value(2));
+  return static_cast<int>(f->attach_value(SLOT_CODE));
 }
 
 // A data block in the data area with the given content; returns its label.

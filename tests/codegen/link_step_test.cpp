@@ -211,8 +211,8 @@ TEST_F(link_details, assembler_call_positions) {
   cg.gen_op32(AsmCall, static_cast<uint32_t>(index));
   cg.gen_op(Ret);
   linked_image_view v = linked();
-  ASSERT_EQ(routine->attach_kind[3], ATTACH_BINOBJ);
-  const binobj* list = routine->attach_binobj(3);
+  ASSERT_EQ(routine->attach_kind[SLOT_ASM_CALLS], ATTACH_BINOBJ);
+  const binobj* list = routine->attach_binobj(SLOT_ASM_CALLS);
   ASSERT_EQ(list->length(), 8);
   for (int i = 0; i < 2; ++i) {
     const unsigned char* q = list->data() + 4 * i;

@@ -20,7 +20,8 @@ TEST(linked_listing, header_code_and_data) {
   cg.place_label(begin_program(cg, 2, 0x100));
   const int d = add_data_block(cg, {0xAB, 0xCD});
   cg.gen_op32(StorageCopy, static_cast<uint32_t>(d));
-  cg.gen_op32_16(ForCheck, static_cast<uint32_t>(cg.fsym->find("main")->attach_value(2)), 6);
+  cg.gen_op32_16(ForCheck, static_cast<uint32_t>(cg.fsym->find("main")->attach_value(SLOT_CODE)),
+                 6);
   cg.gen_op8(LoadImm8, 7);
   cg.gen_op(Ret);
   cg.link();

@@ -49,7 +49,7 @@ TEST_P(program_test, DeclarationsCallsAndAssignmentsLinkIntoAnImage) {
   EXPECT_EQ(copies,
             cg.chip == 4 ? 2 : 3);  // table's start-up copy, "hi", and on chips 1-3 the pool
   // The assembler routine's call list holds the position of the one call.
-  const binobj* calls = function("led")->attach_binobj(3);
+  const binobj* calls = function("led")->attach_binobj(SLOT_ASM_CALLS);
   ASSERT_NE(calls, nullptr);
   EXPECT_EQ(calls->length(), 4);
 }
@@ -73,8 +73,8 @@ TEST_F(program_rules_test, AssemblerFunctionWithABodyKeepsNoFrameInItsCallListSl
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   ASSERT_NE(cg.linked, nullptr);
-  EXPECT_NE(function("am")->attach_binobj(3), nullptr);
-  EXPECT_EQ(function("am")->attach_kind[3], ATTACH_BINOBJ);
+  EXPECT_NE(function("am")->attach_binobj(SLOT_ASM_CALLS), nullptr);
+  EXPECT_EQ(function("am")->attach_kind[SLOT_ASM_CALLS], ATTACH_BINOBJ);
 }
 
 TEST_F(program_rules_test, PrototypeOnlyFunctionGetsACodeLabelThatIsNeverPlaced) {
@@ -83,7 +83,7 @@ TEST_F(program_rules_test, PrototypeOnlyFunctionGetsACodeLabelThatIsNeverPlaced)
     s.function(TYP_VOID, "main", {}, nullptr);
   });
   EXPECT_EQ(cg.errors, 0) << h.out;
-  EXPECT_GT(function("nobody")->attach_value(2), 0);
+  EXPECT_GT(function("nobody")->attach_value(SLOT_CODE), 0);
   EXPECT_TRUE(function("nobody")->flags & MOD_FORW);
 }
 

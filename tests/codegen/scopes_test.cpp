@@ -11,7 +11,7 @@ TEST_F(scopes_test, LevelFollowsTheBlocksAndNeverGoesBelowZero) {
   cg.open_scope();  // outside functions: nothing
   cg.close_scope();
   s.function(TYP_VOID, "f", {}, [&] {
-    symtable* locals = cg.get_acttbl(4);
+    symtable* locals = cg.get_acttbl(SLOT_LOCALS);
     EXPECT_EQ(locals->level, 1);
     s.block([&] {
       EXPECT_EQ(locals->level, 2);
@@ -20,7 +20,7 @@ TEST_F(scopes_test, LevelFollowsTheBlocksAndNeverGoesBelowZero) {
     EXPECT_EQ(locals->level, 1);
     EXPECT_EQ(local("f", "inner")->level, 2);
   });
-  symtable* locals = function("f")->attach_table(4);
+  symtable* locals = function("f")->attach_table(SLOT_LOCALS);
   EXPECT_EQ(locals->level, 0);
   cg.act_funworksym = function("f");
   cg.close_scope();
@@ -46,17 +46,18 @@ TEST_F(scopes_test, GotoForwardAndBackwardWithinItsFunction) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  const int later_f =
-      static_cast<int>(function("f")->attach_table(1)->find("later")->attach_value(2));
-  const int top_f = static_cast<int>(function("f")->attach_table(1)->find("top")->attach_value(2));
-  const int later_g =
-      static_cast<int>(function("g")->attach_table(1)->find("later")->attach_value(2));
+  const int later_f = static_cast<int>(
+      function("f")->attach_table(SLOT_LABELS)->find("later")->attach_value(SLOT_LABEL));
+  const int top_f = static_cast<int>(
+      function("f")->attach_table(SLOT_LABELS)->find("top")->attach_value(SLOT_LABEL));
+  const int later_g = static_cast<int>(
+      function("g")->attach_table(SLOT_LABELS)->find("later")->attach_value(SLOT_LABEL));
   EXPECT_EQ(function_listing("f"),
             (lines{"Label 1", "DecSP 2", "Goto " + std::to_string(later_f),
                    "Label " + std::to_string(top_f), "Goto " + std::to_string(top_f),
                    "Label " + std::to_string(later_f), "IncSP_8Bit 2", "Ret"}));
   EXPECT_EQ(function_listing("g"),
-            (lines{"Label " + std::to_string(function("g")->attach_value(2)),
+            (lines{"Label " + std::to_string(function("g")->attach_value(SLOT_CODE)),
                    "Label " + std::to_string(later_g), "Goto " + std::to_string(later_g), "Ret"}));
 }
 

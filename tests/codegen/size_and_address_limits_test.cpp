@@ -35,7 +35,7 @@ TEST_F(limits_test, HugeDimensionsAreAnErrorNeverAWrappedSize) {
           "allowed",
       }));
   EXPECT_EQ(global("a")->size, 0);
-  EXPECT_EQ(global("fl")->attach_block(3), nullptr);  // nothing was allocated for it
+  EXPECT_EQ(global("fl")->attach_block(SLOT_INIT_DATA), nullptr);  // nothing was allocated for it
   EXPECT_EQ(global("ok")->size, 32767);
   EXPECT_EQ(global("edge")->size, 32768);
   EXPECT_EQ(cg.global_size, 65535);
@@ -124,11 +124,11 @@ TEST_F(limits_test, RefusedBindingsBindNothing) {
                                "(1,0): Semantic Error - only string constants allowed"}));
   for (const char* name : {"a", "b", "c", "d"}) {
     EXPECT_FALSE(function(name)->flags & (MOD_GENFUNC | MOD_ASM)) << name;
-    EXPECT_GT(function(name)->attach_value(2), 0) << name;  // an ordinary code label
+    EXPECT_GT(function(name)->attach_value(SLOT_CODE), 0) << name;  // an ordinary code label
   }
   EXPECT_TRUE(function("e")->flags & MOD_GENFUNC);
-  EXPECT_EQ(function("e")->attach_value(2), 255);
-  EXPECT_EQ(function("f")->attach_value(2), 60000);
+  EXPECT_EQ(function("e")->attach_value(SLOT_CODE), 255);
+  EXPECT_EQ(function("f")->attach_value(SLOT_CODE), 60000);
 }
 
 TEST_F(limits_test, AssemblerNameHasOneOwner) {
@@ -143,11 +143,11 @@ TEST_F(limits_test, AssemblerNameHasOneOwner) {
     s.function(TYP_VOID, "main", {}, nullptr);
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_STREQ(static_cast<const char*>(function("x")->attach_block(2)), "\"r1\"");
-  EXPECT_STREQ(static_cast<const char*>(function("y")->attach_block(2)), "\"r2\"");
+  EXPECT_STREQ(static_cast<const char*>(function("x")->attach_block(SLOT_CODE)), "\"r1\"");
+  EXPECT_STREQ(static_cast<const char*>(function("y")->attach_block(SLOT_CODE)), "\"r2\"");
   cg.emit = 0;
   s.prototype(TYP_VOID, "x", {}, nullptr, &second);  // IDS_216: the entry keeps its own name
-  EXPECT_STREQ(static_cast<const char*>(function("x")->attach_block(2)), "\"r1\"");
+  EXPECT_STREQ(static_cast<const char*>(function("x")->attach_block(SLOT_CODE)), "\"r1\"");
   EXPECT_EQ(cg.errors, 1);
 }
 

@@ -22,7 +22,7 @@ class statements : public codegen_fixture {
   // A function entry being compiled, with its frame size.
   symentry* in_function(uint16_t type, int frame) {
     symentry* f = cg.fsym->add("f", type, 0);
-    f->set_attach_value(3, frame);
+    f->set_attach_value(SLOT_FRAME, frame);
     cg.act_funworksym = f;
     return f;
   }

@@ -146,7 +146,7 @@ TEST_F(access_test, GlobalOperandsAreDistancesBelowTheTop) {
     s.stmt([&] { s.load("a", {s.k(3)}); });
     s.stmt([&] { s.load("a", {s.ld("i")}); });
   });
-  EXPECT_EQ(global("a")->attach_value(2), 22);
+  EXPECT_EQ(global("a")->attach_value(SLOT_ADDRESS), 22);
   EXPECT_EQ(body_code(), (lines{"LoadTopAdr16 2", "Drop 1",   //
                                 "LoadTopAdr16 16", "Drop 1",  // 22 - 6
                                 "LoadStRel16 2", "LoadImm8 2", "Mul16Unsig", "LoadAdrTopRel 22",  //
@@ -216,8 +216,8 @@ TEST_F(access_test, LocalsAndParametersAddCallBytes) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(function("f")->attach_value(3), 8);
-  EXPECT_EQ(local("f", "x")->attach_value(2), 4);
+  EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), 8);
+  EXPECT_EQ(local("f", "x")->attach_value(SLOT_ADDRESS), 4);
   const lines code = function_listing("f");
   EXPECT_EQ(lines(code.begin() + 2, code.end() - 2),
             (lines{"LoadStRel16 4", "Drop 1", "LoadStRel16 4", "WriteSP2", "LoadStRel16 6",
@@ -294,7 +294,7 @@ TEST_F(access_test, FlashDataIsPlacedAtTheFirstRead) {
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  const int label = static_cast<int>(global("t")->attach_value(2));
+  const int label = static_cast<int>(global("t")->attach_value(SLOT_ADDRESS));
   ASSERT_NE(label, 0);
   EXPECT_EQ(data_listing(),
             (lines{"StorageLabel " + std::to_string(label), "Block 6: 01 00 02 00 34 12"}));

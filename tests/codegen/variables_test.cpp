@@ -8,8 +8,9 @@ namespace {
 class declarations_test : public decl_fixture {
  protected:
   std::vector<uint8_t> init_bytes(symentry* e) {
-    const auto* p = static_cast<const uint8_t*>(e->attach_block(3));
-    return p ? std::vector<uint8_t>(p, p + e->attach_value(1)) : std::vector<uint8_t>{};
+    const auto* p = static_cast<const uint8_t*>(e->attach_block(SLOT_INIT_DATA));
+    return p ? std::vector<uint8_t>(p, p + e->attach_value(SLOT_INIT_LENGTH))
+             : std::vector<uint8_t>{};
   }
 };
 
@@ -81,7 +82,7 @@ TEST_F(declarations_test, PartialInitialisationAndTheCopies) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   EXPECT_EQ(global("g")->size, 6);
-  EXPECT_EQ(global("g")->attach_value(1), 4);
+  EXPECT_EQ(global("g")->attach_value(SLOT_INIT_LENGTH), 4);
   EXPECT_EQ(init_bytes(global("g")), (std::vector<uint8_t>{1, 0, 2, 0}));
   EXPECT_EQ(local("f", "l")->size, 12);
   EXPECT_TRUE(local("f", "l")->flags & MOD_ARRAY);
@@ -180,7 +181,7 @@ TEST_F(declarations_test, FlashArrayAddsToNoTotalAndGetsNoCopy) {
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   EXPECT_EQ(cg.global_size, 0);
-  EXPECT_EQ(function("f")->attach_value(3), 0);
+  EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), 0);
   EXPECT_EQ(cg.initdata.length(), 0);
   EXPECT_EQ(cg.data.length(), 0);  // placed only when read
   EXPECT_EQ(function_listing("f"), (lines{"Label 1", "Ret"}));

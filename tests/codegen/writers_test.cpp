@@ -67,7 +67,7 @@ bytes var_record(uint16_t type, uint32_t flags, uint32_t address, const std::str
 symentry* add_var(symtable* t, const char* name, uint16_t type, uint32_t flags, int address,
                   std::vector<uint16_t> dims = {}) {
   symentry* e = t->add(name, type, flags);
-  e->set_attach_value(2, address);
+  e->set_attach_value(SLOT_ADDRESS, address);
   e->ndims = static_cast<uint16_t>(dims.size());
   for (size_t i = 0; i < dims.size(); ++i) e->dims[i] = dims[i];
   return e;
@@ -100,20 +100,20 @@ class writers : public codegen_fixture {
     main_fn->first_line = 3;
     main_fn->last_line = 9;
     main_fn->file_index = 0;
-    main_fn->set_attach_value(3, 10);
+    main_fn->set_attach_value(SLOT_FRAME, 10);
     auto* params = new symtable();
-    main_fn->set_attach_table(0, params);
+    main_fn->set_attach_table(SLOT_PARAMS, params);
     add_var(params, "a", TYP_LONG, MOD_PARAM, 14);
     auto* locals = new symtable();
-    main_fn->set_attach_table(4, locals);
+    main_fn->set_attach_table(SLOT_LOCALS, locals);
     add_var(locals, "x", TYP_INT, MOD_LOCALVAR, 2);
     add_var(locals, "buf", TYP_CHAR, MOD_LOCALVAR | MOD_ARRAY, 8, {6});
     symentry* lib = cg.fsym->add("putc", TYP_VOID, MOD_GENFUNC);
-    lib->set_attach_value(2, 20);
+    lib->set_attach_value(SLOT_CODE, 20);
     symentry* blink = cg.fsym->add("blink", TYP_VOID, MOD_ASM);
     char* asm_name = static_cast<char*>(std::malloc(10));
     std::strcpy(asm_name, "\"Blink\"");
-    blink->set_attach_block(2, asm_name);
+    blink->set_attach_block(SLOT_CODE, asm_name);
     const uint32_t blink_index = static_cast<uint32_t>(cg.fsym->count() - 1);
     cg.place_label(main_label);
     cg.gen_op32(AsmCall, blink_index);
@@ -175,7 +175,7 @@ TEST_F(writers, statistics_per_chip) {
     local.cg.chip = r.chip;
     symentry* f = local.cg.fsym->add("f", TYP_VOID, 0);
     auto* t = new symtable();
-    f->set_attach_table(4, t);
+    f->set_attach_table(SLOT_LOCALS, t);
     if (r.local_bytes)
       add_var(t, "big", TYP_CHAR, MOD_LOCALVAR | MOD_ARRAY, 0,
               {static_cast<uint16_t>(r.local_bytes)});
@@ -303,7 +303,7 @@ TEST_P(map_files, map_def_and_bca_byte_for_byte) {
   EXPECT_EQ(read_text(file(".map")), expected_map(2));
   EXPECT_EQ(read_text(file(".def")),
             ".equ counter = 2\n.equ grid = 22\n.equ text = 24\n.equ table = 0\n.define Blink 1\n");
-  const binobj* calls = cg.fsym->find("blink")->attach_binobj(3);
+  const binobj* calls = cg.fsym->find("blink")->attach_binobj(SLOT_ASM_CALLS);
   const unsigned char* q = calls->data();
   char line[64];
   std::snprintf(line, sizeof line, "blink  %x, %x\n", q[0] | q[1] << 8, q[4] | q[5] << 8);
@@ -340,10 +340,10 @@ TEST_F(writers, asm_names_equal_but_for_case_give_one_define) {
   symentry* other = cg.fsym->add("blink2", TYP_VOID, MOD_ASM);
   char* name = static_cast<char*>(std::malloc(10));
   std::strcpy(name, "\"BLINK\"");
-  other->set_attach_block(2, name);
+  other->set_attach_block(SLOT_CODE, name);
   auto* list = new binobj();
   list->put32(0x60);
-  other->set_attach_binobj(3, list);
+  other->set_attach_binobj(SLOT_ASM_CALLS, list);
   symentry* never = cg.fsym->add("never", TYP_VOID, MOD_ASM);  // declared, never called
   (void)never;
   cg.write_asm_links();
