@@ -13,6 +13,7 @@ header "pre_include_hpp" {
 #include "codegen.hpp"
 #include "directives.hpp"
 #include "syntax_errors.hpp"
+#include "number_lookahead.hpp"
 #include "tbas_parser_support.hpp"
 class TBAS_Lexer;
 }
@@ -66,6 +67,18 @@ public:
 private:
     tbas_nesting statement_nesting_;
     tbas_nesting expression_nesting_;
+
+    // Whether the trial of an assignment's target (assignment) is certain to fail: a name
+    // followed by anything but "(", "." and "=". The trial reads just these two tokens
+    // before it fails, so the look-ahead, and with it what the lexer has taken from the
+    // shared input, stays as the trial would leave it.
+    bool assignment_trial_fails()
+    {
+        if (LA(1) != BAS_IDENT)
+            return false;
+        const int after = LA(2);
+        return after != BAS_LPAREN && after != BAS_DOT && after != BAS_EQUALS;
+    }
 
     // Validating predicate of the nesting limits: true, or a tbas_nesting_limit at the
     // current token.
@@ -305,7 +318,8 @@ statement
     int relation = 0;
     int hidden = 0;
     // A Select statement's case list (four integers per case), only where one is needed:
-    // on the heap, so that nested statements cost little stack.
+    // on the heap, so that nested statements cost little stack, and not zero-filled, as
+    // only its first count entries are ever read.
     std::unique_ptr<sbin> cases;
 }
     :   e:"Exit"
@@ -432,7 +446,7 @@ statement
         }
         endOfStatement
     |   s:"Select" "Case"
-        { cases = std::make_unique<sbin>(); }
+        { cases = std::make_unique_for_overwrite<sbin>(); }
         c=expression
         {
             g_codegen.load_const(&c);
@@ -708,7 +722,8 @@ assignment returns [valdesc v = tbas_no_value()]
 {
     valdesc target;
 }
-    :   ( memberAccess BAS_EQUALS ) =>
+    :   { assignment_trial_fails() }? v=expression
+    |   ( memberAccess BAS_EQUALS ) =>
         target=memberAccess BAS_EQUALS v=expression
         {
             g_codegen.load_const(&v);
@@ -1014,7 +1029,7 @@ BAS_CONSTANT
     |   '0' ( 'b' | 'B' )
         { $setType(BAS_OTHER); }
     // Digits are a float when ".", "e", "E", "f" or "F" follows them.
-    |   ( ( BAS_DIGIT )+ ( '.' | 'e' | 'E' | 'f' | 'F' ) ) =>
+    |   { digits_begin_float(*this) }?
         ( BAS_DIGIT )+ ( '.' ( BAS_DIGIT )* )? ( BAS_EXPONENT )? ( 'f' | 'F' )?
         { $setType(BAS_FLOAT); }
     |   ( BAS_DIGIT )+ ( BAS_UNSIGNEDSUFFIX )? ( LONGSUFFIX )?

@@ -12,6 +12,7 @@ header "pre_include_hpp" {
 #include "codegen.hpp"
 #include "directives.hpp"
 #include "syntax_errors.hpp"
+#include "number_lookahead.hpp"
 #include "tc_parser_support.hpp"
 class TC_Lexer;
 }
@@ -73,6 +74,44 @@ private:
         throw tc_nesting_limit(nesting, key, limit, at->getLine(), at->getColumn());
     }
 
+    // Whether the declaration trial in front of a function definition (externalDecl) is
+    // certain to fail: a one-token type, a name, and then none of "[", "=", "," and ";",
+    // which are all that may follow a declared name. Each token is read only where the trial
+    // would read it (LA(3) only after LA(2) is the name), so the look-ahead, and with it
+    // what the lexer has taken from the shared input, stays as the trial would leave it.
+    bool declaration_trial_fails()
+    {
+        switch (LA(1)) {
+        case LITERAL_int:
+        case LITERAL_char:
+        case LITERAL_long:
+        case LITERAL_byte:
+        case LITERAL_word:
+        case LITERAL_dword:
+        case LITERAL_float:
+        case LITERAL_ptr:
+            break;
+        default:
+            return false;
+        }
+        if (LA(2) != ID)
+            return false;
+        const int after = LA(3);
+        return after != LBRACK && after != ASSIGN && after != COMMA && after != SEMI;
+    }
+
+    // Whether the trial of an assignment's target (assignment) is certain to fail: a name
+    // followed by anything but "[", "." and "=". Below the nesting limit the trial reads the
+    // name and the token after it and stops there; at the limit it would stop at the name,
+    // so then the trial runs as before.
+    bool assignment_trial_fails()
+    {
+        if (LA(1) != ID || expression_nesting_.depth >= TC_MAX_EXPRESSION_NESTING)
+            return false;
+        const int after = LA(2);
+        return after != LBRACK && after != DOT && after != ASSIGN;
+    }
+
     // The three ways a call is read (primaryExpr): recognition only (pass 1, dry runs of
     // enclosing calls, trial parses), and the dry run and real run of a call in pass 2.
     enum { CALL_RECOGNIZE = 0, CALL_DRY_RUN = 1, CALL_REAL_RUN = 2 };
@@ -116,6 +155,7 @@ externalDecl
     |   ( "union" ID LCURLY ) =>
         "union" ID LCURLY ( declaration )* RCURLY SEMI
     |   { g_codegen.is_type_name(LT(1)) }? userTypeDecl
+    |   { declaration_trial_fails() }? functionDef
     |   ( declaration ) => declaration
     |   functionDef
     ;
@@ -274,7 +314,8 @@ statement
     int defaultLabel = 0;
     bool hadElse = false;
     // The for statement's step code and the switch's case list exist only where needed
-    // (on the heap, so that deep nesting costs little stack).
+    // (on the heap, so that deep nesting costs little stack); the case list is not
+    // zero-filled, only its first count entries are ever read.
     std::unique_ptr<binobj> stepCode;
     std::unique_ptr<sbin> cases;
     tc_redirect_guard redirect;
@@ -387,7 +428,7 @@ statement
     |   s:"switch" LPAREN v=expr
         {
             g_codegen.load_const(&v);
-            cases = std::make_unique<sbin>();
+            cases = std::make_unique_for_overwrite<sbin>();
             g_codegen.gen_switch(*cases, &tableLabel, &v);
             g_codegen.begin_breakable(&breakLabel, s);
             defaultLabel = breakLabel;
@@ -409,7 +450,7 @@ statement
             g_codegen.place_label(breakLabel);
             g_codegen.end_breakable(s);
         }
-    |   ( ID COLON ) =>
+    |   { LA(2) == COLON }?
         label:ID
         { g_codegen.define_label(label); }
         COLON
@@ -606,7 +647,7 @@ primaryExpr returns [valdesc v = valdesc()]
     |   v=literal
     |   "sizeof" LPAREN id:ID RPAREN
         { v = g_codegen.size_of(id); }
-    |   ( ID LPAREN ) =>
+    |   { LA(2) == LPAREN }?
         {
             // Pass 2: a dry run without emission gathers what the call needs, then the
             // same tokens are read again with emission on.
@@ -681,7 +722,8 @@ assignment returns [valdesc v = valdesc()]
 {
     valdesc target;
 }
-    :   ( lvalue ASSIGN ) =>
+    :   { assignment_trial_fails() }? v=expr
+    |   ( lvalue ASSIGN ) =>
         target=lvalue ASSIGN v=expr
         {
             g_codegen.load_const(&v);
@@ -1002,7 +1044,8 @@ CONSTANT
       { $setType(OTHER); }
     | '0' ( 'b' | 'B' )
       { $setType(OTHER); }
-    | ( ( DIGIT )+ ( '.' | 'E' | 'e' | 'F' | 'f' ) ) =>
+    // Digits are a float when ".", "E", "e", "F" or "f" follows them.
+    | { digits_begin_float(*this) }?
       ( DIGIT )+ ( '.' ( DIGIT )* )? ( EXPONENT )? ( 'F' | 'f' )?
       { $setType(FLOAT); }
     | ( DIGIT )+
