@@ -26,6 +26,10 @@ TBAS_Parser* g_tbas_parser = nullptr;
 
 namespace {
 
+// The lexers' character buffers on the one source; they live as long as the lexers.
+source_char_buffer* g_tc_chars = nullptr;
+source_char_buffer* g_tbas_chars = nullptr;
+
 // A run-time exception that escaped the passes or the writers. It ends the compilation, so
 // it counts as an error; its line goes to standard error and, for the environment, which
 // reads standard output only, to standard output as well.
@@ -52,9 +56,11 @@ void reset_settings(codegen& cg, bool stat_option, bool debug_option) {
   if (debug_option) cg.debug = 1;
 }
 
-void build_front_ends(std::istream& source) {
-  g_tc_lexer = new TC_Lexer(source);
-  g_tbas_lexer = new TBAS_Lexer(source);
+void build_front_ends(char_source& source) {
+  g_tc_chars = new source_char_buffer(source);
+  g_tbas_chars = new source_char_buffer(source);
+  g_tc_lexer = new TC_Lexer(*g_tc_chars);
+  g_tbas_lexer = new TBAS_Lexer(*g_tbas_chars);
   g_tc_parser = new TC_Parser(*g_tc_lexer);
   g_tbas_parser = new TBAS_Parser(*g_tbas_lexer);
   g_tc_parser->lexer = g_tc_lexer;
@@ -77,20 +83,23 @@ void destroy_front_ends() {
   g_tbas_parser = nullptr;
   delete g_tbas_lexer;
   g_tbas_lexer = nullptr;
+  delete g_tc_chars;
+  g_tc_chars = nullptr;
+  delete g_tbas_chars;
+  g_tbas_chars = nullptr;
 }
 
-// Back to the start of the source for pass 2: the stream, then both lexers' input states
+// Back to the start of the source for pass 2: the source, then both lexers' input states
 // (line 1, column 1, no buffered characters), then both parsers' (no look-ahead).
-void rewind_front_ends(std::istream& source) {
-  source.clear();
-  source.seekg(0);
+void rewind_front_ends(char_source& source) {
+  source.rewind();
   g_tc_lexer->getInputState()->reset();
   g_tbas_lexer->getInputState()->reset();
   empty_lookahead(g_tc_parser);
   empty_lookahead(g_tbas_parser);
 }
 
-void run_passes(codegen& cg, std::istream& source, const char* file_name) {
+void run_passes(codegen& cg, char_source& source, const char* file_name) {
   build_front_ends(source);
   cg.set_base_name(file_name);
 
@@ -115,7 +124,7 @@ void run_passes(codegen& cg, std::istream& source, const char* file_name) {
 
 }  // namespace
 
-int compile_driver_run(std::istream& source, const std::string& file_name, bool stat, bool debug) {
+int compile_driver_run(char_source& source, const std::string& file_name, bool stat, bool debug) {
   codegen& cg = g_codegen;
   reset_settings(cg, stat, debug);
   try {

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -114,7 +113,7 @@ int compiler_main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  std::istringstream source(std::move(text));
+  text_source source(std::move(text));
   int result =
       compile_driver_run(source, file_name, has(mask, OPTION_STAT), has(mask, OPTION_DEBG));
   return finish(result);

@@ -28,7 +28,7 @@ class CompileDriverTest : public DriverTest {
     DriverTest::TearDown();
   }
 
-  int compile(std::istream& source) {
+  int compile(char_source& source) {
     return compile_driver_run(source, (dir / "prog.tmp").string(), false, false);
   }
 
@@ -37,16 +37,15 @@ class CompileDriverTest : public DriverTest {
 
 // A source whose reading fails with the given exception.
 template <typename E>
-struct failing_buffer : std::streambuf {
-  explicit failing_buffer(const char* what) : what(what) {}
-  int_type underflow() override { throw E(what); }
+struct failing_source : char_source {
+  explicit failing_source(const char* what) : what(what) {}
+  int next() override { throw E(what); }
+  void rewind() override {}
   const char* what;
 };
 
 TEST_F(CompileDriverTest, AStandardExceptionCountsAndIsPrintedOnBothChannels) {
-  failing_buffer<std::runtime_error> buffer("read failed");
-  std::istream source(&buffer);
-  source.exceptions(std::ios::badbit);
+  failing_source<std::runtime_error> source("read failed");
   testing::internal::CaptureStderr();
   EXPECT_EQ(compile(source), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "exception: read failed\n");
@@ -55,9 +54,7 @@ TEST_F(CompileDriverTest, AStandardExceptionCountsAndIsPrintedOnBothChannels) {
 }
 
 TEST_F(CompileDriverTest, AParserRunTimeExceptionIsCaughtTheSameWay) {
-  failing_buffer<antlr::CharStreamException> buffer("stream lost");
-  std::istream source(&buffer);
-  source.exceptions(std::ios::badbit);
+  failing_source<antlr::CharStreamException> source("stream lost");
   testing::internal::CaptureStderr();
   EXPECT_EQ(compile(source), 1);
   const std::string err = testing::internal::GetCapturedStderr();
@@ -73,7 +70,7 @@ TEST_F(CompileDriverTest, SettingsAreResetBeforePassOne) {
   g_codegen.addr_base = 0x8000;
   g_codegen.iplen = 7;
   g_codegen.ipcs = 9;
-  std::istringstream source("#pragma IPLen \"5\"\n");
+  text_source source("#pragma IPLen \"5\"\n");
   compile(source);
   EXPECT_EQ(g_codegen.chip, 1);
   EXPECT_EQ(g_codegen.addr_base, 0);
@@ -85,7 +82,7 @@ TEST_F(CompileDriverTest, SettingsAreResetBeforePassOne) {
 TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects) {
   // Pass 1 counts no error, so pass 2 reads the source from its start; the TarnBasic part
   // gives no syntax error in pass 2 either, so only the missing main is reported.
-  std::istringstream source(
+  text_source source(
       "#pragma Language \"TarnC\" \"null\"\n#xline 0 \"a.tc\"\n"
       "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\n#thread 3, 4, 5\n");
   EXPECT_EQ(compile(source), 1);
@@ -101,8 +98,7 @@ TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects) {
 }
 
 TEST_F(CompileDriverTest, PassTwoDoesNotRunAfterAnErrorInPassOne) {
-  std::istringstream source(
-      "#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\nx = 1\n");
+  text_source source("#pragma Language \"TarnBasic\" \"null\"\n#xline 0 \"b.tbas\"\nx = 1\n");
   EXPECT_EQ(compile(source), 1);
   EXPECT_NE(out.find("b.tbas(1,1): Syntax Error - expected 'EOF'  , found 'x'\n"),
             std::string::npos)
@@ -118,7 +114,7 @@ TEST_F(CompileDriverTest, LanguageSwitchesOfBothDialectsNestUpToTheLimit) {
   for (int i = 0; i <= MAX_LANGUAGE_NESTING; ++i)
     text += i % 2 == 0 ? "#pragma Language \"TarnBasic\"\n" : "#pragma Language \"TarnC\"\n";
   text += "#pragma Options \"4\"\n";
-  std::istringstream source(text);
+  text_source source(text);
   EXPECT_EQ(compile(source), 1);
   EXPECT_EQ(g_codegen.errors, 1);
   EXPECT_NE(out.find(": Semantic Error - Language switches nested deeper than " +

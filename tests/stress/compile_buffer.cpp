@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <sstream>
 #include <unistd.h>
 
 #include "catalogue.hpp"
@@ -60,8 +59,7 @@ compile_buffer_result compile_buffer(const uint8_t* data, size_t size, bool debu
   rebuild_code_generator();
 
   const std::string source_path = folder().path + "/fuzz.tc";
-  std::istringstream source(
-      text_mode_filter(std::string_view(reinterpret_cast<const char*>(data), size)));
+  text_source source(text_mode_filter(std::string_view(reinterpret_cast<const char*>(data), size)));
   set_console_capture(&r.output);
   r.exit_code = compile_driver_run(source, source_path, false, debug);
   set_console_capture(nullptr);

@@ -5,6 +5,7 @@
 
 #include "TBAS_Lexer.hpp"
 #include "TBAS_Parser.hpp"
+#include "char_source.hpp"
 #include "codegen.hpp"
 #include "recording_codegen.hpp"
 #include "tbas_recording.hpp"
@@ -31,11 +32,12 @@ ParseRun parse(std::string_view source, int emit, std::set<std::string> function
   tbas_recording::reset();
   tbas_recording::functions = std::move(functions);
   g_codegen.emit = emit;
-  std::istringstream input{std::string(source)};
+  text_source input{std::string(source)};
+  source_char_buffer chars(input);
   ParseRun run;
   {
     CaptureStderr err;
-    TBAS_Lexer lexer(input);
+    TBAS_Lexer lexer(chars);
     TBAS_Parser parser(lexer);
     parser.lexer = &lexer;
     parser.program();
@@ -53,10 +55,11 @@ std::vector<std::string> callsStartingWith(const ParseRun& run,
 }
 
 Lexed lex(std::string_view text) {
-  std::istringstream input{std::string(text)};
+  text_source input{std::string(text)};
+  source_char_buffer chars(input);
   Lexed result;
   CaptureStderr err;
-  TBAS_Lexer lexer(input);
+  TBAS_Lexer lexer(chars);
   for (;;) {
     result.tokens.push_back(lexer.nextToken());
     if (result.tokens.back()->getType() == antlr::Token::EOF_TYPE) break;

@@ -4,6 +4,7 @@
 
 #include "TC_Lexer.hpp"
 #include "TC_Parser.hpp"
+#include "char_source.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -14,11 +15,12 @@ ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> t
   recording::reset();
   recording::type_names = std::move(typeNames);
   g_codegen.emit = emit;
-  std::istringstream input{std::string(source)};
+  text_source input{std::string(source)};
+  source_char_buffer chars(input);
   std::ostringstream err;
   std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
   {
-    TC_Lexer lexer(input);
+    TC_Lexer lexer(chars);
     TC_Parser parser(lexer);
     parser.lexer = &lexer;
     parser.program();

@@ -3,9 +3,10 @@
 // same tokens with the same lines and columns (the second pass relies on it).
 #include "TC_Lexer.hpp"
 
+#include "char_source.hpp"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,17 @@ Seen next(TC_Lexer& lexer) {
   return {token->getType(), token->getText(), token->getLine(), token->getColumn()};
 }
 
-void rewind(std::istringstream& input, TC_Lexer& first, TC_Lexer& second) {
-  input.clear();
-  input.seekg(0);
+void rewind(text_source& input, TC_Lexer& first, TC_Lexer& second) {
+  input.rewind();
   first.getInputState()->reset();
   second.getInputState()->reset();
 }
 
 TEST(SharedStream, EachLexerKeepsItsOwnLookAhead) {
-  std::istringstream input("ab+cd");
-  TC_Lexer first(input);
-  TC_Lexer second(input);
+  text_source input("ab+cd");
+  source_char_buffer first_chars(input), second_chars(input);
+  TC_Lexer first(first_chars);
+  TC_Lexer second(second_chars);
   // The first lexer reads "ab" and one character beyond it, "+", which stays in its queue.
   EXPECT_EQ(next(first), (Seen{63, "ab", 1, 1}));
   // The second lexer goes on from the stream's position: it never sees the "+".
@@ -45,9 +46,10 @@ TEST(SharedStream, EachLexerKeepsItsOwnLookAhead) {
 }
 
 TEST(SharedStream, RewindAndResetReproduceTokensLinesAndColumns) {
-  std::istringstream input("int a;\n\tx = 0x1F; // c\n/* d\n*/ y\n\"s\n\"t\" z");
-  TC_Lexer first(input);
-  TC_Lexer second(input);
+  text_source input("int a;\n\tx = 0x1F; // c\n/* d\n*/ y\n\"s\n\"t\" z");
+  source_char_buffer first_chars(input), second_chars(input);
+  TC_Lexer first(first_chars);
+  TC_Lexer second(second_chars);
 
   auto readAll = [&] {
     std::vector<Seen> seen;
@@ -77,11 +79,10 @@ TEST(SharedStream, RewindAndResetReproduceTokensLinesAndColumns) {
 }
 
 TEST(SharedStream, ResetDropsBufferedCharacters) {
-  std::istringstream input("abc def");
-  TC_Lexer lexer(input);
-  EXPECT_EQ(next(lexer), (Seen{63, "abc", 1, 1}));  // the blank is buffered now
-  input.clear();
-  input.seekg(4);
+  text_source input("abc+def");
+  source_char_buffer chars(input);
+  TC_Lexer lexer(chars);
+  EXPECT_EQ(next(lexer), (Seen{63, "abc", 1, 1}));  // the "+" is buffered now
   lexer.getInputState()->reset();
   EXPECT_EQ(next(lexer), (Seen{63, "def", 1, 1}));
 }

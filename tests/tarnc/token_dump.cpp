@@ -1,6 +1,7 @@
 #include "token_dump.hpp"
 
 #include "TC_Lexer.hpp"
+#include "char_source.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -29,11 +30,12 @@ class StreamCapture {
 
 TokenDump dumpTokens(std::string_view source) {
   TokenDump dump;
-  std::istringstream input{std::string(source)};
+  text_source input{std::string(source)};
+  source_char_buffer chars(input);
   StreamCapture out(std::cout);
   StreamCapture err(std::cerr);
   {
-    TC_Lexer lexer(input);
+    TC_Lexer lexer(chars);
     // A generous bound: every call of nextToken consumes at least one character or ends.
     for (std::size_t i = 0; i <= source.size() + 1; ++i) {
       antlr::RefToken token = lexer.nextToken();
