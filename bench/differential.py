@@ -39,8 +39,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of unit tests whose string literals hold compiler input.
-FRAGMENT_FOLDERS = ["tests/tarnc", "tests/tarnbasic", "tests/driver", "tests/codegen",
-                    "tests/linker", "tests/decl", "tests/core", "tests/stress"]
+FRAGMENT_FOLDERS = ["tests/compiler", "tests/tarnc", "tests/tarnbasic", "tests/codegen",
+                    "tests/linker", "tests/decl", "tests/stress", "tests/support"]
 TBAS_HEADER = '#pragma Language "TarnBasic" "null"\n'
 
 TC_WORDS = ("int char long byte word dword float ptr void signed unsigned static flash extern "
