@@ -39,7 +39,7 @@ class source_char_buffer : public antlr::InputBuffer {
   explicit source_char_buffer(char_source& source) : source_(source) {}
 
   int getChar() override { return source_.next(); }
-  int LA(unsigned int i) override {
+  int LA(unsigned int i) final {
     const unsigned int at = markerOffset + i - 1;
     if (numToConsume == 0 && at < queue.entries()) return queue.elementAt(at);
     fill(i);

@@ -17,6 +17,7 @@
 #include "catalogue.hpp"
 #include "codegen.hpp"
 #include "directives.hpp"
+#include "front_end.hpp"
 #include "output_channels.hpp"
 
 TC_Lexer* g_tc_lexer = nullptr;
@@ -26,9 +27,9 @@ TBAS_Parser* g_tbas_parser = nullptr;
 
 namespace {
 
-// The lexers' character buffers on the one source; they live as long as the lexers.
-source_char_buffer* g_tc_chars = nullptr;
-source_char_buffer* g_tbas_chars = nullptr;
+// Both dialects' lexer and parser with their buffers, on the one source.
+front_end<TC_Lexer, TC_Parser>* g_tc_front_end = nullptr;
+front_end<TBAS_Lexer, TBAS_Parser>* g_tbas_front_end = nullptr;
 
 // A run-time exception that escaped the passes or the writers. It ends the compilation, so
 // it counts as an error; its line goes to standard error and, for the environment, which
@@ -57,14 +58,12 @@ void reset_settings(codegen& cg, bool stat_option, bool debug_option) {
 }
 
 void build_front_ends(char_source& source) {
-  g_tc_chars = new source_char_buffer(source);
-  g_tbas_chars = new source_char_buffer(source);
-  g_tc_lexer = new TC_Lexer(*g_tc_chars);
-  g_tbas_lexer = new TBAS_Lexer(*g_tbas_chars);
-  g_tc_parser = new TC_Parser(*g_tc_lexer);
-  g_tbas_parser = new TBAS_Parser(*g_tbas_lexer);
-  g_tc_parser->lexer = g_tc_lexer;
-  g_tbas_parser->lexer = g_tbas_lexer;
+  g_tc_front_end = new front_end<TC_Lexer, TC_Parser>(source);
+  g_tbas_front_end = new front_end<TBAS_Lexer, TBAS_Parser>(source);
+  g_tc_lexer = &g_tc_front_end->lexer;
+  g_tbas_lexer = &g_tbas_front_end->lexer;
+  g_tc_parser = &g_tc_front_end->parser;
+  g_tbas_parser = &g_tbas_front_end->parser;
 
   g_dialects.tc_parser = g_tc_parser;
   g_dialects.tbas_parser = g_tbas_parser;
@@ -75,18 +74,14 @@ void build_front_ends(char_source& source) {
 
 void destroy_front_ends() {
   g_dialects = dialect_links();
-  delete g_tc_parser;
   g_tc_parser = nullptr;
-  delete g_tc_lexer;
   g_tc_lexer = nullptr;
-  delete g_tbas_parser;
   g_tbas_parser = nullptr;
-  delete g_tbas_lexer;
   g_tbas_lexer = nullptr;
-  delete g_tc_chars;
-  g_tc_chars = nullptr;
-  delete g_tbas_chars;
-  g_tbas_chars = nullptr;
+  delete g_tc_front_end;
+  g_tc_front_end = nullptr;
+  delete g_tbas_front_end;
+  g_tbas_front_end = nullptr;
 }
 
 // Back to the start of the source for pass 2: the source, then both lexers' input states

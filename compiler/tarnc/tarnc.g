@@ -12,7 +12,9 @@ header "pre_include_hpp" {
 #include "codegen.hpp"
 #include "directives.hpp"
 #include "syntax_errors.hpp"
+#include "char_source.hpp"
 #include "number_lookahead.hpp"
+#include "token_buffer.hpp"
 #include "tc_parser_support.hpp"
 class TC_Lexer;
 }
@@ -61,7 +63,20 @@ public:
         report_syntax_error(ex, getTokenNames(), getNumTokens());
     }
 
+    // The compile driver's token buffer (token_buffer.hpp), when the parser reads through
+    // one: a token already there is answered without the run time's fill.
+    void read_through(parser_token_buffer& tokens) { tokens_ = &tokens; }
+    int LA(unsigned int i) final
+    {
+        return tokens_ ? tokens_->la(i) : ANTLR_USE_NAMESPACE(antlr)LLkParser::LA(i);
+    }
+    ANTLR_USE_NAMESPACE(antlr)RefToken LT(unsigned int i) final
+    {
+        return tokens_ ? tokens_->lt(i) : ANTLR_USE_NAMESPACE(antlr)LLkParser::LT(i);
+    }
+
 private:
+    parser_token_buffer* tokens_ = nullptr;
     tc_nesting statement_nesting_;
     tc_nesting expression_nesting_;
 
@@ -922,6 +937,26 @@ public:
             inputState->column++;
         inputState->getInput().consume();
     }
+
+    // The compile driver's character buffer (char_source.hpp), when the lexer reads through
+    // one: look-ahead then goes straight to its queue instead of through two virtual calls.
+    // This lexer is case-sensitive, so the run time's LA would not fold the character either.
+    void read_through(source_char_buffer& chars) { chars_ = &chars; }
+    int LA(unsigned int i) final
+    {
+        return chars_ ? chars_->LA(i) : ANTLR_USE_NAMESPACE(antlr)CharScanner::LA(i);
+    }
+
+    // The consumed character is appended to the token's text as the run time appends it,
+    // without the run time's general string replace.
+    void append(char c) override
+    {
+        if (saveConsumedInput)
+            text += c;
+    }
+
+private:
+    source_char_buffer* chars_ = nullptr;
 }
 
 // Operators, in token-number order: within one length of look-ahead the generated dispatch

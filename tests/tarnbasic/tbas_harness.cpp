@@ -5,7 +5,7 @@
 
 #include "TBAS_Lexer.hpp"
 #include "TBAS_Parser.hpp"
-#include "char_source.hpp"
+#include "front_end.hpp"
 #include "codegen.hpp"
 #include "recording_codegen.hpp"
 #include "tbas_recording.hpp"
@@ -33,15 +33,12 @@ ParseRun parse(std::string_view source, int emit, std::set<std::string> function
   tbas_recording::functions = std::move(functions);
   g_codegen.emit = emit;
   text_source input{std::string(source)};
-  source_char_buffer chars(input);
   ParseRun run;
   {
     CaptureStderr err;
-    TBAS_Lexer lexer(chars);
-    TBAS_Parser parser(lexer);
-    parser.lexer = &lexer;
-    parser.program();
-    run.lexer_line = lexer.getLine();
+    front_end<TBAS_Lexer, TBAS_Parser> dialect(input);
+    dialect.parser.program();
+    run.lexer_line = dialect.lexer.getLine();
     run.err = err.text();
   }
   run.calls = recording::calls();
@@ -56,12 +53,11 @@ std::vector<std::string> callsStartingWith(const ParseRun& run,
 
 Lexed lex(std::string_view text) {
   text_source input{std::string(text)};
-  source_char_buffer chars(input);
   Lexed result;
   CaptureStderr err;
-  TBAS_Lexer lexer(chars);
+  front_end<TBAS_Lexer, TBAS_Parser> dialect(input);
   for (;;) {
-    result.tokens.push_back(lexer.nextToken());
+    result.tokens.push_back(dialect.lexer.nextToken());
     if (result.tokens.back()->getType() == antlr::Token::EOF_TYPE) break;
   }
   result.err = err.text();

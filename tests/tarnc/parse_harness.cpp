@@ -4,7 +4,7 @@
 
 #include "TC_Lexer.hpp"
 #include "TC_Parser.hpp"
-#include "char_source.hpp"
+#include "front_end.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -16,14 +16,11 @@ ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> t
   recording::type_names = std::move(typeNames);
   g_codegen.emit = emit;
   text_source input{std::string(source)};
-  source_char_buffer chars(input);
   std::ostringstream err;
   std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
   {
-    TC_Lexer lexer(chars);
-    TC_Parser parser(lexer);
-    parser.lexer = &lexer;
-    parser.program();
+    front_end<TC_Lexer, TC_Parser> dialect(input);
+    dialect.parser.program();
   }
   std::cerr.rdbuf(saved);
   return {recording::calls(), err.str(), g_codegen.errors};

@@ -3,7 +3,8 @@
 // same tokens with the same lines and columns (the second pass relies on it).
 #include "TC_Lexer.hpp"
 
-#include "char_source.hpp"
+#include "TC_Parser.hpp"
+#include "front_end.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,9 @@ void rewind(text_source& input, TC_Lexer& first, TC_Lexer& second) {
 
 TEST(SharedStream, EachLexerKeepsItsOwnLookAhead) {
   text_source input("ab+cd");
-  source_char_buffer first_chars(input), second_chars(input);
-  TC_Lexer first(first_chars);
-  TC_Lexer second(second_chars);
+  front_end<TC_Lexer, TC_Parser> first_dialect(input), second_dialect(input);
+  TC_Lexer& first = first_dialect.lexer;
+  TC_Lexer& second = second_dialect.lexer;
   // The first lexer reads "ab" and one character beyond it, "+", which stays in its queue.
   EXPECT_EQ(next(first), (Seen{63, "ab", 1, 1}));
   // The second lexer goes on from the stream's position: it never sees the "+".
@@ -47,9 +48,9 @@ TEST(SharedStream, EachLexerKeepsItsOwnLookAhead) {
 
 TEST(SharedStream, RewindAndResetReproduceTokensLinesAndColumns) {
   text_source input("int a;\n\tx = 0x1F; // c\n/* d\n*/ y\n\"s\n\"t\" z");
-  source_char_buffer first_chars(input), second_chars(input);
-  TC_Lexer first(first_chars);
-  TC_Lexer second(second_chars);
+  front_end<TC_Lexer, TC_Parser> first_dialect(input), second_dialect(input);
+  TC_Lexer& first = first_dialect.lexer;
+  TC_Lexer& second = second_dialect.lexer;
 
   auto readAll = [&] {
     std::vector<Seen> seen;
@@ -80,8 +81,8 @@ TEST(SharedStream, RewindAndResetReproduceTokensLinesAndColumns) {
 
 TEST(SharedStream, ResetDropsBufferedCharacters) {
   text_source input("abc+def");
-  source_char_buffer chars(input);
-  TC_Lexer lexer(chars);
+  front_end<TC_Lexer, TC_Parser> dialect(input);
+  TC_Lexer& lexer = dialect.lexer;
   EXPECT_EQ(next(lexer), (Seen{63, "abc", 1, 1}));  // the "+" is buffered now
   lexer.getInputState()->reset();
   EXPECT_EQ(next(lexer), (Seen{63, "def", 1, 1}));

@@ -1,7 +1,8 @@
 #include "token_dump.hpp"
 
 #include "TC_Lexer.hpp"
-#include "char_source.hpp"
+#include "TC_Parser.hpp"
+#include "front_end.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -31,11 +32,11 @@ class StreamCapture {
 TokenDump dumpTokens(std::string_view source) {
   TokenDump dump;
   text_source input{std::string(source)};
-  source_char_buffer chars(input);
   StreamCapture out(std::cout);
   StreamCapture err(std::cerr);
   {
-    TC_Lexer lexer(chars);
+    front_end<TC_Lexer, TC_Parser> dialect(input);
+    TC_Lexer& lexer = dialect.lexer;
     // A generous bound: every call of nextToken consumes at least one character or ends.
     for (std::size_t i = 0; i <= source.size() + 1; ++i) {
       antlr::RefToken token = lexer.nextToken();
