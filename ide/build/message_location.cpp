@@ -1,0 +1,68 @@
+#include "message_location.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace tarn::build {
+
+namespace {
+
+// A decimal number at pos as "%d" reads it: blanks, an optional sign, digits. Moves pos past it.
+// A number beyond int is no number.
+std::optional<int> readNumber(const QString& s, qsizetype& pos) {
+  qsizetype p = pos;
+  while (p < s.size() && (s[p] == u' ' || s[p] == u'\t')) ++p;
+  bool negative = false;
+  if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) {
+    negative = s[p] == u'-';
+    ++p;
+  }
+  const qsizetype first = p;
+  long long value = 0;
+  while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') {
+    value = value * 10 + (s[p].unicode() - u'0');
+    if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    ++p;
+  }
+  if (p == first) return std::nullopt;
+  pos = p;
+  return int(negative ? -value : value);
+}
+
+}  // namespace
+
+std::optional<MessageLocation> ParseMessageLocation(const QString& message,
+                                                    const QString& base_folder) {
+  if (message.startsWith(QStringView(kCompilerBanner))) return std::nullopt;
+
+  MessageLocation loc;
+  qsizetype open = -1;
+  for (qsizetype i = 0; i < message.size(); ++i) {
+    if (message[i] != u'(') continue;
+    qsizetype pos = i + 1;
+    const std::optional<int> line = readNumber(message, pos);
+    if (!line) continue;
+    loc.line = *line;
+    if (pos < message.size() && message[pos] == u',') {
+      ++pos;
+      if (const std::optional<int> column = readNumber(message, pos)) loc.column = *column;
+    }
+    open = i;
+    break;
+  }
+  if (open < 0) return std::nullopt;
+
+  loc.path = message.left(open);
+  if (loc.path.isEmpty()) return std::nullopt;
+  if (QFileInfo(loc.path).isRelative() && !base_folder.isEmpty())
+    loc.path = QDir::cleanPath(QDir(base_folder).filePath(loc.path));
+  if (!QFileInfo(loc.path).isFile()) return std::nullopt;
+
+  const qsizetype close = message.indexOf(u')', open);
+  if (close >= 0) loc.text = message.mid(close + 1);
+  return loc;
+}
+
+}  // namespace tarn::build

@@ -1,0 +1,28 @@
+// Finds the source location a tool message line names: "<file>(<line>,<column>)..." as the
+// compiler writes it, "<file>(<line>) : ..." as the assembler does.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tarn::build {
+
+// The compiler's banner line begins with this text; it is never a location.
+inline constexpr char16_t kCompilerBanner[] = u"Tarnis Pro Compiler";
+
+struct MessageLocation {
+  QString path;                 // absolute when the line's path was relative to base_folder
+  int line = 0;                 // as written, counting from 1
+  int column = 0;               // 0 when only the line number was written
+  std::optional<QString> text;  // what follows the first ")" after the location; none without ")"
+};
+
+// The location of a message line, or nothing when the line names none or its file does not
+// exist. The path is the text before the first "(" that is followed by a number; a "(" without
+// a number (a folder named "x(a)y") belongs to the path. A relative path is taken from
+// base_folder.
+std::optional<MessageLocation> ParseMessageLocation(const QString& message,
+                                                    const QString& base_folder = QString());
+
+}  // namespace tarn::build
