@@ -25,35 +25,32 @@
 #include <cstring>
 #include <ctime>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
-double seconds_between(const timespec &from, const timespec &to) {
+double seconds_between(const timespec& from, const timespec& to) {
   return static_cast<double>(to.tv_sec - from.tv_sec) +
          static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e9;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s RESULT_FILE COMMAND [ARGUMENTS...]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s RESULT_FILE COMMAND [ARGUMENTS...]\n", argv[0]);
     return 2;
   }
-  std::FILE *result = std::fopen(argv[1], "w");
+  std::FILE* result = std::fopen(argv[1], "w");
   if (!result) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1],
-                 std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], std::strerror(errno));
     return 2;
   }
   timespec start{};
   timespec end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   pid_t pid = 0;
-  const int spawned =
-      posix_spawnp(&pid, argv[2], nullptr, nullptr, argv + 2, environ);
+  const int spawned = posix_spawnp(&pid, argv[2], nullptr, nullptr, argv + 2, environ);
   int status = 127;
   rusage usage{};
   if (spawned == 0) {
@@ -64,19 +61,15 @@ int main(int argc, char **argv) {
     } while (waited < 0 && errno == EINTR);
     clock_gettime(CLOCK_MONOTONIC, &end);
     if (waited == pid)
-      status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                      : 128 + WTERMSIG(wait_status);
+      status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   } else {
     clock_gettime(CLOCK_MONOTONIC, &end);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], argv[2],
-                 std::strerror(spawned));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], argv[2], std::strerror(spawned));
   }
-  const double cpu =
-      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) /
-          1e6;
-  std::fprintf(result, "%.6f %ld %d %.6f\n", seconds_between(start, end),
-               usage.ru_maxrss, status, cpu);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::fprintf(result, "%.6f %ld %d %.6f\n", seconds_between(start, end), usage.ru_maxrss, status,
+               cpu);
   const bool written = std::fclose(result) == 0;
   return written ? 0 : 2;
 }
