@@ -1,0 +1,136 @@
+#include "compile_input.hpp"
+
+#include "interpreter_image.hpp"
+#include "text_encoding.hpp"
+#include "trs_code_page.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarn::build {
+
+namespace {
+
+// Text in the 8-bit code page; a character it lacks becomes "?".
+QByteArray toCodePage(QStringView text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (QChar ch : text) {
+    const std::optional<unsigned char> byte = trs::EncodeCodePageChar(ch.unicode());
+    out.append(byte ? char(*byte) : '?');
+  }
+  return out;
+}
+
+bool isSourceExtension(const QString& extension) {
+  return extension == u".tc" || extension == u".tbas";
+}
+
+QString lowerExtension(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  return suffix.isEmpty() ? QString() : "." + suffix.toLower();
+}
+
+bool canName(const QString& path) {
+  return !path.contains(u'"') && !path.contains(u'\r') && !path.contains(u'\n');
+}
+
+class Writer {
+ public:
+  void line(const QByteArray& bytes) { out_ += bytes + "\r\n"; }
+  void line(const QString& text) { line(toCodePage(text)); }
+  void line(const char* text) { line(QByteArray(text)); }
+
+  // Language lines, the marker and the file's lines. The marker carries the path's own bytes,
+  // so that messages name the real file; the text goes in the 8-bit code page.
+  bool file(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const tarn::editor::DecodedText decoded = tarn::editor::decodeText(file.readAll());
+    for (const QString& l : LanguageLines(lowerExtension(path))) line(l);
+    line("#xline 0 \"" + path.toUtf8() + "\"");
+    QString text = decoded.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.endsWith(u'\n')) text.chop(1);
+    if (text.isEmpty() && decoded.text.isEmpty()) return true;
+    for (QStringView l : QStringView(text).split(u'\n')) line(toCodePage(l));
+    return true;
+  }
+
+  QByteArray take() { return std::move(out_); }
+
+ private:
+  QByteArray out_;
+};
+
+}  // namespace
+
+QStringList LanguageLines(const QString& extension) {
+  const QString meta = R"(#mode meta "\w#\w" "\n" " " " " "\n" "" "")";
+  if (extension == u".tc")
+    return {"#mode standard cpp", meta, R"(#pragma Language "TarnC" "null")", "#define TARNC 1"};
+  if (extension == u".tbas")
+    return {"#mode standard cpp",
+            R"(#mode nostring "'")",
+            R"(#mode comment "'" "\n")",
+            meta,
+            R"(#pragma Language "TarnBasic" "null")",
+            "#define BASIC 1"};
+  return {};
+}
+
+QString LibraryPath(const QString& entry, const QString& program_folder) {
+  if (entry.contains(u'/')) return entry;
+  return QDir(program_folder).filePath("Libraries/" + entry);
+}
+
+CompileInput BuildCompileInput(const CompileInputSpec& spec, const InterpreterSize& interpreter,
+                               const QDateTime& now) {
+  CompileInput result;
+  QStringList libraries;
+  for (const QString& entry : spec.libraries)
+    libraries.append(LibraryPath(entry, spec.program_folder));
+  for (const QStringList* paths : {&std::as_const(libraries), &spec.sources}) {
+    for (const QString& path : *paths) {
+      if (!canName(path)) {
+        result.refused = path;
+        return result;
+      }
+    }
+  }
+
+  Writer w;
+  const QString word = ChipModelWord(spec.chip);
+  w.line(QString("#pragma Chip \"%1\"").arg(word));
+  w.line(QString("#define %1 1").arg(word));
+  w.line(QString("#pragma IPLen \"%1\"").arg(interpreter.ip_len));
+  if (spec.chip == 4 && interpreter.id)
+    w.line(QString("#pragma IPCS \"%1\"").arg(*interpreter.id, 0, 16));
+  if (spec.chip == 2 || spec.chip == 3) w.line("#define VIRNA_ARCH 1");
+  if (spec.chip == 3 || spec.chip == 4) w.line("#define CANBUS_SUPP 1");
+  if (spec.options & kOptDebug) w.line("#define DEBUG 1");
+  if (spec.options & kOptMapFile) w.line("#define MAPFILE 1");
+  w.line(QString("#pragma Options \"%1\"").arg(spec.options));
+  const QDate date = now.date();
+  const QTime time = now.time();
+  w.line(QString::asprintf("#define __DATE__ \"%02d.%02d.%4d\"", date.day(), date.month(),
+                           date.year()));
+  w.line(QString::asprintf("#define __TIME__ \"%02d:%02d:%02d\"", time.hour(), time.minute(),
+                           time.second()));
+  if (spec.language == 1) w.line(R"(#pragma CompLang "LANG_GER")");
+  if (spec.language == 2) w.line(R"(#pragma CompLang "LANG_ENG")");
+
+  for (const QString& path : libraries)
+    if (isSourceExtension(lowerExtension(path))) w.file(path);
+  for (const QString& path : spec.sources) {
+    const QString extension = lowerExtension(path);
+    if (!isSourceExtension(extension) || !w.file(path)) continue;
+    w.line(extension == u".tc" ? "#undef TARNC" : "#undef BASIC");
+  }
+  result.bytes = w.take();
+  return result;
+}
+
+}  // namespace tarn::build
