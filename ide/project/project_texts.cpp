@@ -1,0 +1,61 @@
+#include "project_texts.hpp"
+
+namespace tarn::project {
+
+namespace {
+
+const LangEntry kProjectTexts[] = {
+    {"IDS_36", "Datei öffnen", "open File"},
+    {"IDS_102", "Projekt speichern", "save Project"},
+    {"IDS_110", "Projekt öffnen", "open Project"},
+    {"IDS_142", "Neue Datei öffnen", "open new file"},
+    {"IDS_146", "Datei ist schon im Projekt", "file is already in project"},
+    {"IDS_148", "Datei %s existiert nicht", "file %s does not exist"},
+    {"IDS_204", "Projekt wirklich umbenennen?", "Really rename project?"},
+    {"IDS_206", "Konnte Datei nicht umbenennen", "Could not rename file"},
+    {"IDS_214",
+     "Das Multithreading ist nun Zeitscheibenbasiert und benötigt #thread Anweisungen im "
+     "Programmtext.\\nBitte die Dokumentation konsultieren.",
+     "Multithreading is now time slice based and #thread instructions are now required in the "
+     "program text.\\nPlease consult the documentation."},
+    {"IDS_264", "Datei Existiert schon! Die Datei überschreiben?",
+     "File already exists! Overwrite file?"},
+    // Texts of this environment's own checks.
+    {"PRJ_LOAD_FAILED", "Die Projektdatei %1 kann nicht gelesen werden:\\n%2",
+     "The project file %1 cannot be read:\\n%2"},
+    {"PRJ_SAVE_FAILED", "Das Projekt konnte nicht in %1 gespeichert werden:\\n%2",
+     "The project could not be saved to %1:\\n%2"},
+    {"PRJ_NAME_NOT_PLAIN",
+     "Der Projektname \"%1\" kann nicht als Dateiname dienen (leer, \".\", \"..\", oder mit "
+     "/, \\, Anführungszeichen oder Steuerzeichen).",
+     "The project name \"%1\" cannot serve as a file name (empty, \".\", \"..\", or with /, "
+     "\\, quotes or control characters)."},
+};
+
+}  // namespace
+
+const LangTable& ProjectTexts() {
+  static const LangTable table{kProjectTexts};
+  return table;
+}
+
+QString ProjectText(const char* key) {
+  return ProjectTexts().GetLangText(key);
+}
+
+QString ProjectFileFilter() {
+  return QStringLiteral("Projekt Dateien (*.tprj)|*.tprj|Alle Dateien (*.*)|*.*");
+}
+
+QString AddFilesFilter() {
+  return QStringLiteral(
+      "Tarnis Dateien (*.tc;*.tbas;*.asm)|*.tc;*.tbas;*.asm|Alle Dateien (*.*)|*.*");
+}
+
+QString NewFileFilter() {
+  return QStringLiteral(
+      "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Assembler Dateien "
+      "(*.asm)|*.asm|Alle Dateien (*.*)|*.*");
+}
+
+}  // namespace tarn::project

@@ -1,0 +1,306 @@
+// The project file through real files: every key, the file list's order and separators, the
+// migration of older files, damaged and missing files, and the lifecycle around them.
+
+#include "library_selection.hpp"
+#include "project.hpp"
+#include "project_test_host.hpp"
+#include "todo_stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace tarn::project {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::WriteFile;
+
+class ProjectFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    root = QDir(dir.path()).canonicalPath() + QLatin1Char('/');
+    QDir().mkpath(root + "prj/src");
+    QDir().mkpath(root + "lib");
+  }
+  QString path(const char* rel) const { return root + QLatin1String(rel); }
+  QString writeProject(const char* rel, const QByteArray& text) {
+    WriteFile(path(rel), text);
+    return path(rel);
+  }
+
+  QTemporaryDir dir;
+  QString root;
+  RecordingHost host;
+  Project project{&host};
+};
+
+TEST_F(ProjectFileTest, EveryKeyRoundTrips) {
+  host.new_file = path("prj/demo.tprj");
+  host.new_options = 0x11;
+  host.new_cpu = 3;
+  ASSERT_TRUE(project.NewProject("demo"));
+  EXPECT_EQ(project.prj_state, 2);
+  EXPECT_EQ(project.prj_options, 0x11);
+  EXPECT_EQ(project.prj_chip, 3);
+  project.ide_version = 0x0136;
+  for (int i = 0; i < 12; ++i)
+    ASSERT_EQ(project.AddFileToProject(path("prj/src/f") + QString::number(i) + ".tc"), kAdded);
+  ASSERT_EQ(project.AddFileToProject(path("lib/x.tc")), kAdded);
+  TodoItem item;
+  item.Subject = "check";
+  item.Notes = {"one", "two"};
+  project.todo_items = {item, TodoItem()};
+  project.rsProjStorage.WriteString("\\PrjOptionForm.rsPropSaver1\\LMDEdit1.Text", "Author");
+  ASSERT_TRUE(project.SaveProjectIfModified());
+  EXPECT_EQ(project.prj_state, 1);
+  EXPECT_EQ(project.prj_folder, path("prj/"));
+  const QStringList files = project.prj_files;
+
+  const QByteArray text = ReadFile(path("prj/demo.tprj"));
+  EXPECT_TRUE(text.contains("src/f11.tc")) << text.constData();
+  EXPECT_TRUE(text.contains("../lib/x.tc"));
+  EXPECT_FALSE(text.contains(root.toUtf8()));
+  EXPECT_TRUE(text.contains("IDEVersion"));
+
+  ASSERT_TRUE(project.CloseProject());
+  EXPECT_EQ(project.prj_state, 0);
+  EXPECT_TRUE(project.prj_files.isEmpty());
+  EXPECT_TRUE(project.todo_items.empty());
+
+  ASSERT_EQ(project.LoadProject(path("prj/demo.tprj")), LoadResult::Opened);
+  EXPECT_EQ(project.prj_state, 1);
+  EXPECT_EQ(project.prj_name, "demo");
+  EXPECT_EQ(project.prj_options, 0x11);
+  EXPECT_EQ(project.prj_chip, 3);
+  EXPECT_EQ(project.prj_files, files);
+  ASSERT_EQ(project.todo_items.size(), 2u);
+  EXPECT_EQ(project.todo_items[0], item);
+  EXPECT_EQ(project.rsProjStorage.ReadString("\\PrjOptionForm.rsPropSaver1\\LMDEdit1.Text", ""),
+            "Author");
+  EXPECT_EQ(host.symbol_files, QStringList{path("prj/demo.tcsym")});
+}
+
+TEST_F(ProjectFileTest, StoredPathsWithEitherSeparatorAbsoluteAndParent) {
+  const QByteArray text =
+      "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n"
+      "<PrjName value=\"p\"/>\n<Files>\n"
+      "<0 value=\"src\\a.tc\"/>\n<1 value=\"src/b.tbas\"/>\n<2 value=\"..\\lib\\x.tc\"/>\n"
+      "<3 value=\"" +
+      path("lib/abs.asm").toUtf8() +
+      "\"/>\n<4 value=\"./src/../c.tc\"/>\n"
+      "</Files>\n</Proj1>\n</Projects>\n</DOCUMENT>\n";
+  const QString file = writeProject("prj/p.tprj", text);
+  ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+  EXPECT_EQ(project.prj_files,
+            QStringList({path("prj/src/a.tc"), path("prj/src/b.tbas"), path("lib/x.tc"),
+                         path("lib/abs.asm"), path("prj/c.tc")}));
+  EXPECT_EQ(project.prj_options, 0);
+  EXPECT_EQ(project.prj_chip, 1);
+  // The first source is opened only when it exists.
+  EXPECT_TRUE(host.opened.isEmpty());
+}
+
+TEST_F(ProjectFileTest, FirstExistingSourceOpensEvenAfterAssemblerFiles) {
+  WriteFile(path("prj/a.asm"), "");
+  WriteFile(path("prj/m.tbas"), "");
+  WriteFile(path("prj/n.tc"), "");
+  host.new_file = path("prj/q.tprj");
+  ASSERT_TRUE(project.NewProject("q"));
+  for (const char* f : {"prj/a.asm", "prj/m.tbas", "prj/n.tc"}) project.AddFileToProject(path(f));
+  ASSERT_TRUE(project.CloseProject());
+  ASSERT_EQ(project.LoadProject(path("prj/q.tprj")), LoadResult::Opened);
+  EXPECT_EQ(host.opened, QStringList{path("prj/m.tbas")});
+}
+
+TEST_F(ProjectFileTest, OlderSectionNameIsMigratedAndSavedAtOnce) {
+  for (bool thread_data : {false, true}) {
+    SCOPED_TRACE(thread_data);
+    host.messages.clear();
+    const QByteArray extra = thread_data
+                                 ? "<ThreadData value=\"1\"/>\n<FormPlacement value=\"x\"/>\n"
+                                   "<LMDCheckBox1.Checked value=\"True\"/>\n"
+                                 : "";
+    const QString file =
+        writeProject("prj/old.tprj",
+                     "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Demo>\n"
+                     "<PrjOptions value=\"5\"/>\n" +
+                         extra +
+                         "<Files>\n<0 value=\"main.tc\"/>\n</Files>\n</Demo>\n</Projects>\n"
+                         "</DOCUMENT>\n");
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+    EXPECT_EQ(project.prj_name, "Demo");
+    EXPECT_EQ(project.prj_options, 5);
+    EXPECT_EQ(project.prj_files, QStringList{path("prj/main.tc")});
+    EXPECT_EQ(project.prj_state, 1);
+    const QByteArray saved = ReadFile(file);
+    EXPECT_TRUE(saved.contains("<Proj1>")) << saved.constData();
+    EXPECT_TRUE(saved.contains("<PrjName value=\"Demo\"/>"));
+    EXPECT_FALSE(saved.contains("<Demo>"));
+    EXPECT_FALSE(saved.contains("ThreadData"));
+    EXPECT_FALSE(saved.contains("FormPlacement"));
+    EXPECT_FALSE(saved.contains("LMDCheckBox1"));
+    EXPECT_EQ(host.messages.size(), thread_data ? 1 : 0);
+    ASSERT_TRUE(project.CloseProject());
+  }
+}
+
+TEST_F(ProjectFileTest, NoPrjNameGivesNil) {
+  const QString file = writeProject(
+      "prj/n.tprj",
+      "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n<PrjChip value=\"4\"/>\n"
+      "</Proj1>\n</Projects>\n</DOCUMENT>\n");
+  ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+  EXPECT_EQ(project.prj_name, "NIL");
+  EXPECT_EQ(project.prj_chip, 4);
+  EXPECT_TRUE(project.prj_files.isEmpty());
+}
+
+TEST_F(ProjectFileTest, MissingEmptyAndSectionlessFilesOpenNothing) {
+  writeProject("prj/empty.tprj", "");
+  writeProject("prj/bare.tprj",
+               "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Other value=\"1\"/>\n<Projects>\n"
+               "</Projects>\n</DOCUMENT>\n");
+  for (const char* f : {"prj/missing.tprj", "prj/empty.tprj", "prj/bare.tprj"}) {
+    EXPECT_EQ(project.LoadProject(path(f)), LoadResult::NoProject) << f;
+    EXPECT_EQ(project.prj_state, 0);
+    EXPECT_TRUE(host.messages.isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(path("prj/missing.tprj")));
+}
+
+TEST_F(ProjectFileTest, DamagedFileIsReportedAndNeverSavedOver) {
+  const QByteArray damaged = "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1 <<<";
+  const QString file = writeProject("prj/bad.tprj", damaged);
+  EXPECT_EQ(project.LoadProject(file), LoadResult::Failed);
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_TRUE(host.messages[0].contains(file));
+  EXPECT_EQ(project.prj_state, 0);
+  EXPECT_TRUE(project.CloseProject());
+  EXPECT_TRUE(project.SaveProjectIfModified());
+  EXPECT_EQ(ReadFile(file), damaged);
+}
+
+TEST_F(ProjectFileTest, RemovedFilesAndDeletedEntriesStayRemoved) {
+  host.new_file = path("prj/r.tprj");
+  ASSERT_TRUE(project.NewProject("r"));
+  project.AddFileToProject(path("prj/a.tc"));
+  project.todo_items = {TodoItem()};
+  ASSERT_TRUE(project.SaveProject());
+  ASSERT_TRUE(project.RemoveFile(0));
+  project.todo_items.clear();
+  ASSERT_TRUE(project.CloseProject());
+  const QByteArray text = ReadFile(path("prj/r.tprj"));
+  EXPECT_FALSE(text.contains("TodoList"));
+  ASSERT_EQ(project.LoadProject(path("prj/r.tprj")), LoadResult::Opened);
+  EXPECT_TRUE(project.prj_files.isEmpty());
+  EXPECT_TRUE(project.todo_items.empty());
+}
+
+TEST_F(ProjectFileTest, ShortTodoStreamIsNotLoaded) {
+  host.new_file = path("prj/t.tprj");
+  ASSERT_TRUE(project.NewProject("t"));
+  project.todo_items = {TodoItem()};
+  ASSERT_TRUE(project.SaveProject());
+  // 30 bytes stored: too short to be read.
+  const QByteArray short_stream(30, '\0');
+  project.rsProjStorage.WriteBuffer("\\TodoList", short_stream.constData(), 30);
+  project.rsProjStorage.Save();
+  project.prj_state = 1;
+  ASSERT_TRUE(project.CloseProject());
+  ASSERT_EQ(project.LoadProject(path("prj/t.tprj")), LoadResult::Opened);
+  EXPECT_TRUE(project.todo_items.empty());
+}
+
+TEST_F(ProjectFileTest, SaveAsKeepsTheName) {
+  host.new_file = path("prj/one.tprj");
+  ASSERT_TRUE(project.NewProject("one"));
+  project.AddFileToProject(path("prj/src/a.tc"));
+  ASSERT_TRUE(project.SaveProject());
+  QDir().mkpath(root + "copy");
+  project.prj_path = path("copy/two.tprj");
+  ASSERT_TRUE(project.SaveProject());
+  project.prj_state = 1;
+  EXPECT_EQ(project.prj_folder, path("copy/"));
+  ASSERT_TRUE(project.CloseProject());
+  ASSERT_EQ(project.LoadProject(path("copy/two.tprj")), LoadResult::Opened);
+  EXPECT_EQ(project.prj_name, "one");
+  EXPECT_EQ(project.prj_files, QStringList{path("prj/src/a.tc")});
+}
+
+TEST_F(ProjectFileTest, NewProjectCancelledLeavesNothingOpen) {
+  host.new_file.reset();
+  EXPECT_FALSE(project.NewProject("x"));
+  EXPECT_EQ(project.prj_state, 0);
+  EXPECT_EQ(project.AddFileToProject(path("prj/a.tc")), kNoProject);
+}
+
+TEST_F(ProjectFileTest, NewProjectTakesTheEnvironmentsLibraries) {
+  TrsStorage settings;
+  LibrarySelection s;
+  s.insertSorted("Mine.tc", true);
+  SaveLibrarySelection(settings, s);
+  project.settings_store = &settings;
+  host.new_file = path("prj/l.tprj");
+  ASSERT_TRUE(project.NewProject("l"));
+  EXPECT_EQ(LoadLibrarySelection(project.rsProjStorage), s);
+  ASSERT_TRUE(project.CloseProject());
+  ASSERT_EQ(project.LoadProject(path("prj/l.tprj")), LoadResult::Opened);
+  EXPECT_EQ(LoadLibrarySelection(project.rsProjStorage), s);
+}
+
+TEST_F(ProjectFileTest, NamesThatAreNoPlainFileNames) {
+  host.new_file = path("prj/x.tprj");
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "q\"x", "tab\there"}) {
+    host.messages.clear();
+    EXPECT_FALSE(project.NewProject(QString::fromUtf8(bad))) << bad;
+    EXPECT_EQ(host.messages.size(), 1) << bad;
+  }
+  // A stored name is kept, but names no symbol file.
+  const QString file =
+      writeProject("prj/evil.tprj",
+                   "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n"
+                   "<PrjName value=\"../../x\"/>\n</Proj1>\n</Projects>\n</DOCUMENT>\n");
+  host.symbol_files.clear();
+  ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+  EXPECT_EQ(project.prj_name, "../../x");
+  EXPECT_TRUE(host.symbol_files.isEmpty());
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheProjectModifiedAndStopsTheClose) {
+  host.new_file = path("nofolder/deeper/f.tprj");
+  ASSERT_TRUE(project.NewProject("f"));
+  project.AddFileToProject(path("prj/a.tc"));
+  EXPECT_FALSE(project.SaveProjectIfModified());
+  EXPECT_EQ(project.prj_state, 2);
+  EXPECT_FALSE(project.CloseProject());
+  EXPECT_EQ(project.prj_state, 2);
+  EXPECT_EQ(project.prj_files.size(), 1);
+  EXPECT_EQ(project.LoadProject(path("prj/other.tprj")), LoadResult::Refused);
+  EXPECT_EQ(project.prj_name, "f");
+  EXPECT_FALSE(host.messages.isEmpty());
+  // A writable place lets it close.
+  project.prj_path = path("prj/f.tprj");
+  EXPECT_TRUE(project.CloseProject());
+}
+
+TEST_F(ProjectFileTest, CloseAsksTheEditorsAndTheDebugger) {
+  host.new_file = path("prj/c.tprj");
+  ASSERT_TRUE(project.NewProject("c"));
+  project.AddFileToProject(path("prj/a.tc"));
+  host.array_closes = host.breakpoint_clears = 0;
+  ASSERT_TRUE(project.CloseProject());
+  EXPECT_EQ(host.closed_editors, QStringList{path("prj/a.tc")});
+  EXPECT_EQ(host.array_closes, 1);
+  EXPECT_EQ(host.breakpoint_clears, 1);
+  EXPECT_TRUE(QFileInfo::exists(path("prj/c.tprj")));  // saved because it was modified
+  EXPECT_EQ(project.prj_name, "c");                    // name, path and folder stay
+  EXPECT_EQ(project.prj_path, path("prj/c.tprj"));
+}
+
+}  // namespace
+}  // namespace tarn::project
