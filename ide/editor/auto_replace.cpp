@@ -39,8 +39,8 @@ bool AutoReplacer::accept(const TokenList* tokens, int position, const QString& 
                           const QString& replacement) {
   if (replacement == typed) return false;
   if (!tokens) return true;
-  const TokenSpan* token = tokenAt(*tokens, position);
-  return !token || token->type != kCommentToken;
+  const Token* token = tokenAt(*tokens, position);
+  return !token || token->type != syntax::kTokComment;
 }
 
 }  // namespace tarn::editor

@@ -3,7 +3,7 @@
 // or a tab is looked up, without regard to case, among the correction words; a word that
 // differs from its entry (in its capitals) is rewritten, except inside a comment.
 
-#include "token_span.hpp"
+#include "source_syntax.hpp"
 
 #include <QHash>
 #include <QString>

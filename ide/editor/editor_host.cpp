@@ -1,5 +1,8 @@
 #include "editor_host.hpp"
 
+#include "lexer_manager.hpp"
+#include "tarn_lexer.hpp"
+
 #include <QFileDialog>
 
 namespace tarn::editor {
@@ -15,6 +18,11 @@ QString dialogFilter(const QString& filter) {
 }
 
 }  // namespace
+
+QsciLexer* EditorHost::createLexer(const QString& file_name, QObject* parent) {
+  static const syntax::LexerManager manager;
+  return manager.createLexerFor(file_name, parent);
+}
 
 EditorHost& EditorHost::fallback() {
   static EditorHost host;

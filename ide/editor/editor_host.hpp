@@ -1,11 +1,9 @@
 #pragma once
 // What an editor window needs of the main window that holds it. Every call has a default that
-// needs no main window (a plain save dialog, no debugger, no marks, no word lists), so
+// needs no main window (a plain save dialog, no debugger, no marks, default formats), so
 // the window also runs on its own; the main window overrides what it provides.
 
 #include "debugger_hooks.hpp"
-#include "token_span.hpp"
-#include "word_lists.hpp"
 
 #include <QString>
 #include <QStringList>
@@ -65,16 +63,9 @@ class EditorHost {
   virtual bool openMaximized() const { return false; }
   virtual bool autoReplaceEnabled() const { return false; }
 
-  // The six word lists of the language definitions.
-  virtual WordLists wordLists() const { return {}; }
-  // A new lexer for a file of that name (nothing: plain text), and the tokens of a text in it
-  // (nothing: no token list).
-  virtual QsciLexer* createLexer(const QString& /*file_name*/, QObject* /*parent*/) {
-    return nullptr;
-  }
-  virtual std::optional<TokenList> tokenize(const QString& /*file_name*/, const QString& /*text*/) {
-    return std::nullopt;
-  }
+  // A new lexer for a file of that name, nullptr for plain text. The default makes it with the
+  // default formats; the main window makes it with the formats the user set.
+  virtual QsciLexer* createLexer(const QString& file_name, QObject* parent);
 
   // A main-window action for the context menu by its name ("ContextHelp1", "Search1",
   // "ToVarWindow1", "ShowArray1"); nothing leaves the entry out.

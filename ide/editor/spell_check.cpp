@@ -96,10 +96,10 @@ void collectWords(const QString& text, int from, int to, std::vector<WordSpan>& 
 
 std::vector<WordSpan> commentWords(const QString& text, const TokenList& tokens) {
   std::vector<WordSpan> words;
-  for (const TokenSpan& t : tokens) {
-    if (t.type != kCommentToken) continue;
+  for (const Token& t : tokens) {
+    if (t.type != syntax::kTokComment) continue;
     const int from = qBound(0, t.start, int(text.size()));
-    const int to = qBound(from, t.start + t.length, int(text.size()));
+    const int to = qBound(from, t.end(), int(text.size()));
     collectWords(text, from, to, words);
   }
   return words;

@@ -2,7 +2,7 @@
 // Spell checking of the words in comments, on hunspell dictionaries. A word is accepted when any
 // loaded dictionary knows it, so German and English comments are both checked.
 
-#include "token_span.hpp"
+#include "source_syntax.hpp"
 
 #include <QString>
 #include <QStringList>

@@ -24,8 +24,8 @@ void SyntaxTreeView::setEditor(TMDIChild* child) {
 void SyntaxTreeView::rebuild() {
   clear();
   if (!child_) return;
-  for (const OutlineRange& range : child_->outline()) {
-    auto* item = new QTreeWidgetItem(this, QStringList{range.title});
+  for (const syntax::SyntaxRange& range : child_->outline()) {
+    auto* item = new QTreeWidgetItem(this, QStringList{range.tree_text});
     item->setData(0, Qt::UserRole, range.start);
   }
 }

@@ -213,20 +213,24 @@ void TMDIChild::updateCaption() {
   setWindowTitle(modified ? file_name + QStringLiteral(" *") : file_name);
 }
 
+std::optional<syntax::Language> TMDIChild::language() const {
+  if (!tokenizer_) return std::nullopt;
+  return tokenizer_->definition().language;
+}
+
 void TMDIChild::buildLists() {
-  const WordLists lists = host().wordLists();
-  word_list = buildWordList(lists, host().prjChip(), language_);
-  if (const auto items = autoReplaceItems(lists, language_)) replacer_.setItems(*items);
+  const WordLists lists = storedWordLists();
+  word_list = buildWordList(lists, host().prjChip(), language());
+  if (const auto items = autoReplaceItems(lists, language())) replacer_.setItems(*items);
 }
 
 void TMDIChild::ApplyLexerFor(const QString& name) {
-  language_ = languageForFile(name);
+  tokenizer_ = tokenizerForFile(name);
   QsciLexer* old = SynMem1->lexer();
   QsciLexer* lexer = host().createLexer(name, this);
   SynMem1->setLexer(lexer);
   if (!lexer) SynMem1->setFont(editorFont());
   if (old && old->parent() == this) old->deleteLater();
-  has_lexer_ = lexer != nullptr;
   invalidateSyntax();
 }
 
@@ -373,7 +377,6 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
 void TMDIChild::FormClose() {
   analyse_timer_->stop();
   SynMem1->setLexer(nullptr);
-  has_lexer_ = false;
   host().childClosed(this);
 }
 
@@ -446,7 +449,7 @@ std::optional<QString> TMDIChild::SynMem1GetTokenHint(int position) {
   if (!debugger.IsDebugMode() || !debugger.IsHalted()) return std::nullopt;
   const TokenList* tokens = syntaxResults();
   if (!tokens) return std::nullopt;
-  const TokenSpan* token = tokenAt(*tokens, positionToOffset(position));
+  const Token* token = tokenAt(*tokens, positionToOffset(position));
   if (!token) return std::nullopt;
   const QString all = SynMem1->text();
   QString text = all.mid(token->start, token->length);
@@ -519,17 +522,17 @@ void TMDIChild::invalidateSyntax() {
 
 const TokenList* TMDIChild::syntaxResults() {
   if (tokens_stale_) {
-    tokens_ = host().tokenize(file_name, SynMem1->text());
+    tokens_.reset();
+    if (tokenizer_) tokens_ = tokenizer_->tokenize(SynMem1->text());
     tokens_stale_ = false;
   }
   return tokens_ ? &*tokens_ : nullptr;
 }
 
-const std::vector<OutlineRange>& TMDIChild::outline() {
+const std::vector<syntax::SyntaxRange>& TMDIChild::outline() {
   if (outline_stale_) {
-    const TokenList* tokens = syntaxResults();
-    outline_ =
-        tokens ? buildOutline(SynMem1->text(), *tokens, language_) : std::vector<OutlineRange>{};
+    outline_ = tokenizer_ ? outlineRanges(*tokenizer_, SynMem1->text())
+                          : std::vector<syntax::SyntaxRange>{};
     outline_stale_ = false;
   }
   return outline_;

@@ -8,12 +8,11 @@
 
 #include "auto_replace.hpp"
 #include "editor_host.hpp"
+#include "completion_words.hpp"
 #include "gutter_state.hpp"
-#include "outline.hpp"
+#include "source_syntax.hpp"
 #include "spell_check.hpp"
 #include "text_encoding.hpp"
-#include "token_span.hpp"
-#include "word_lists.hpp"
 
 #include <QDateTime>
 #include <QList>
@@ -81,10 +80,12 @@ class TMDIChild : public QWidget {
 
   // The encoding the text is saved in.
   TextEncoding encoding() const { return encoding_; }
-  SourceLanguage language() const { return language_; }
-  // The token list of the current text (computed when stale), or nullptr without a lexer.
+  // The language of the file's name; nothing for plain text.
+  std::optional<syntax::Language> language() const;
+  // The token list of the current text (computed when stale), or nullptr for plain text.
   const TokenList* syntaxResults();
-  const std::vector<OutlineRange>& outline();
+  // The Subs and functions of the text, for the syntax tree.
+  const std::vector<syntax::SyntaxRange>& outline();
   // The text positions of the words marked as misspelt.
   const std::vector<WordSpan>& spellMarks() const { return spell_marks_; }
   bool autoReplaceOn() const { return auto_replace_on_; }
@@ -135,15 +136,14 @@ class TMDIChild : public QWidget {
 
   EditorHost* host_;
   TextEncoding encoding_ = TextEncoding::CodePage;
-  SourceLanguage language_ = SourceLanguage::PlainText;
+  const syntax::Tokenizer* tokenizer_ = nullptr;
   bool loading_ = false;
   long caret_position_ = 0;
-  bool has_lexer_ = false;
   bool auto_replace_on_ = false;
   AutoReplacer replacer_;
   std::optional<TokenList> tokens_;
   bool tokens_stale_ = true;
-  std::vector<OutlineRange> outline_;
+  std::vector<syntax::SyntaxRange> outline_;
   bool outline_stale_ = true;
   std::vector<WordSpan> spell_marks_;
   QTimer* analyse_timer_ = nullptr;

@@ -1,7 +1,5 @@
 #include "auto_replace.hpp"
 
-#include "test_tokens.hpp"
-
 #include <gtest/gtest.h>
 
 namespace tarn::editor {
@@ -32,7 +30,7 @@ TEST(AutoReplacer, TheWordBeforeThePositionTakesADirectiveWhole) {
 
 TEST(AutoReplacer, NeverReplacesInCommentsOrWithTheSameText) {
   const QString c = "while // while\n";
-  const TokenList tokens = testing_support::simpleTokens(c, SourceLanguage::TarnC);
+  const TokenList tokens = tokenizerForFile("a.tc")->tokenize(c);
   EXPECT_TRUE(AutoReplacer::accept(&tokens, 0, "WHILE", "while"));
   EXPECT_FALSE(AutoReplacer::accept(&tokens, 0, "while", "while"));
   EXPECT_FALSE(AutoReplacer::accept(&tokens, 9, "While", "while"));

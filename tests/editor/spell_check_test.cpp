@@ -1,17 +1,16 @@
 #include "spell_check.hpp"
 
-#include "test_tokens.hpp"
-
 #include <gtest/gtest.h>
 
 namespace tarn::editor {
 namespace {
 
-std::vector<std::string> marked(const QString& text, SourceLanguage language,
+// The marked words of `text` in a file named `file_name`.
+std::vector<std::string> marked(const QString& text, const char* file_name,
                                 const SpellChecker& checker) {
   std::vector<std::string> words;
-  for (const WordSpan& w :
-       misspelledCommentWords(text, testing_support::simpleTokens(text, language), checker))
+  const TokenList tokens = tokenizerForFile(QString::fromLatin1(file_name))->tokenize(text);
+  for (const WordSpan& w : misspelledCommentWords(text, tokens, checker))
     words.push_back(text.mid(w.start, w.length).toStdString());
   return words;
 }
@@ -30,15 +29,15 @@ TEST_F(SpellCheckTest, OnlyWordsInCommentsAreMarked) {
   const QString c =
       "// Dies ist ein Tset fuer the parsr\nint Tset = 1; char* s = \"Tset\";\n/* Grüße, "
       "Wrold */\n";
-  EXPECT_EQ(marked(c, SourceLanguage::TarnC, checker_),
+  EXPECT_EQ(marked(c, "a.tc", checker_),
             (std::vector<std::string>{"Tset", "fuer", "parsr", "Wrold"}));
   const QString basic = "' ein Tset\nDim Tset As Integer\n";
-  EXPECT_EQ(marked(basic, SourceLanguage::TarnBasic, checker_), (std::vector<std::string>{"Tset"}));
+  EXPECT_EQ(marked(basic, "a.tbas", checker_), (std::vector<std::string>{"Tset"}));
 }
 
 TEST_F(SpellCheckTest, NamesAndNumbersInCommentsAreNoWords) {
   const QString c = "// set port_x to 5, x1 too, don't worry\n";
-  EXPECT_TRUE(marked(c, SourceLanguage::TarnC, checker_).empty());
+  EXPECT_TRUE(marked(c, "a.tc", checker_).empty());
 }
 
 TEST(SpellChecker, WithoutDictionariesEveryWordIsValid) {
@@ -51,7 +50,7 @@ TEST(SpellChecker, WithoutDictionariesEveryWordIsValid) {
 TEST(CommentWords, SplitsTheCommentsIntoLetterRuns) {
   const QString c = "x = 1; /* it's a b_c */ // zwei Wörter";
   std::vector<std::string> words;
-  for (const WordSpan& w : commentWords(c, testing_support::simpleTokens(c, SourceLanguage::TarnC)))
+  for (const WordSpan& w : commentWords(c, tokenizerForFile("a.tc")->tokenize(c)))
     words.push_back(c.mid(w.start, w.length).toStdString());
   EXPECT_EQ(words, (std::vector<std::string>{"it's", "a", "zwei", "Wörter"}));
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -69,6 +70,20 @@ TEST_F(TextFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_FALSE(written.ok);
   }
   EXPECT_EQ(contents(file("a.tc")), "old");
+}
+
+TEST_F(TextFileTest, SavingKeepsThePermissionsAndWritesThroughALink) {
+  writeBytes(file("a.tc"), "old");
+  const auto permissions =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+  ASSERT_TRUE(QFile::setPermissions(file("a.tc"), permissions));
+  ASSERT_TRUE(QFile::link(file("a.tc"), file("link.tc")));
+  ASSERT_TRUE(writeTextFile(file("link.tc"), "new", TextEncoding::CodePage).ok);
+  EXPECT_TRUE(QFileInfo(file("link.tc")).isSymLink());
+  EXPECT_EQ(contents(file("a.tc")), "new");
+  const auto checked = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  EXPECT_EQ(QFile::permissions(file("a.tc")) & checked, permissions);
 }
 
 TEST_F(TextFileTest, TheEncodingActuallyWrittenIsReturned) {

@@ -4,7 +4,7 @@
 
 #include "editor_control.hpp"
 #include "syntax_tree_view.hpp"
-#include "test_tokens.hpp"
+#include "syntax/word_lists.hpp"
 #include "tmdi_child.hpp"
 
 #include "active_language.hpp"
@@ -96,13 +96,6 @@ class StubHost : public EditorHost {
   int prjChip() const override { return chip; }
   bool spellComments() const override { return spell; }
   bool autoReplaceEnabled() const override { return auto_replace; }
-  WordLists wordLists() const override {
-    return {QStringList{"while", "int"}, QStringList{"While", "Dim"}, QStringList{"Msg_WriteText"},
-            QStringList{"PORT_ON"},      QStringList{"Thread_Start"}, QStringList{"PI"}};
-  }
-  std::optional<TokenList> tokenize(const QString& name, const QString& text) override {
-    return testing_support::simpleTokens(text, languageForFile(name));
-  }
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -427,15 +420,29 @@ class TMDIChildTest : public QObject {
   }
 
   void wordListsFollowLanguageAndCpu() {
+    const auto has = [](const TMDIChild& child, const CompletionWord& word) {
+      return child.word_list.contains(word);
+    };
+    // The extension in capitals still selects the language.
     std::unique_ptr<TMDIChild> basic(open("UP.TBAS", "Dim a\n"));
-    QCOMPARE(basic->language(), SourceLanguage::TarnBasic);
-    QCOMPARE(basic->word_list.front(), (CompletionWord{"Dim", kKeywordWord}));
-    QCOMPARE(basic->autoReplaceItemList(), (QStringList{"While", "Dim", "Msg_WriteText"}));
+    QCOMPARE(basic->language(), std::optional(tarn::syntax::Language::TarnBasic));
+    QVERIFY(has(*basic, {"Dim", kKeywordWord}));
+    QVERIFY(!has(*basic, {"while", kKeywordWord}));
+    QVERIFY(has(*basic, {"Msg_WriteText( )", kFunctionWord}));
+    QVERIFY(!has(*basic, {"ETH_SendTCP( )", kFunctionWord}));
+    const QStringList items = basic->autoReplaceItemList();
+    QCOMPARE(items, tarn::syntax::wordList(1) + tarn::syntax::wordList(2));
+    // A window opened for the 32-bit model takes its lists; the one opened before keeps its own.
     host_.chip = 4;
     std::unique_ptr<TMDIChild> c(open("m4.tc", ""));
-    QStringList words;
-    for (const auto& w : c->word_list) words << w.word;
-    QCOMPARE(words, (QStringList{"int", "PI", "Thread_Start( )", "while"}));
+    QVERIFY(has(*c, {"while", kKeywordWord}));
+    QVERIFY(has(*c, {"ETH_SendTCP( )", kFunctionWord}));
+    QVERIFY(!has(*basic, {"ETH_SendTCP( )", kFunctionWord}));
+    QCOMPARE(c->autoReplaceItemList(), tarn::syntax::wordList(0) + tarn::syntax::wordList(2));
+    // Plain text has no keywords.
+    std::unique_ptr<TMDIChild> plain(open("notes.txt", ""));
+    QVERIFY(!plain->language());
+    QVERIFY(!has(*plain, {"while", kKeywordWord}));
   }
 
   void keywordsAreCorrectedOutsideComments() {
@@ -466,7 +473,7 @@ class TMDIChildTest : public QObject {
     QSignalSpy spy(child.get(), &TMDIChild::outlineChanged);
     QTRY_VERIFY(spy.count() > 0);
     QCOMPARE(child->outline().size(), size_t(1));
-    QCOMPARE(child->outline()[0].title, QStringLiteral("main()"));
+    QCOMPARE(child->outline()[0].tree_text, QStringLiteral("main()"));
   }
 
   void syntaxTreeShowsTheOutlineAndJumps() {

@@ -1,4 +1,4 @@
-#include "word_lists.hpp"
+#include "completion_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +17,35 @@ QStringList words(const QList<CompletionWord>& list) {
 }
 
 TEST(WordLists, ModelsOneToThreeTakeListsTwoAndThree) {
-  EXPECT_EQ(words(buildWordList(sampleLists(), 1, SourceLanguage::TarnC)),
+  EXPECT_EQ(words(buildWordList(sampleLists(), 1, syntax::Language::TarnC)),
             (QStringList{"abs( )/3", "int/1", "PORT_ON/2", "Sleep( )/3", "while/1"}));
 }
 
 TEST(WordLists, TheThirtyTwoBitModelTakesListsFourAndFive) {
-  EXPECT_EQ(words(buildWordList(sampleLists(), 4, SourceLanguage::TarnBasic)),
+  EXPECT_EQ(words(buildWordList(sampleLists(), 4, syntax::Language::TarnBasic)),
             (QStringList{"Dim/1", "PI/2", "PI/2", "Thread_Start( )/3", "While/1"}));
 }
 
 TEST(WordLists, PlainTextHasNoKeywordsAndKeepsItsCorrectionItems) {
-  EXPECT_EQ(words(buildWordList(sampleLists(), 1, SourceLanguage::PlainText)),
+  EXPECT_EQ(words(buildWordList(sampleLists(), 1, std::nullopt)),
             (QStringList{"abs( )/3", "PORT_ON/2", "Sleep( )/3"}));
-  EXPECT_FALSE(autoReplaceItems(sampleLists(), SourceLanguage::PlainText));
+  EXPECT_FALSE(autoReplaceItems(sampleLists(), std::nullopt));
 }
 
 TEST(WordLists, CorrectionItemsAreTheKeywordsThenListTwo) {
-  EXPECT_EQ(autoReplaceItems(sampleLists(), SourceLanguage::TarnC),
+  EXPECT_EQ(autoReplaceItems(sampleLists(), syntax::Language::TarnC),
             (QStringList{"while", "int", "Sleep", "abs"}));
-  EXPECT_EQ(autoReplaceItems(sampleLists(), SourceLanguage::TarnBasic),
+  EXPECT_EQ(autoReplaceItems(sampleLists(), syntax::Language::TarnBasic),
             (QStringList{"While", "Dim", "Sleep", "abs"}));
+}
+
+TEST(WordLists, TheStoredListsAreTheLanguageDefinitions) {
+  const WordLists lists = storedWordLists();
+  EXPECT_TRUE(lists[0].contains("while"));
+  EXPECT_TRUE(lists[1].contains("While"));
+  // Model 4 has its own functions: the Ethernet calls are not in the list of models 1 to 3.
+  EXPECT_FALSE(lists[2].contains("ETH_SendTCP"));
+  EXPECT_TRUE(lists[4].contains("ETH_SendTCP"));
 }
 
 }  // namespace

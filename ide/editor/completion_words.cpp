@@ -1,4 +1,6 @@
-#include "word_lists.hpp"
+#include "completion_words.hpp"
+
+#include "syntax/word_lists.hpp"
 
 #include <algorithm>
 
@@ -12,18 +14,22 @@ void append(QList<CompletionWord>& out, const QStringList& words, int kind, cons
   for (const QString& w : words) out.push_back({w + QLatin1StringView(suffix), kind});
 }
 
-int keywordList(SourceLanguage language) {
-  switch (language) {
-    case SourceLanguage::TarnC: return 0;
-    case SourceLanguage::TarnBasic: return 1;
-    case SourceLanguage::PlainText: break;
-  }
-  return -1;
+// The index of the language's keyword list, -1 for plain text.
+int keywordList(std::optional<syntax::Language> language) {
+  if (!language) return -1;
+  return *language == syntax::Language::TarnC ? 0 : 1;
 }
 
 }  // namespace
 
-QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip, SourceLanguage language) {
+WordLists storedWordLists() {
+  WordLists lists;
+  for (int i = 0; i < syntax::kWordListCount; ++i) lists[size_t(i)] = syntax::wordList(i);
+  return lists;
+}
+
+QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip,
+                                    std::optional<syntax::Language> language) {
   QList<CompletionWord> words;
   // The 32-bit model has function and constant lists of its own.
   const bool wide = chip_info_of(prj_chip).is_32bit();
@@ -37,7 +43,8 @@ QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip, Source
   return words;
 }
 
-std::optional<QStringList> autoReplaceItems(const WordLists& lists, SourceLanguage language) {
+std::optional<QStringList> autoReplaceItems(const WordLists& lists,
+                                            std::optional<syntax::Language> language) {
   const int keywords = keywordList(language);
   if (keywords < 0) return std::nullopt;
   return lists[size_t(keywords)] + lists[2];

@@ -2,7 +2,7 @@
 // The completion words and keyword-correction items of an editor window, chosen from the six
 // word lists of the language definitions by the project CPU and the file's language.
 
-#include "outline.hpp"
+#include "syntax_types.hpp"
 
 #include <QList>
 #include <QString>
@@ -29,12 +29,17 @@ struct CompletionWord {
 // models 1 to 3, 4 and 5 those of model 4.
 using WordLists = std::array<QStringList, 6>;
 
-// Functions (with "( )" appended) and constants of the CPU's model, the language's keywords,
-// sorted without regard to case.
-QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip, SourceLanguage language);
+// The six lists as the language definitions store them.
+WordLists storedWordLists();
+
+// Functions (with "( )" appended) and constants of the CPU's model, and the keywords of the
+// language (none for plain text), sorted without regard to case.
+QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip,
+                                    std::optional<syntax::Language> language);
 
 // The correction items of the language (its keywords, then the functions of list 2), or nothing
 // for plain text, which keeps the items it has.
-std::optional<QStringList> autoReplaceItems(const WordLists& lists, SourceLanguage language);
+std::optional<QStringList> autoReplaceItems(const WordLists& lists,
+                                            std::optional<syntax::Language> language);
 
 }  // namespace tarn::editor
