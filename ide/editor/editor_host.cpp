@@ -19,6 +19,12 @@ QString dialogFilter(const QString& filter) {
 
 }  // namespace
 
+std::optional<TokenList> EditorHost::tokenize(const QString& file_name, const QString& text) {
+  const syntax::Tokenizer* tokenizer = tokenizerForFile(file_name);
+  if (!tokenizer) return std::nullopt;
+  return tokenizer->tokenize(text);
+}
+
 QsciLexer* EditorHost::createLexer(const QString& file_name, QObject* parent) {
   static const syntax::LexerManager manager;
   return manager.createLexerFor(file_name, parent);

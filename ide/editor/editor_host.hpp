@@ -3,7 +3,9 @@
 // needs no main window (a plain save dialog, no debugger, no marks, default formats), so
 // the window also runs on its own; the main window overrides what it provides.
 
+#include "completion_words.hpp"
 #include "debugger_hooks.hpp"
+#include "source_syntax.hpp"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,10 @@ class EditorHost {
   virtual bool openMaximized() const { return false; }
   virtual bool autoReplaceEnabled() const { return false; }
 
+  // The six word lists of the language definitions; the default gives them as stored.
+  virtual WordLists wordLists() const { return storedWordLists(); }
+  // The tokens of a text in the language of a file of that name, nothing for plain text.
+  virtual std::optional<TokenList> tokenize(const QString& file_name, const QString& text);
   // A new lexer for a file of that name, nullptr for plain text. The default makes it with the
   // default formats; the main window makes it with the formats the user set.
   virtual QsciLexer* createLexer(const QString& file_name, QObject* parent);

@@ -14,6 +14,8 @@ namespace tarn::editor {
 
 using Token = syntax::Token;
 using TokenList = std::vector<syntax::Token>;
+// The name hosts use for a token they hand to the editor.
+using TokenSpan = syntax::Token;
 
 // The tokenizer of the file's language (by its extension, in any case); nullptr for plain text.
 const syntax::Tokenizer* tokenizerForFile(const QString& file_name);

@@ -219,7 +219,7 @@ std::optional<syntax::Language> TMDIChild::language() const {
 }
 
 void TMDIChild::buildLists() {
-  const WordLists lists = storedWordLists();
+  const WordLists lists = host().wordLists();
   word_list = buildWordList(lists, host().prjChip(), language());
   if (const auto items = autoReplaceItems(lists, language())) replacer_.setItems(*items);
 }
@@ -522,8 +522,7 @@ void TMDIChild::invalidateSyntax() {
 
 const TokenList* TMDIChild::syntaxResults() {
   if (tokens_stale_) {
-    tokens_.reset();
-    if (tokenizer_) tokens_ = tokenizer_->tokenize(SynMem1->text());
+    tokens_ = host().tokenize(file_name, SynMem1->text());
     tokens_stale_ = false;
   }
   return tokens_ ? &*tokens_ : nullptr;
