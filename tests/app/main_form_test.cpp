@@ -198,7 +198,7 @@ class MainFormTest : public QObject {
     QCOMPARE(seen.default_ext, QString("tc"));
     QCOMPARE(child->path, file("renamed.tbas"));
     QCOMPARE(child->windowTitle(), QString("renamed.tbas"));
-    QCOMPARE(int(child->language()), int(tarn::editor::SourceLanguage::TarnBasic));
+    QVERIFY(child->language() == tarn::syntax::Language::TarnBasic);
     QVERIFY(QFile::exists(file("renamed.tbas")));
     form->close();
   }
