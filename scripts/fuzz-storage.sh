@@ -8,4 +8,4 @@ seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" \
   -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-fuzz --target storage_fuzz_reader
-ctest --test-dir build-fuzz --output-on-failure -L fuzz
+ctest --test-dir build-fuzz --output-on-failure -L fuzz -R '^storage_fuzz_reader$'
