@@ -1,4 +1,5 @@
-// The module's side of the link, as a test double: the protocol engine without any transport.
+// The module's side of the link, simulated: the protocol engine without any transport, behind
+// the link's tests and the tarn_module_sim program.
 // It keeps flash, RAM, parameters, PIN, option block, breakpoints and run state, answers the
 // serial frames and the UDP datagrams, emits status lines, and injects the faults it is given.
 // Thread-safe: transports call it from their own threads while tests set faults and read state.
