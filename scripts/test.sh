@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: once as a normal build (build/), once with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Long-running labels (fuzz, bench)
-# are left out; see the README's developer section for them.
+# Checks the code style, then builds everything and runs the whole test suite: once as a normal
+# build (build/), once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# Long-running labels (fuzz, bench) are left out; see the README's developer section for them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+
+# One code style: every hand-written C++ file as the root .clang-format has it (generated code
+# lives only in the build trees and is not tracked).
+git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 run_suite() {
   local dir=$1; shift
