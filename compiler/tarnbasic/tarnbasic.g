@@ -4,7 +4,7 @@
 // 117-entry token-name table come from the hand-written vocabulary TarnBasicTokenTypes.txt
 // (importVocab TarnBasic); the parser exports them as TBAS_LexerTokenTypes. No lexer rule
 // may be added beyond the names of that vocabulary: every rule takes a token number.
-// fix_generated.cmake corrects the generated parser after generation.
+// cmake/PatchGenerated.cmake corrects the generated parser after generation.
 
 header "pre_include_hpp" {
 // Generated from compiler/tarnbasic/tarnbasic.g; do not edit.

@@ -3,7 +3,7 @@
 // Generated with runantlr at build time (cmake/Antlr.cmake). The token numbers come from the
 // hand-written vocabulary tarnc_tokens.txt (importVocab TarnC); the parser exports them as
 // TC_LexerTokenTypes, which the lexer shares because both grammars live in this one file.
-// patch_generated.cmake corrects the generated parser after generation.
+// cmake/PatchGenerated.cmake corrects the generated parser after generation.
 
 header "pre_include_hpp" {
 // Generated from compiler/tarnc/tarnc.g; do not edit.
