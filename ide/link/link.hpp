@@ -173,6 +173,8 @@ class Link {
   const std::optional<TEthDevice>& eth_device() const { return eth_device_; }
   const std::set<std::string>& com_ports() const { return com_ports_; }
   const std::vector<InterfaceEntry>& eth_list() const { return eth_list_; }
+  // The entry of eth_list() in use, -1 none.
+  int selected_entry() const { return SelectedEntryIndex(); }
   int hardware_type() const { return hardware_type_; }
   bool mem_busy() const { return mem_busy_; }
   uint16_t mem_cache(uint32_t address) const { return mem_cache_[address]; }

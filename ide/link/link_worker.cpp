@@ -1,0 +1,238 @@
+#include "link_worker.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "qt_datagram_socket.hpp"
+#include "qt_port_list.hpp"
+#include "qt_serial_port.hpp"
+#include "window_bridge.hpp"
+
+namespace tarn::link {
+
+namespace {
+
+bool SameEntries(const std::vector<InterfaceEntry>& a, const std::vector<InterfaceEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].kind != b[i].kind || a[i].text != b[i].text || a[i].port != b[i].port ||
+        !(a[i].device == b[i].device))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool LinkSnapshot::SameLinkState(const LinkSnapshot& o) const {
+  return com_state == o.com_state && com_port == o.com_port && selected == o.selected &&
+         link_mode == o.link_mode && hardware_type == o.hardware_type && baud == o.baud &&
+         eth_selected == o.eth_selected && serial_link_open == o.serial_link_open &&
+         SameEntries(interfaces, o.interfaces);
+}
+
+LinkAdapters MakeQtLinkAdapters() {
+  LinkAdapters a;
+  a.port = std::make_unique<QtSerialPort>();
+  a.socket = std::make_unique<QtDatagramSocket>();
+  a.clock = std::make_unique<SteadyClock>();
+  auto ports = std::make_unique<QtPortList>();
+  QtPortList* list = ports.get();
+  a.watch_path = [list](const std::string& path) { list->AddWatchedPath(path); };
+  a.ports = std::move(ports);
+  return a;
+}
+
+// Lives on the link's thread: owns adapters, bridges and the link, runs jobs and the ticks.
+class LinkWorkerCore : public QObject {
+ public:
+  LinkWorkerCore(LinkWorker& owner, std::shared_ptr<std::atomic<bool>> stopping)
+      : owner_(owner), stopping_(stopping), call_(&owner, stopping) {}
+
+  void Setup() {
+    adapters_ = owner_.factory_();
+    ui_ = std::make_unique<BridgedUi>(call_, owner_.ui_);
+    settings_ = std::make_unique<BridgedSettings>(call_, owner_.settings_);
+    link_ = std::make_unique<Link>(LinkDeps{*adapters_.port, *adapters_.socket, *adapters_.clock,
+                                            *adapters_.ports, *ui_, *settings_},
+                                   owner_.options_);
+    link_->SetModuleOutputHandler(
+        [this](std::string_view s) { output_.append(s.data(), s.size()); });
+    link_->SetSearchReplyHandler([this](const Datagram& d) {
+      if (auto dev = ParseSearchReply(d.data.data(), d.data.size()))
+        call_.Tell([owner = &owner_, dev = *dev] { emit owner->searchReply(dev); });
+    });
+    timer_ = new QTimer(this);
+    timer_->setInterval(100);
+    connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_->start();
+  }
+
+  void RunJob(const std::function<void(Link&)>& job, const std::function<void()>& done) {
+    if (!*stopping_ && link_) job(*link_);
+    Send(true, done);
+  }
+
+  // Between jobs: module output, UDP hold, device watch.
+  void Tick() {
+    if (*stopping_ || !link_) return;
+    link_->PollModuleOutput();
+    link_->UdpTimerTick();
+    if (adapters_.ports->PollDeviceChange()) {
+      link_->PortCheck();
+      link_->RefreshPorts();
+    }
+    LinkSnapshot s = Take();
+    if (!output_.isEmpty() || !s.SameLinkState(last_)) Send(false, {});
+  }
+
+  void WatchPath(const std::string& path) {
+    if (adapters_.watch_path) adapters_.watch_path(path);
+  }
+
+  void Shutdown() {
+    delete timer_;
+    timer_ = nullptr;
+    link_.reset();
+    settings_.reset();
+    ui_.reset();
+    adapters_ = LinkAdapters{};
+    QThread::currentThread()->quit();
+  }
+
+ private:
+  LinkSnapshot Take() const {
+    LinkSnapshot s;
+    s.com_state = link_->com_state();
+    s.com_port = link_->com_port();
+    s.interfaces = link_->eth_list();
+    s.selected = link_->selected_entry();
+    s.link_mode = link_->link_mode();
+    s.hardware_type = link_->hardware_type();
+    s.baud = link_->baud();
+    s.eth_selected = link_->eth_device().has_value();
+    s.serial_link_open = link_->IsSerialLinkOpen();
+    return s;
+  }
+
+  void Send(bool job_done, const std::function<void()>& done) {
+    LinkSnapshot s = link_ ? Take() : last_;
+    last_ = s;
+    QByteArray out = output_;
+    output_.clear();
+    call_.Tell(
+        [owner = &owner_, s, job_done, done, out] { owner->Deliver(s, job_done, done, out); });
+  }
+
+  LinkWorker& owner_;
+  std::shared_ptr<std::atomic<bool>> stopping_;
+  WindowCall call_;
+  LinkAdapters adapters_;
+  std::unique_ptr<BridgedUi> ui_;
+  std::unique_ptr<BridgedSettings> settings_;
+  std::unique_ptr<Link> link_;
+  QTimer* timer_ = nullptr;
+  QByteArray output_;
+  LinkSnapshot last_;
+};
+
+LinkWorker::LinkWorker(LinkUi& ui, LinkSettingsStore& settings, LinkOptions options,
+                       LinkAdapterFactory factory, QObject* parent)
+    : QObject(parent),
+      ui_(ui),
+      settings_(settings),
+      options_(options),
+      factory_(std::move(factory)),
+      stopping_(std::make_shared<std::atomic<bool>>(false)) {
+  qRegisterMetaType<LinkSnapshot>();
+  qRegisterMetaType<TEthDevice>();
+}
+
+LinkWorker::~LinkWorker() {
+  Stop();
+}
+
+void LinkWorker::Start(bool init_link) {
+  if (thread_) return;
+  *stopping_ = false;
+  thread_ = new QThread;
+  thread_->setObjectName("link");
+  core_ = new LinkWorkerCore(*this, stopping_);
+  core_->moveToThread(thread_);
+  thread_->start();
+  QMetaObject::invokeMethod(
+      core_, [core = core_] { core->Setup(); }, Qt::QueuedConnection);
+  if (init_link) Post([](Link& link) { link.InitLink(); });
+}
+
+void LinkWorker::Stop() {
+  if (!thread_) return;
+  *stopping_ = true;
+  QMetaObject::invokeMethod(
+      core_, [core = core_] { core->Shutdown(); }, Qt::QueuedConnection);
+  thread_->wait();
+  delete core_;
+  core_ = nullptr;
+  delete thread_;
+  thread_ = nullptr;
+  pending_ = 0;
+  snapshot_.busy = false;
+}
+
+void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done) {
+  if (!thread_ || *stopping_) return;
+  ++pending_;
+  snapshot_.busy = true;
+  QMetaObject::invokeMethod(
+      core_,
+      [core = core_, job = std::move(job), done = std::move(done)] { core->RunJob(job, done); },
+      Qt::QueuedConnection);
+}
+
+void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
+                         const std::function<void()>& done, const QByteArray& output) {
+  if (job_done && pending_ > 0) --pending_;
+  snapshot_ = snapshot;
+  snapshot_.busy = pending_ > 0;
+  emit stateChanged(snapshot_);
+  if (done) done();
+  if (!output.isEmpty()) emit moduleOutput(output);
+}
+
+bool LinkWorker::WaitIdle(int timeout_ms) {
+  QElapsedTimer t;
+  t.start();
+  while (pending_ > 0) {
+    if (t.elapsed() > timeout_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void LinkWorker::SetLanguage(Language lang) {
+  Post([lang](Link& link) { link.SetLanguage(lang); });
+}
+
+void LinkWorker::ChooseInterface(size_t index) {
+  Post([index](Link& link) { link.ChooseInterface(index); });
+}
+
+void LinkWorker::ChooseTypedPort(const std::string& path) {
+  LinkWorkerCore* core = core_;
+  Post([core, path](Link& link) {
+    core->WatchPath(path);
+    link.RefreshPorts();
+    link.SetComm(path);
+  });
+}
+
+void LinkWorker::ToggleCOM() {
+  Post([](Link& link) { link.ToggleCOM(); });
+}
+
+void LinkWorker::RefreshPorts() {
+  Post([](Link& link) { link.RefreshPorts(); });
+}
+
+}  // namespace tarn::link

@@ -1,0 +1,137 @@
+// The link's own thread. One LinkWorker (created on the window thread) starts a thread that owns
+// the serial port, the datagram socket, the port list, the clock and the Link, and runs jobs on
+// it one at a time. Between jobs that thread polls the module's output every 100 ms, ticks the
+// UDP hold timer and watches for devices that come or go (a change re-checks the port).
+//
+// Job API (for every user of the link, the debugger included):
+//   worker.Post([](Link& link) { ... }, [] { ... });          // no result
+//   worker.Run([](Link& link) { return link.GetParam(0); },   // with a result
+//              [](int version) { ... });
+// The job runs on the link's thread after every job posted before it and may block on the
+// port as long as it needs. The second function then runs on the window thread. Jobs must not
+// touch widgets; what the link shows or asks goes through the LinkUi given here, which is
+// called on the window thread (a box or a question holds the job until it is answered; the
+// progress bar is updated without waiting). After every job the window gets, in this order:
+// the state snapshot (stateChanged), the job's result, and the module output that arrived
+// during the job (moduleOutput). The window never waits for the worker.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "link.hpp"
+
+namespace tarn::link {
+
+// What the window's enable rules and the interface combo need of the link's state.
+struct LinkSnapshot {
+  int com_state = 0;
+  std::optional<std::string> com_port;
+  std::vector<InterfaceEntry> interfaces;
+  int selected = -1;  // entry of `interfaces` in use, -1 none
+  int link_mode = 0;
+  int hardware_type = 0;
+  int baud = 115200;
+  bool eth_selected = false;
+  bool serial_link_open = false;  // Link::IsSerialLinkOpen
+  bool busy = false;              // jobs wait or run
+
+  bool SameLinkState(const LinkSnapshot& o) const;
+};
+
+// The adapters the worker's link talks through; the factory runs on the link's thread.
+struct LinkAdapters {
+  std::unique_ptr<SerialPort> port;
+  std::unique_ptr<DatagramSocket> socket;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<PortList> ports;
+  // Makes the port list watch a typed path (pseudo-terminals are not listed by the system).
+  std::function<void(const std::string&)> watch_path;
+};
+using LinkAdapterFactory = std::function<LinkAdapters()>;
+
+// Qt SerialPort, Qt Network, the steady clock and the system's port list.
+LinkAdapters MakeQtLinkAdapters();
+
+class LinkWorkerCore;
+
+class LinkWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  // `ui` and `settings` are used on the window thread only and must outlive the worker.
+  LinkWorker(LinkUi& ui, LinkSettingsStore& settings, LinkOptions options = {},
+             LinkAdapterFactory factory = MakeQtLinkAdapters, QObject* parent = nullptr);
+  ~LinkWorker() override;
+
+  // Starts the thread, creates adapters and link and runs InitLink as the first job.
+  void Start(bool init_link = true);
+  // Skips the jobs not yet started, answers a pending question with No / Cancel, waits for the
+  // running job and ends the thread. Also done by the destructor.
+  void Stop();
+
+  void Post(std::function<void(Link&)> job, std::function<void()> done = {});
+
+  template <typename Job, typename Done>
+  void Run(Job job, Done done) {
+    using R = std::invoke_result_t<Job&, Link&>;
+    auto result = std::make_shared<std::optional<R>>();
+    Post([job = std::move(job), result](Link& l) mutable { result->emplace(job(l)); },
+         [done = std::move(done), result]() mutable {
+           if (*result) done(std::move(**result));
+         });
+  }
+
+  // True while a job waits or runs (link actions are disabled meanwhile).
+  bool busy() const { return pending_ > 0; }
+  const LinkSnapshot& snapshot() const { return snapshot_; }
+  // Runs the window's event loop until no job waits or runs; false on time-out. For tests and
+  // for closing down, never for ordinary window code.
+  bool WaitIdle(int timeout_ms);
+  QThread* thread() const { return thread_; }
+
+  // ---- common jobs
+  void SetLanguage(Language lang);
+  // The interface combo's choice by entry index.
+  void ChooseInterface(size_t index);
+  // A port path typed into the interface combo: watched, listed and chosen.
+  void ChooseTypedPort(const std::string& path);
+  void ToggleCOM();
+  void RefreshPorts();
+
+ signals:
+  void stateChanged(const tarn::link::LinkSnapshot& snapshot);
+  // What the module wrote outside a reply (NUL bytes included).
+  void moduleOutput(const QByteArray& bytes);
+  // A search reply of an Ethernet unit.
+  void searchReply(const tarn::link::TEthDevice& device);
+
+ private:
+  friend class LinkWorkerCore;
+  void Deliver(const LinkSnapshot& snapshot, bool job_done, const std::function<void()>& done,
+               const QByteArray& output);
+
+  LinkUi& ui_;
+  LinkSettingsStore& settings_;
+  LinkOptions options_;
+  LinkAdapterFactory factory_;
+  QThread* thread_ = nullptr;
+  LinkWorkerCore* core_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> stopping_;
+  int pending_ = 0;
+  LinkSnapshot snapshot_;
+};
+
+}  // namespace tarn::link
+
+Q_DECLARE_METATYPE(tarn::link::LinkSnapshot)
+Q_DECLARE_METATYPE(tarn::link::TEthDevice)

@@ -1,0 +1,196 @@
+// The link worker on its own thread with the real Qt adapters, against the module simulator
+// over its pseudo-terminal: jobs in order, what reaches the window thread and when, questions
+// that hold a job, the module-output poll and the device watch.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <filesystem>
+#include <unistd.h>
+
+#include "link_worker.hpp"
+#include "memory_settings_store.hpp"
+#include "recording_ui.hpp"
+#include "sim_transports.hpp"
+
+using namespace tarn::link;
+using namespace tarn::sim;
+
+namespace {
+
+// Records what the link shows, and on which thread; `events` keeps the order of deliveries.
+class ThreadUi : public RecordingUi {
+ public:
+  void ShowMessage(BoxKind kind, const std::string& key, const std::string& text) override {
+    threads.push_back(QThread::currentThread());
+    events.push_back("box " + key);
+    RecordingUi::ShowMessage(kind, key, text);
+  }
+  bool AskYesNo(BoxKind kind, const std::string& key, const std::string& text) override {
+    threads.push_back(QThread::currentThread());
+    events.push_back("ask " + key);
+    return RecordingUi::AskYesNo(kind, key, text);
+  }
+  std::vector<QThread*> threads;
+  std::vector<std::string> events;
+};
+
+bool WaitFor(const std::function<bool()>& cond, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+ModuleConfig InterpreterRunning() {
+  ModuleConfig c;
+  c.mode = 1;
+  return c;
+}
+
+struct WorkerBench {
+  explicit WorkerBench(ModuleConfig cfg = {}) : module(cfg), pty(module) {
+    worker = std::make_unique<LinkWorker>(ui, settings);
+    QObject::connect(worker.get(), &LinkWorker::moduleOutput, [this](const QByteArray& b) {
+      output.append(b.constData(), b.size());
+      ui.events.push_back("output");
+    });
+    QObject::connect(worker.get(), &LinkWorker::stateChanged,
+                     [this](const LinkSnapshot& s) { states.push_back(s); });
+  }
+  // Starts the worker and chooses the simulator's port by its typed path.
+  bool Open(const std::string& path) {
+    worker->Start();
+    worker->ChooseTypedPort(path);
+    return worker->WaitIdle(3000) && worker->snapshot().com_state == 2;
+  }
+
+  ModuleSim module;
+  PtyModule pty;
+  ThreadUi ui;
+  MemorySettingsStore settings;
+  std::unique_ptr<LinkWorker> worker;
+  std::string output;
+  std::vector<LinkSnapshot> states;
+};
+
+TEST(LinkWorker, JobsRunInOrderOnTheLinkThreadAndResultsReachTheWindowThread) {
+  WorkerBench b;
+  ASSERT_TRUE(b.pty.ok());
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  EXPECT_EQ(b.settings.values[kActComKey], b.pty.path());  // stored by name
+  const LinkSnapshot& s = b.worker->snapshot();
+  ASSERT_GE(s.selected, 0);
+  EXPECT_EQ(s.interfaces[s.selected].port, b.pty.path());
+  EXPECT_TRUE(s.serial_link_open);
+  EXPECT_FALSE(s.busy);
+
+  QThread* link_thread = nullptr;
+  std::vector<int> order;
+  b.worker->Run(
+      [&](Link& link) {
+        link_thread = QThread::currentThread();
+        return link.GetParam(1);
+      },
+      [&](int id) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        order.push_back(id);
+      });
+  b.worker->Run([](Link& link) { return link.GetParam(0); }, [&](int v) { order.push_back(v); });
+  EXPECT_TRUE(b.worker->busy());
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_NE(link_thread, QCoreApplication::instance()->thread());
+  EXPECT_EQ(order, (std::vector<int>{0x0201, 0x0102}));
+  EXPECT_EQ(b.module.Commands(), (std::vector<std::string>{"GP01", "GP00"}));
+}
+
+TEST(LinkWorker, QuestionsHoldTheJobUntilTheWindowAnswers) {
+  WorkerBench b(InterpreterRunning());
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  b.ui.answers = {false};  // "really reset?" No
+  bool reset = true;
+  b.worker->Run([](Link& link) { return link.ResetModule(); }, [&](bool r) { reset = r; });
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_FALSE(reset);
+  EXPECT_EQ(b.ui.Keys(), (std::vector<std::string>{"IDS_78"}));
+  ASSERT_EQ(b.ui.threads.size(), 1u);
+  EXPECT_EQ(b.ui.threads[0], QCoreApplication::instance()->thread());
+  EXPECT_TRUE(b.module.Commands().empty());
+}
+
+TEST(LinkWorker, OutputOfAJobComesAfterItsResultAndThePollDeliversTheRest) {
+  WorkerBench b;
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  b.ui.events.clear();
+  b.worker->Run(
+      [](Link& link) {
+        bool ok = link.ExecCommand("GO", 1000) == lrOk;
+        // The start line follows the reply; let it arrive while the job still runs.
+        for (int i = 0; i < 20; ++i) link.PollModuleOutput(), QThread::msleep(5);
+        return ok;
+      },
+      [&](bool ok) { b.ui.events.push_back(ok ? "done" : "failed"); });
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(WaitFor([&] { return b.output.find("#!START") != std::string::npos; }));
+  ASSERT_GE(b.ui.events.size(), 2u);
+  EXPECT_EQ(b.ui.events[0], "done");
+  EXPECT_EQ(b.ui.events[1], "output");
+
+  // Between jobs the poll hands on what the module writes, NUL bytes included.
+  b.output.clear();
+  b.pty.Inject(std::string("a\0b", 3));
+  EXPECT_TRUE(WaitFor([&] { return b.output.find(std::string("a\0b", 3)) != std::string::npos; }));
+}
+
+TEST(LinkWorker, ADeviceThatGoesAndComesBackTurnsTheStateRedAndGreen) {
+  WorkerBench b;
+  ASSERT_TRUE(b.pty.ok());
+  std::filesystem::path link_path =
+      std::filesystem::temp_directory_path() / ("tarn-worker-" + std::to_string(getpid()));
+  std::filesystem::remove(link_path);
+  std::filesystem::create_symlink(b.pty.path(), link_path);
+  ASSERT_TRUE(b.Open(link_path.string()));
+
+  std::filesystem::remove(link_path);  // unplugged
+  EXPECT_TRUE(WaitFor([&] { return b.worker->snapshot().com_state == 1; }));
+  std::filesystem::create_symlink(b.pty.path(), link_path);  // plugged in again
+  EXPECT_TRUE(WaitFor([&] { return b.worker->snapshot().com_state == 2; }));
+  int id = 0;
+  b.worker->Run([](Link& link) { return link.GetParam(1); }, [&](int v) { id = v; });
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_EQ(id, 0x0201);
+  std::filesystem::remove(link_path);
+}
+
+TEST(LinkWorker, StoppingAnswersAPendingQuestionAndSkipsWaitingJobs) {
+  WorkerBench b(InterpreterRunning());
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  bool reset = true;
+  bool second_ran = false;
+  b.worker->Run([](Link& link) { return link.ResetModule(); }, [&](bool r) { reset = r; });
+  b.worker->Post([&](Link&) { second_ran = true; });
+  QThread::msleep(100);  // the question now waits for the window, which does not answer
+  b.worker->Stop();
+  EXPECT_TRUE(reset);  // never delivered
+  EXPECT_FALSE(second_ran);
+  EXPECT_TRUE(b.ui.messages.empty());
+  EXPECT_TRUE(b.module.Commands().empty());
+}
+
+TEST(LinkWorker, TheStoredPortIsOpenedAtStartUp) {
+  WorkerBench b;
+  ASSERT_TRUE(b.pty.ok());
+  b.settings.values[kActComKey] = b.pty.path();
+  b.worker->Start();
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_EQ(b.worker->snapshot().com_state, 2);
+  ASSERT_FALSE(b.states.empty());
+  EXPECT_EQ(b.states.back().com_port, b.pty.path());
+}
+
+}  // namespace
