@@ -2,6 +2,7 @@
 #include "ide_application.hpp"
 #include "main_form.hpp"
 #include "small_dialogs.hpp"
+#include "update_signature.hpp"
 
 #include <QTimer>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   TMainForm::StartInfo start;
   start.arguments = QCoreApplication::arguments().mid(1);
   start.splash = splash;
+  start.update_url = tarn::update::BuiltInUpdateUrl();
   TMainForm main_form(std::move(start));
   if (main_form.startAborted()) {
     // Abort at the second-instance question: end before anything is opened or written.

@@ -5,6 +5,7 @@
 #include "ide_style.hpp"
 #include "ide_version.hpp"
 #include "lexer_manager.hpp"
+#include "main_form_update.hpp"
 #include "main_texts.hpp"
 #include "message_box.hpp"
 #include "small_dialogs.hpp"
@@ -66,11 +67,12 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
 
   program_folder = ProgramFolder();
   download_folder =
-      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + "/Tarnis Pro Download";
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Tarnis Pro Download";
 
   buildFrame();
   buildActions();
   buildMenus();
+  update_ = new MainUpdate(*this, start_.update_url);
   retranslate();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { ApplyLanguage(); });
@@ -389,9 +391,8 @@ void TMainForm::FormShow() {
     LoadProject(LMDStrList1.first());
   spell_comments = options_.spell_comments;
 
-  if (UpdateCheckDue(rsMainStorage.storage(), start_.now(), update_check, update_days)) {
-    // The update check itself comes with the web update.
-  }
+  if (UpdateCheckDue(rsMainStorage.storage(), start_.now(), update_check, update_days))
+    CheckForUpdate(false);
   ApplyDocumentLayout();
   if (options_.splash_short) FreeSplashForm();
   if (!settings_problem_.isEmpty()) {

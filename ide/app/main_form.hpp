@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -52,6 +53,8 @@ struct MainFormStart {
   QStringList arguments;
   QPointer<TSplashForm> splash;
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+  // The update server's control file; empty: no server (tests).
+  QUrl update_url;
 };
 
 class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
@@ -93,6 +96,9 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   // --- projects (loading a project file comes with the project support)
   void LoadProject(const QString& path);
   bool CloseProject();
+
+  // --- web update (main_form_update.cpp)
+  void CheckForUpdate(bool interactive);
 
   // --- file watch
   void Timer1Timer();
@@ -212,6 +218,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void AppHint(const QString& hint);
   QMdiSubWindow* subWindowOf(TMDIChild* child) const;
 
+  friend class MainUpdate;
+  class MainUpdate* update_ = nullptr;
   MainFormStart start_;
   IdeOptions options_;
   std::unique_ptr<SingleInstance> instance_lock_;

@@ -1,0 +1,27 @@
+#include "update_texts.hpp"
+
+namespace {
+
+const LangEntry kUpdateTexts[] = {
+    {"IDS_186", "Keine Verbindung zum Internet!", "No connection to the Internet!"},
+    {"IDS_187", "Kann Konfiguration nicht vom Update Server lesen",
+     "Cannot read configuration from Update server"},
+    {"IDS_188", "Keine neue Version auf dem Internet verfügbar",
+     "No new version available on the Internet"},
+    {"IDS_189",
+     "Eine neue Version ist auf dem Internet verfügbar. Soll der Download gestartet werden?",
+     "A new Update is available on the Internet. Start Download?"},
+    {"IDS_190", "Download %.2f  Mbytes von %.2f", "Download %.2f Mbytes of %.2f"},
+    {"IDS_201",
+     "Neue Version \"%s\" wurde in Verzeichnis \"%s kopiert.\\nBitte Applikation schließen und "
+     "Installer starten. ",
+     "New version \"%s\" has been copied to directory \"%s\".\\nPlease close Application und "
+     "start the Installer."},
+};
+
+}  // namespace
+
+const LangTable& UpdateTexts() {
+  static const LangTable table{kUpdateTexts};
+  return table;
+}

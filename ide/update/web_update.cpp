@@ -1,0 +1,307 @@
+#include "web_update.hpp"
+
+#include "update_signature.hpp"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+namespace tarn::update {
+
+TWebUpdate::TWebUpdate(QObject* parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)) {
+  manager_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+  manager_->setStrictTransportSecurityEnabled(false);
+  public_key_ = BuiltInUpdateKey();
+}
+
+TWebUpdate::~TWebUpdate() {
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+  }
+  dropPart();
+}
+
+void TWebUpdate::setProxy(const QNetworkProxy& proxy) {
+  manager_->setProxy(proxy);
+}
+
+QNetworkProxy TWebUpdate::proxy() const {
+  return manager_->proxy();
+}
+
+QString TWebUpdate::ConvertPrefix(const QString& path, const QString& download_folder) {
+  return path == QLatin1String("{APP}") ? download_folder : path;
+}
+
+bool TWebUpdate::allowed(const QUrl& url) const {
+  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+    return false;
+  return !guard_ || guard_(url);
+}
+
+QNetworkReply* TWebUpdate::get(const QUrl& url) {
+  QNetworkRequest request(url);
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  tls.setProtocol(QSsl::TlsV1_2OrLater);
+  if (!ca_certificates_.isEmpty()) tls.setCaCertificates(ca_certificates_);
+  request.setSslConfiguration(tls);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(5);
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("TarnisProUpdate/1"));
+  request.setTransferTimeout(timeout_ms_);
+  QNetworkReply* reply = manager_->get(request);
+  connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
+    // Only to another https address that the guard accepts.
+    if (allowed(target))
+      emit reply->redirectAllowed();
+    else
+      reply->abort();
+  });
+  reply_ = reply;
+  return reply;
+}
+
+int TWebUpdate::statusOf(QNetworkReply* reply) const {
+  switch (reply->error()) {
+    case QNetworkReply::NoError: {
+      const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      return http == 200 ? 0 : kStatusBadControl;
+    }
+    case QNetworkReply::OperationCanceledError:
+      return aborting_ ? kStatusCancelled : kStatusNoConnection;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: return kStatusNoConnection;
+    default:
+      // A server that fails the certificate check, answers with an error or redirects
+      // somewhere unsafe: what it serves is not used.
+      return kStatusBadControl;
+  }
+}
+
+// ---- the check: control file, then its signature
+
+void TWebUpdate::checkNewVersion() {
+  if (busy()) return;
+  aborting_ = false;
+  control_.reset();
+  control_body_.clear();
+  if (control_url_.isEmpty() || !control_url_.isValid()) {
+    checkFailed(kStatusNoConnection, QStringLiteral("no update address"));
+    return;
+  }
+  if (!allowed(control_url_)) {
+    checkFailed(kStatusBadControl, QStringLiteral("the update address is not an https address"));
+    return;
+  }
+  fetchSmall(control_url_, kMaxControlSize, &TWebUpdate::controlArrived);
+}
+
+void TWebUpdate::fetchSmall(const QUrl& url, qint64 limit, SmallDone done) {
+  small_body_.clear();
+  small_limit_ = limit;
+  small_done_ = done;
+  QNetworkReply* reply = get(url);
+  connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    small_body_ += reply->readAll();
+    if (small_body_.size() > small_limit_) {
+      reply->disconnect(this);
+      reply->abort();
+      reply->deleteLater();
+      reply_.clear();
+      checkFailed(kStatusBadControl, QStringLiteral("the server sent too much"));
+    }
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    reply->deleteLater();
+    reply_.clear();
+    if (reply->isOpen()) small_body_ += reply->readAll();
+    const int code = statusOf(reply);
+    if (code != 0) {
+      checkFailed(code, reply->errorString());
+      return;
+    }
+    if (small_body_.size() > small_limit_) {
+      checkFailed(kStatusBadControl, QStringLiteral("the server sent too much"));
+      return;
+    }
+    (this->*small_done_)(small_body_);
+  });
+}
+
+void TWebUpdate::controlArrived(const QByteArray& body) {
+  control_body_ = body;
+  QUrl signature_url = control_url_;
+  signature_url.setPath(control_url_.path() + QStringLiteral(".sig"));
+  fetchSmall(signature_url, kMaxSignatureSize, &TWebUpdate::signatureArrived);
+}
+
+void TWebUpdate::signatureArrived(const QByteArray& body) {
+  if (!VerifyEd25519(public_key_, control_body_, body)) {
+    checkFailed(kStatusBadControl, QStringLiteral("the control file's signature is not valid"));
+    return;
+  }
+  QString error;
+  auto control = ParseUpdateControl(control_body_, &error);
+  if (!control) {
+    checkFailed(kStatusBadControl, error);
+    return;
+  }
+  control_ = std::move(control);
+  emit newVersionChecked(CompareVersions(control_->version, current_version_) > 0);
+}
+
+void TWebUpdate::checkFailed(int code, const QString& text) {
+  control_.reset();
+  emit status(code, text);
+  emit newVersionChecked(false);
+}
+
+// ---- the update step: the files one after the other
+
+void TWebUpdate::startUpdate() {
+  if (busy() || !control_) return;
+  aborting_ = false;
+  if (download_folder_.isEmpty() || QDir::isRelativePath(download_folder_) ||
+      !QDir().mkpath(download_folder_)) {
+    emit status(kStatusBadControl, QStringLiteral("no usable download folder"));
+    emit updateFinished(false);
+    return;
+  }
+  file_index_ = 0;
+  downloadNext();
+}
+
+QUrl TWebUpdate::fileUrl(const QString& name) const {
+  QUrl url = control_url_;
+  QString path = url.path();
+  path.truncate(path.lastIndexOf(QLatin1Char('/')) + 1);
+  url.setPath(path + name);
+  url.setQuery(QString());
+  url.setFragment(QString());
+  return url;
+}
+
+void TWebUpdate::downloadNext() {
+  if (file_index_ >= control_->files.size()) {
+    emit updateFinished(true);
+    return;
+  }
+  const UpdateFile& file = control_->files[file_index_];
+  emit beforeFileDownload(file.name);
+  const QString part_path = QDir(download_folder_).filePath(file.name + QStringLiteral(".part"));
+  part_ = std::make_unique<QFile>(part_path);
+  if (!part_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    part_.reset();
+    downloadFailed(kStatusBadControl, QStringLiteral("cannot write %1").arg(part_path));
+    return;
+  }
+  written_ = 0;
+  const QUrl url = fileUrl(file.name);
+  if (!allowed(url)) {
+    downloadFailed(kStatusBadControl, QStringLiteral("address refused"));
+    return;
+  }
+  QNetworkReply* reply = get(url);
+  connect(reply, &QNetworkReply::readyRead, this, &TWebUpdate::fileChunk);
+  connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+    if (control_ && file_index_ < control_->files.size())
+      emit fileProgress(control_->files[file_index_].name, done, total > 0 ? total : -1);
+  });
+  connect(reply, &QNetworkReply::finished, this, &TWebUpdate::fileDone);
+}
+
+void TWebUpdate::fileChunk() {
+  if (!reply_ || !part_) return;
+  const QByteArray chunk = reply_->readAll();
+  const UpdateFile& file = control_->files[file_index_];
+  written_ += chunk.size();
+  if (written_ > file.size || part_->write(chunk) != chunk.size()) {
+    QNetworkReply* reply = reply_;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    reply_.clear();
+    downloadFailed(kStatusBadControl,
+                   written_ > file.size
+                       ? QStringLiteral("%1 is larger than announced").arg(file.name)
+                       : part_->errorString());
+  }
+}
+
+void TWebUpdate::fileDone() {
+  QNetworkReply* reply = reply_;
+  if (reply == nullptr) return;
+  fileChunk();
+  if (!reply_) return;  // refused while reading the rest
+  reply->deleteLater();
+  reply_.clear();
+  const int code = statusOf(reply);
+  if (code != 0) {
+    downloadFailed(code, reply->errorString());
+    return;
+  }
+  const UpdateFile& file = control_->files[file_index_];
+  part_->close();
+  // The bytes on disk are what counts: size and digest are taken from the written file.
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  bool sound = part_->open(QIODevice::ReadOnly) && part_->size() == file.size &&
+               hash.addData(part_.get()) && hash.result() == file.sha256;
+  part_->close();
+  if (!sound) {
+    downloadFailed(kStatusBadControl,
+                   QStringLiteral("%1 does not match the control file").arg(file.name));
+    return;
+  }
+  const QString target = QDir(download_folder_).filePath(file.name);
+  QFile::remove(target);
+  if (!part_->rename(target)) {
+    downloadFailed(kStatusBadControl, QStringLiteral("cannot write %1").arg(target));
+    return;
+  }
+  part_.reset();
+  emit fileDownloaded(target);
+  ++file_index_;
+  downloadNext();
+}
+
+void TWebUpdate::dropPart() {
+  if (!part_) return;
+  part_->close();
+  part_->remove();
+  part_.reset();
+}
+
+void TWebUpdate::downloadFailed(int code, const QString& text) {
+  dropPart();
+  emit status(code, text);
+  emit updateFinished(false);
+}
+
+void TWebUpdate::abort() {
+  if (!reply_) return;
+  aborting_ = true;
+  reply_->abort();  // finishes the reply with OperationCanceledError: status 14
+}
+
+}  // namespace tarn::update

@@ -1,0 +1,124 @@
+// The main window's update check: the start-up schedule runs it without asking, the action asks;
+// each failure is told once. The server address is a closed port on 127.0.0.1: nothing leaves
+// the machine.
+#include "active_language.hpp"
+#include "ide_application.hpp"
+#include "main_form.hpp"
+#include "main_form_update.hpp"
+#include "message_box.hpp"
+#include "update_check.hpp"
+#include "update_texts.hpp"
+#include "web_update.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QHostAddress>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// An https address on 127.0.0.1 where nobody listens.
+QUrl closedLoopbackUrl() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return QUrl(QStringLiteral("https://127.0.0.1:%1/webupdate/tarnis.INF").arg(port));
+}
+
+}  // namespace
+
+class MainUpdateTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+  QDateTime now_ = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+
+  std::unique_ptr<TMainForm> start(const QDateTime& now) {
+    TMainForm::StartInfo info;
+    info.now = [now] { return now; };
+    info.update_url = closedLoopbackUrl();
+    auto form = std::make_unique<TMainForm>(info);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+  QStringList texts() const {
+    QStringList out;
+    for (const MessageBoxRequest& r : answer_->requests()) out << r.text;
+    return out;
+  }
+  static bool idle(TMainForm& form) { return !form.findChild<MainUpdate*>()->check().running(); }
+
+ private slots:
+  void init() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(mrOk);
+  }
+  void cleanup() { answer_.reset(); }
+
+  void downloadFolderIsInTheDocuments() {
+    auto form = start(now_);
+    QCOMPARE(form->download_folder,
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                 "/Tarnis Pro Download");
+    QCOMPARE(form->findChild<MainUpdate*>()->web().downloadFolder(), form->download_folder);
+    form->close();
+  }
+
+  void scheduleChecksOnlyWhenDue() {
+    {
+      auto form = start(now_);  // the first start only stores its time
+      QVERIFY(idle(*form));
+      form->close();
+    }
+    {
+      auto form = start(now_.addSecs(23 * 3600));
+      QVERIFY(idle(*form));
+      form->close();
+    }
+    QVERIFY(texts().isEmpty());
+    auto form = start(now_.addDays(1));
+    QVERIFY(!idle(*form));
+    QTRY_VERIFY_WITH_TIMEOUT(idle(*form), 20000);
+    // Not interactive, yet a failed connection is told, once.
+    QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
+    form->close();
+  }
+
+  void actionAsksAndTellsOneFailure() {
+    auto form = start(now_);
+    auto* action = form->findChild<QAction*>("CheckUpdate1");
+    QVERIFY(action != nullptr);
+    QVERIFY(action->isEnabled());
+    QCOMPARE(action->text(), QStringLiteral("Check for Update"));
+    action->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(idle(*form), 20000);
+    QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    QCOMPARE(action->text(), QStringLiteral("Nach Update suchen"));
+    form->close();
+  }
+
+  void withoutServerNothingIsAsked() {
+    TMainForm form;  // no address: every check reports no connection without any transfer
+    form.CheckForUpdate(true);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(form), 5000);
+    QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
+  }
+};
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  MainUpdateTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_update_test.moc"
