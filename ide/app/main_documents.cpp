@@ -2,6 +2,7 @@
 // File actions, the recent lists and what the editor windows ask of their host.
 #include "active_language.hpp"
 #include "file_dialogs.hpp"
+#include "lexer_format_properties.hpp"
 #include "lexer_manager.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
@@ -9,6 +10,7 @@
 #include "tarn_lexer.hpp"
 #include "trs_exception.hpp"
 #include "tokenizer.hpp"
+#include "editor_control.hpp"
 #include "tmdi_child.hpp"
 #include "trs_widget_saver.hpp"
 #include "untitled_name.hpp"
@@ -250,6 +252,24 @@ std::optional<tarn::editor::TokenList> TMainForm::tokenize(const QString& file_n
 
 // ---- the main window's saved properties
 
+namespace {
+
+// The entries of the main window's saver in their stored order; the ones without a counterpart
+// here (terminal width, the message list's columns, the project tree's height and the formats'
+// border and flag properties) are left out, so their keys are neither read nor deleted.
+QStringList mainSaverEntries() {
+  QStringList entries = {QStringLiteral("LMDStrList1.Items"), QStringLiteral("Panel1.Height"),
+                         QStringLiteral("siLangDispatcher1.ActiveLanguage")};
+  for (const char* lexer : {"SyntAnal1", "SyntAnal7"})
+    for (const QString& name : tarn::syntax::formatPropertyNames())
+      entries << QLatin1String(lexer) + QStringLiteral(".Formats.") + name;
+  entries << QStringLiteral("Panel3.Width") << QStringLiteral("dxBarMRUListItem1.Items")
+          << QStringLiteral("dxBarMRUListItem2.Items");
+  return entries;
+}
+
+}  // namespace
+
 void TMainForm::loadMainSettings() {
   if (rsMainPropSaver == nullptr) {
     rsMainPropSaver =
@@ -265,6 +285,11 @@ void TMainForm::loadMainSettings() {
     r.addInteger(
         "Panel1.Height", [this] { return Panel1->height(); },
         [this](int v) { resizeDocks({Panel1}, {v}, Qt::Vertical); });
+    // The formats of both languages (one comma-joined value per property, a value per format).
+    tarn::syntax::registerFormatProperties(r, QStringLiteral("SyntAnal1"), *lexers_,
+                                           tarn::syntax::Language::TarnBasic);
+    tarn::syntax::registerFormatProperties(r, QStringLiteral("SyntAnal7"), *lexers_,
+                                           tarn::syntax::Language::TarnC);
     r.addInteger(
         "Panel3.Width", [this] { return Panel3->width(); },
         [this](int v) { resizeDocks({Panel3}, {v}, Qt::Horizontal); });
@@ -274,7 +299,7 @@ void TMainForm::loadMainSettings() {
     r.addStringList(
         "dxBarMRUListItem2.Items", [this] { return dxBarMRUListItem2.items(); },
         [this](const QStringList& v) { dxBarMRUListItem2.setItems(v); });
-    rsMainPropSaver->saver().Properties = r.keys();
+    rsMainPropSaver->saver().Properties = mainSaverEntries();
     rsMainPropSaver->start();
   }
   try {
@@ -283,6 +308,16 @@ void TMainForm::loadMainSettings() {
     // A damaged entry counts as missing: the window keeps what it has.
   }
   rebuildRecentMenus();
+  applyLexerFormats();
+}
+
+void TMainForm::applyLexerFormats() {
+  for (TMDIChild* child : editors()) {
+    if (auto* lexer = qobject_cast<tarn::syntax::TarnLexer*>(child->SynMem1->lexer())) {
+      lexer->setFormats(lexers_->formats(lexer->definition().language));
+      child->ApplyEditorSettings();
+    }
+  }
 }
 
 void TMainForm::saveMainSettings() {

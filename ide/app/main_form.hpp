@@ -137,6 +137,9 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QsciLexer* createLexer(const QString& file_name, QObject* parent) override;
   std::optional<tarn::editor::TokenList> tokenize(const QString& file_name,
                                                   const QString& text) override;
+  TrsStorage* settingsStorage() override { return &rsMainStorage.storage(); }
+  // The lexer formats (as the settings gave them) put on every open editor window.
+  void applyLexerFormats();
 
   // The debugger the editors ask (none: the do-nothing one).
   void setDebugger(DebuggerType* debugger);

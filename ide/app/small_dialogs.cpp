@@ -260,3 +260,9 @@ void TVersionForm::setInfo(const tarn::link::VersionInfo& info) {
   LMDEdit4->setText(QString::fromStdString(info.connection));
   LMDEdit5->setText(QString::fromStdString(info.hardware));
 }
+
+void ShowHardwareInfo(const tarn::link::VersionInfo& info, QWidget* parent) {
+  TVersionForm form(parent);
+  form.setInfo(info);
+  form.exec();
+}

@@ -132,3 +132,6 @@ class TVersionForm : public TSmallDialog {
  private:
   QLabel* connection_caption_;
 };
+
+// The link's hardware information: the dialog filled with the module's texts, shown modally.
+void ShowHardwareInfo(const tarn::link::VersionInfo& info, QWidget* parent = nullptr);

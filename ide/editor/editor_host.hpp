@@ -16,6 +16,7 @@ class QAction;
 class QObject;
 class QsciLexer;
 class QWidget;
+class TrsStorage;
 
 namespace tarn::editor {
 
@@ -72,6 +73,10 @@ class EditorHost {
   // A new lexer for a file of that name, nullptr for plain text. The default makes it with the
   // default formats; the main window makes it with the formats the user set.
   virtual QsciLexer* createLexer(const QString& file_name, QObject* parent);
+
+  // The settings file the editor windows keep their control's settings in; none: the windows
+  // start with the built-in settings and save nothing.
+  virtual TrsStorage* settingsStorage() { return nullptr; }
 
   // A main-window action for the context menu by its name ("ContextHelp1", "Search1",
   // "ToVarWindow1", "ShowArray1"); nothing leaves the entry out.

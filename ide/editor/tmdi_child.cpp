@@ -5,6 +5,8 @@
 #include "lang_table.hpp"
 #include "message_box.hpp"
 #include "text_file.hpp"
+#include "trs_exception.hpp"
+#include "trs_prop_saver.hpp"
 
 #include <Qsci/qscilexer.h>
 
@@ -16,7 +18,6 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tarn::editor {
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kSymbolMargin = 1;
 constexpr int kFoldMargin = 2;
-constexpr int kGutterWidth = 34;
 constexpr int kErrorLineMarker = 4;
 constexpr int kExecutionLineMarker = 5;
 constexpr int kGutterMarkerMask = 0x0F;
@@ -35,7 +35,6 @@ constexpr int kHintDwellMs = 500;
 
 const QColor kErrorLineColour(0x00, 0x80, 0x80);      // teal
 const QColor kExecutionLineColour(0xB9, 0xD1, 0xEA);  // a light caption blue
-const QColor kGutterColour(0xF4, 0xF7, 0xFC);
 const QColor kHintBackground(0xFF, 0xFF, 0xC6);
 
 // The window's own texts. IDS_100 and up: files that cannot be read or written, the context menu.
@@ -113,14 +112,6 @@ QPixmap gutterPicture(GutterObject object) {
   return pixmap;
 }
 
-QFont editorFont() {
-  QFont font(QStringLiteral("Courier New"));
-  font.setStyleHint(QFont::TypeWriter);
-  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
-  font.setPixelSize(13);
-  return font;
-}
-
 QsciScintilla::EolMode eolModeOf(const QString& text) {
   const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
   if (at < 0 || text.at(at) == u'\n') return QsciScintilla::EolUnix;
@@ -141,6 +132,7 @@ TMDIChild::TMDIChild(EditorHost* host, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(SynMem1);
   setupControl();
+  loadEditorSettings();
   analyse_timer_ = new QTimer(this);
   analyse_timer_->setSingleShot(true);
   analyse_timer_->setInterval(kAnalyseDelayMs);
@@ -157,17 +149,11 @@ TMDIChild::~TMDIChild() = default;
 void TMDIChild::setupControl() {
   EditorControl* e = SynMem1;
   e->setUtf8(true);
-  e->setFont(editorFont());
-  e->setTabWidth(4);
+  // Font, tabs, indenting, gutter and margins come from the window's settings.
   e->setIndentationsUseTabs(true);
-  e->setAutoIndent(true);
-  e->setBackspaceUnindents(true);
-  e->setMarginWidth(0, 0);
   e->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
-  e->setMarginWidth(kSymbolMargin, kGutterWidth);
   e->setMarginMarkerMask(kSymbolMargin, kGutterMarkerMask);
   e->setMarginSensitivity(kSymbolMargin, true);
-  e->setMarginsBackgroundColor(kGutterColour);
   e->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
   for (int object = 0; object < 4; ++object)
     e->markerDefine(gutterPicture(GutterObject(object)), object);
@@ -178,6 +164,7 @@ void TMDIChild::setupControl() {
   e->indicatorDefine(QsciScintilla::SquiggleIndicator, kSpellIndicator);
   e->setIndicatorForegroundColor(Qt::red, kSpellIndicator);
   e->setCallTipsBackgroundColor(kHintBackground);
+  e->setCallTipsForegroundColor(Qt::black);
   e->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, kHintDwellMs);
   e->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -190,7 +177,37 @@ void TMDIChild::setupControl() {
           });
   connect(e, &QsciScintillaBase::SCN_CHARADDED, this, &TMDIChild::charAdded);
   connect(e, &QsciScintillaBase::SCN_DWELLSTART, this, &TMDIChild::dwellStart);
+  connect(e, &QsciScintillaBase::SCN_DWELLEND, this,
+          [this](int, int, int) { SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL); });
   connect(e, &QWidget::customContextMenuRequested, this, &TMDIChild::showContextMenu);
+}
+
+void TMDIChild::loadEditorSettings() {
+  TrsStorage* storage = host_->settingsStorage();
+  if (storage != nullptr) {
+    rsPropSaver1 = std::make_unique<TrsPropSaver>();
+    rsPropSaver1->SetStorage(storage);
+    rsPropSaver1->RootSection = QStringLiteral("MDIChild.rsPropSaver1");
+    // No placement, and an entry equal to its empty default is not stored.
+    rsPropSaver1->SetOptions(0);
+    registerEditorSettings(rsPropSaver1->Registry(), editor_settings_, [] {});
+    rsPropSaver1->Properties = editorSettingsEntries();
+    try {
+      rsPropSaver1->LoadValues();
+    } catch (const TrsException&) {
+      // A value that does not convert counts as missing: the window keeps its own.
+    }
+  }
+  ApplyEditorSettings();
+}
+
+void TMDIChild::ApplyEditorSettings() {
+  applyEditorSettings(*SynMem1, editor_settings_, SynMem1->lexer() != nullptr);
+}
+
+void TMDIChild::SaveEditorSettings() {
+  editor_settings_.replace_mode = SynMem1->overwriteMode();
+  if (rsPropSaver1) rsPropSaver1->SaveValues();
 }
 
 QString TMDIChild::GetLangText(const QString& key) const {
@@ -229,7 +246,9 @@ void TMDIChild::ApplyLexerFor(const QString& name) {
   QsciLexer* old = SynMem1->lexer();
   QsciLexer* lexer = host().createLexer(name, this);
   SynMem1->setLexer(lexer);
-  if (!lexer) SynMem1->setFont(editorFont());
+  // A new lexer sets the control's styles afresh; the insert mode stays as the user left it.
+  editor_settings_.replace_mode = SynMem1->overwriteMode();
+  ApplyEditorSettings();
   if (old && old->parent() == this) old->deleteLater();
   invalidateSyntax();
 }
@@ -470,10 +489,12 @@ std::optional<QString> TMDIChild::SynMem1GetTokenHint(int position) {
   return hint;
 }
 
-void TMDIChild::dwellStart(int position, int x, int y) {
+void TMDIChild::dwellStart(int position, int /*x*/, int /*y*/) {
   if (position < 0) return;
+  // The value is shown in the control's own hint, on the hint background colour.
   if (const auto hint = SynMem1GetTokenHint(position))
-    QToolTip::showText(SynMem1->viewport()->mapToGlobal(QPoint(x, y)), *hint, SynMem1);
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, position,
+                           hint->toUtf8().constData());
 }
 
 QMenu* TMDIChild::buildContextMenu() {

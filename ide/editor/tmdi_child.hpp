@@ -8,6 +8,7 @@
 
 #include "auto_replace.hpp"
 #include "editor_host.hpp"
+#include "editor_settings.hpp"
 #include "completion_words.hpp"
 #include "gutter_state.hpp"
 #include "source_syntax.hpp"
@@ -19,11 +20,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QMenu;
 class QTimer;
+class TrsPropSaver;
 
 namespace tarn::editor {
 
@@ -64,6 +67,12 @@ class TMDIChild : public QWidget {
   void RefreshSyntax();
   // The lexer of a new file name (after saving under another name).
   void ApplyLexerFor(const QString& file_name);
+
+  // The control's settings (loaded from the settings file when the window is made); after a
+  // change, ApplyEditorSettings puts them on the control and SaveEditorSettings writes them.
+  EditorSettings& editorSettings() { return editor_settings_; }
+  void ApplyEditorSettings();
+  void SaveEditorSettings();
 
   EditorControl* SynMem1 = nullptr;
 
@@ -120,6 +129,7 @@ class TMDIChild : public QWidget {
   void buildLists();
   void applySpellMarks();
   void setupControl();
+  void loadEditorSettings();
   void SynMem1CaretPosChanged();
   void FormClose();
   void charAdded(int ch);
@@ -135,6 +145,8 @@ class TMDIChild : public QWidget {
   EditorHost& host() const { return *host_; }
 
   EditorHost* host_;
+  EditorSettings editor_settings_;
+  std::unique_ptr<TrsPropSaver> rsPropSaver1;
   TextEncoding encoding_ = TextEncoding::CodePage;
   const syntax::Tokenizer* tokenizer_ = nullptr;
   bool loading_ = false;

@@ -46,10 +46,14 @@ class AppScreenshots : public QObject {
     LangDispatcher::instance().setActiveLanguage(language);
     QTRY_COMPARE(form.editors().size(), 2);
     form.HTMListBox2->addItem("hello.tc(12,5): Warning - example message");
+    // The TarnC tab in front.
+    form.activateEditor(form.FindEditorByCaption("hello.tc"));
+    QTRY_COMPARE(form.active_child, form.FindEditorByCaption("hello.tc"));
     QTest::qWait(200);
     save(form, name);
     // The TarnBasic tab in front.
     form.activateEditor(form.FindEditorByCaption("hello.tbas"));
+    QTRY_COMPARE(form.active_child, form.FindEditorByCaption("hello.tbas"));
     QTest::qWait(100);
     save(form, name + "_tbas");
     // The first Sub of the TarnBasic file folded.

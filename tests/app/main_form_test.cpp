@@ -10,6 +10,8 @@
 #include "editor_control.hpp"
 #include "tmdi_child.hpp"
 
+#include <Qsci/qscilexer.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -281,6 +283,38 @@ class MainFormTest : public QObject {
     QCOMPARE(form->update_days, 1);
     QCOMPARE(form->ide_style, 0);
     form->close();
+  }
+
+  void storedLexerFormatsAndEditorSettingsReachTheEditors() {
+    const QString formats = "\\MainForm.rsMainPropSaver\\SyntAnal7.Formats.";
+    {
+      IdeSettings s;
+      s.storage().WriteString(formats + "Font.Color", "\"clBlack,clRed\"");
+      s.storage().WriteString(formats + "Font.Height", "\"-16\"");  // pixels, as stored
+      s.storage().WriteInteger("\\MDIChild.rsPropSaver1\\SynMem1.TabList.AsString", 6);
+      QDir().mkpath(QFileInfo(configFile()).path());
+      QVERIFY(s.save());
+    }
+    writeFile(file("f.tc"), "int f;\n");
+    auto form = start({file("f.tc")});
+    QTRY_COMPARE(form->editors().size(), 1);
+    TMDIChild* child = form->editors().first();
+    QsciLexer* lexer = child->SynMem1->lexer();
+    QVERIFY(lexer != nullptr);
+    QCOMPARE(lexer->color(1), QColor(255, 0, 0));
+    QCOMPARE(lexer->font(0).pointSize(), 12);
+    QCOMPARE(lexer->font(2).pointSize(), 10);
+    QCOMPARE(child->SynMem1->tabWidth(), 6);
+    // Formats loaded again reach the windows already open.
+    form->applyLexerFormats();
+    QCOMPARE(child->SynMem1->lexer()->color(1), QColor(255, 0, 0));
+    QCOMPARE(child->SynMem1->tabWidth(), 6);
+    form->close();
+    // Closing writes the formats back.
+    IdeSettings s;
+    s.load();
+    QVERIFY2(s.readString(formats + "Font.Color", "").startsWith("\"clBlack,clRed,"),
+             qPrintable(s.readString(formats + "Font.Color", "")));
   }
 
   void exceptionLeavingAnEventIsShownAndTheProgramGoesOn() {

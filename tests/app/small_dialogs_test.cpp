@@ -3,6 +3,7 @@
 #include "active_language.hpp"
 #include "small_dialogs.hpp"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class SmallDialogsTest : public QObject {
@@ -124,6 +126,17 @@ class SmallDialogsTest : public QObject {
     QCOMPARE(form.LMDEdit5->text(), QString("VIRNA"));
     QVERIFY(form.LMDEdit1->isReadOnly());
     QCOMPARE(form.windowTitle(), QString("Hardware Information"));
+
+    // Shown modally by the link with the texts it read from the module.
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TVersionForm*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      shown = {dialog->LMDEdit1->text(), dialog->LMDEdit5->text(), dialog->LMDEdit4->text()};
+      dialog->okButton()->click();
+    });
+    ShowHardwareInfo(info);
+    QCOMPARE(shown, (QStringList{"1.1", "VIRNA", "Serial"}));
   }
 };
 

@@ -417,6 +417,15 @@ class TMDIChildTest : public QObject {
     QVERIFY(!child->SynMem1GetTokenHint(y));
     QCOMPARE(d.hint_requests, (QStringList{"x@1:0", "y@1:4"}));
     QCOMPARE(child->last_hint_text, QStringLiteral("y"));
+
+    // Resting the mouse on a value shows it in the control's own hint, until the mouse moves.
+    EditorControl* e = child->SynMem1;
+    d.hint_requests.clear();
+    emit e->SCN_DWELLSTART(child->offsetToPosition(0) + 4, 10, 10);  // "x" of the first line
+    QCOMPARE(d.hint_requests, QStringList{"x@0:4"});
+    QVERIFY(e->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0);
+    emit e->SCN_DWELLEND(0, 0, 0);
+    QVERIFY(e->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) == 0);
   }
 
   void wordListsFollowLanguageAndCpu() {

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <cmath>
+
 namespace tarn::syntax {
 
 QString editorFontFamily() {
@@ -14,11 +16,19 @@ QString editorFontFamily() {
   return family;
 }
 
+int pointsFromPixels(int pixels) {
+  return static_cast<int>(std::lround(pixels * 72.0 / 96));
+}
+
+int pixelsFromPoints(double points) {
+  return static_cast<int>(std::lround(points * 96 / 72));
+}
+
 LexerFormats defaultFormats(Language language) {
   const QPalette palette = QGuiApplication::palette();
   const QColor window_text = palette.color(QPalette::WindowText);
   QFont base(editorFontFamily());
-  base.setPixelSize(13);
+  base.setPointSize(kDefaultFontPoints);
   base.setStyleHint(QFont::TypeWriter);
 
   auto make = [&](int index, QColor color, bool bold, bool italic, QColor background = {}) {

@@ -20,7 +20,15 @@ struct LexerFormat {
 };
 using LexerFormats = std::array<LexerFormat, kFormatCount>;
 
-// The formats as a language starts with them: "Courier New" 13 pixels, or "DejaVu Sans Mono"
+// The size of the formats' font: 13 pixels of a 96-dpi screen, held in points because the
+// editor control sizes its styles by points (a font set by pixels would come out tiny).
+inline constexpr int kDefaultFontPoints = 10;
+
+// Points of a font height given in pixels of a 96-dpi screen, and back.
+int pointsFromPixels(int pixels);
+int pixelsFromPoints(double points);
+
+// The formats as a language starts with them: "Courier New" 10 points, or "DejaVu Sans Mono"
 // where that font is missing.
 LexerFormats defaultFormats(Language language);
 

@@ -2,6 +2,7 @@
 
 #include "trs_prop_registry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -42,8 +43,7 @@ int styleBits(const QFont& f) {
 }
 
 int pixelSizeOf(const QFont& f) {
-  return f.pixelSize() > 0 ? f.pixelSize()
-                           : static_cast<int>(std::lround(f.pointSizeF() * 96 / 72));
+  return f.pixelSize() > 0 ? f.pixelSize() : pixelsFromPoints(f.pointSizeF());
 }
 
 using Getter = std::function<QVariant(const LexerFormat&)>;
@@ -71,8 +71,9 @@ const std::vector<FormatProperty>& formatProperties() {
       {"Font.Height", TrsPropKind::Integer,
        [](const LexerFormat& f) { return QVariant(-pixelSizeOf(f.font)); },
        [](LexerFormat& f, const QVariant& v) {
+         // Held in points: the editor control sizes its styles by points.
          const int h = std::abs(v.toInt());
-         if (h > 0 && h < 500) f.font.setPixelSize(h);
+         if (h > 0 && h < 500) f.font.setPointSize(std::max(1, pointsFromPixels(h)));
        }},
       {"Font.Name", TrsPropKind::String,
        [](const LexerFormat& f) { return QVariant(f.font.family()); },
@@ -82,9 +83,8 @@ const std::vector<FormatProperty>& formatProperties() {
        }},
       {"Font.Size", TrsPropKind::Integer,
        [](const LexerFormat& f) {
-         return QVariant(f.font.pointSize() > 0
-                             ? f.font.pointSize()
-                             : static_cast<int>(std::lround(pixelSizeOf(f.font) * 72.0 / 96)));
+         return QVariant(f.font.pointSize() > 0 ? f.font.pointSize()
+                                                : pointsFromPixels(pixelSizeOf(f.font)));
        },
        [](LexerFormat& f, const QVariant& v) {
          const int size = v.toInt();

@@ -182,7 +182,12 @@ class TarnLexerTest : public QObject {
     storage.WriteString(key + QStringLiteral("Font.Color"),
                         QStringLiteral("\"clBlack,clRed,$00FF0000\""));
     storage.WriteString(key + QStringLiteral("Font.Style"), QStringLiteral("\"1,bold\""));
+    // A height in pixels (negative, as stored) becomes the same size in points.
+    storage.WriteString(key + QStringLiteral("Font.Height"), QStringLiteral("\"-16,-13\""));
+    storage.KeyDelete(key + QStringLiteral("Font.Size"));
     saver.LoadValues();
+    QCOMPARE(manager.formats(Language::TarnC)[kFmtDefault].font.pointSize(), 12);
+    QCOMPARE(manager.formats(Language::TarnC)[kFmtSymbol].font.pointSize(), 10);
     const LexerFormats& f = manager.formats(Language::TarnC);
     QCOMPARE(f[kFmtSymbol].color, QColor(255, 0, 0));
     QCOMPARE(f[kFmtNumber].color, QColor(0, 0, 255));
@@ -198,7 +203,11 @@ class TarnLexerTest : public QObject {
     QCOMPARE(basic[kFmtSubBackground].background, QColor(234, 255, 238));
     QCOMPARE(basic[kFmtComment].color, QColor(0, 0, 255));
     QVERIFY(basic[kFmtComment].font.bold() && basic[kFmtComment].font.italic());
-    QCOMPARE(basic[kFmtDefault].font.pixelSize(), 13);
+    // Sized by points: the editor control takes a style's size from the point size, so a font
+    // set by pixels would be drawn tiny.
+    QCOMPARE(basic[kFmtDefault].font.pointSize(), 10);
+    std::unique_ptr<TarnLexer> lexer(LexerManager().createLexer(Language::TarnBasic));
+    QCOMPARE(lexer->font(kFmtComment).pointSize(), 10);
     const QString family = editorFontFamily();
     QVERIFY(family == QStringLiteral("Courier New") ||
             family == QStringLiteral("DejaVu Sans Mono"));
