@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures and builds everything into build/.
 # With --example it then compiles the bundled example program with tarncomp and, when a display
-# is there, opens both example programs in tarnide (started in the background, never waited for).
+# is there, opens the example project (both example programs) in tarnide (started in the
+# background, never waited for).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,7 +14,7 @@ if [ "${1:-}" = "--example" ]; then
   "$build_dir"/compiler/tarncomp -lang_eng "$PWD/examples/hello.tc" && status=0 || status=$?
   echo "== exit status $status"
   ide="$build_dir"/ide/app/tarnide
-  examples=("$PWD/examples/hello.tc" "$PWD/examples/hello.tbas")
+  examples=("$PWD/examples/hello.tprj")
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     echo "== tarnide ${examples[*]} (runs on in the background)"
     setsid "$ide" "${examples[@]}" </dev/null >/dev/null 2>&1 &

@@ -6,6 +6,7 @@
 #include "ide_version.hpp"
 #include "lexer_manager.hpp"
 #include "main_form_update.hpp"
+#include "main_form_project.hpp"
 #include "main_texts.hpp"
 #include "message_box.hpp"
 #include "small_dialogs.hpp"
@@ -73,6 +74,7 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   buildActions();
   buildMenus();
   update_ = new MainUpdate(*this, start_.update_url);
+  project_menu = new ProjectMenu(this);
   retranslate();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { ApplyLanguage(); });
@@ -97,6 +99,7 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
 
 TMainForm::~TMainForm() {
   if (g_main_form == this) g_main_form = nullptr;
+  delete project_menu;  // before the project it serves
   // Editor windows go before the host they call back into.
   for (QMdiSubWindow* w : DocumentArea->subWindowList()) delete w;
 }
@@ -467,12 +470,14 @@ void TMainForm::Timer1Timer() {
 // ---- projects
 
 void TMainForm::LoadProject(const QString& path) {
-  // Reading a project file comes with the project support; until then the path is only
-  // remembered among the recent projects.
-  dxBarMRUListItem2.add(path);
-  rebuildRecentMenus();
+  project_menu->LoadProject(path);
 }
 
 bool TMainForm::CloseProject() {
-  return true;
+  return project_menu->CloseProject();
+}
+
+void TMainForm::addRecentProject(const QString& path) {
+  dxBarMRUListItem2.add(path);
+  rebuildRecentMenus();
 }

@@ -7,6 +7,7 @@
 #include "editor_host.hpp"
 #include "ide_options.hpp"
 #include "ide_settings.hpp"
+#include "project.hpp"
 #include "debugger_hooks.hpp"
 #include "recent_list.hpp"
 #include "single_instance.hpp"
@@ -93,9 +94,10 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QList<TMDIChild*> editors() const;
   void activateEditor(TMDIChild* child);
 
-  // --- projects (loading a project file comes with the project support)
+  // --- projects (main_form_project.hpp)
   void LoadProject(const QString& path);
   bool CloseProject();
+  void addRecentProject(const QString& path);
 
   // --- web update (main_form_update.cpp)
   void CheckForUpdate(bool interactive);
@@ -147,17 +149,23 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void ShowException(const QString& text);
 
   // --- state shared with the other parts
-  int prj_state = 0;
-  int prj_options = 0;
-  int prj_chip = 0;
-  QString prj_folder, prj_name, prj_path;
-  QStringList prj_files;
+  // The open project (project.hpp); the prj_ members name its state.
+  tarn::project::Project project;
+  int& prj_state = project.prj_state;
+  int& prj_options = project.prj_options;
+  int& prj_chip = project.prj_chip;
+  QString& prj_folder = project.prj_folder;
+  QString& prj_name = project.prj_name;
+  QString& prj_path = project.prj_path;
+  QStringList& prj_files = project.prj_files;
+  // The project menu, tree, dialogs and to-do window (main_form_project.hpp).
+  class ProjectMenu* project_menu = nullptr;
   bool not_transferred = false;
   TMDIChild* active_child = nullptr;
   QString program_folder;
   QString download_folder;
   QString ide_version_text;
-  int ide_version = 0;
+  int& ide_version = project.ide_version;  // also written into each project file
   int ide_style = -1;
   bool update_check = false;
   int update_days = 1;

@@ -49,6 +49,11 @@ class DebuggerHooks {
     (void)line;
     return {};
   }
+  // The project's life: closing a project closes the array windows, clears the breakpoints and
+  // forgets the symbol data.
+  virtual void CloseArrayWindows() {}
+  virtual void ClearBreakpoints() {}
+  virtual void ClearDebugInfo() {}
   virtual bool IsDebugMode() const { return false; }
   virtual bool IsHalted() const { return false; }
 };

@@ -201,7 +201,6 @@ LoadResult Project::LoadProject(const QString& path) {
   const QByteArray todo = readBytes(rsProjStorage, kTodoList);
   if (todo.size() > 30) ReadTodoStream(todo, todo_items);
 
-  host_->addRecentProject(prj_path);
   host_->projectChanged();
   for (const QString& file : prj_files) {
     if (!isSourceFile(file)) continue;

@@ -1,0 +1,251 @@
+// The main window with a project: opening the example-like project, the tree's actions, the
+// project dialogs, the to-do list, and everything back after save, close and reopen. Offscreen;
+// message boxes and file dialogs are answered.
+
+#include "active_language.hpp"
+#include "file_dialogs.hpp"
+#include "main_form.hpp"
+#include "main_form_project.hpp"
+#include "message_box.hpp"
+#include "new_project_form.hpp"
+#include "project_options_form.hpp"
+#include "project_tree.hpp"
+#include "tmdi_child.hpp"
+#include "todo_form.hpp"
+#include "todo_model.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarn::project;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList treeTexts(const TMainForm& form) {
+  QStringList out;
+  const QTreeWidget* tree = form.ProjTreeView;
+  if (tree->topLevelItemCount() == 0) return out;
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  out << root->text(0);
+  for (int i = 0; i < root->childCount(); ++i) out << root->child(i)->text(0);
+  return out;
+}
+
+}  // namespace
+
+class MainFormProjectTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+  int next_answer_ = mrYes;
+  QStringList next_files_;
+
+  std::unique_ptr<TMainForm> start(const QStringList& args = {}) {
+    TMainForm::StartInfo info;
+    info.arguments = args;
+    auto form = std::make_unique<TMainForm>(info);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+  QString file(const QString& name) const { return QDir(dir_.path()).canonicalPath() + "/" + name; }
+  const QList<MessageBoxRequest>& asked() const { return answer_->requests(); }
+  QString writeExample() {
+    writeFile(file("hello.tc"), "void main() {}\n");
+    writeFile(file("hello.tbas"), "Sub main()\nEnd Sub\n");
+    writeFile(file("hello.tprj"),
+              "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n"
+              "<PrjName value=\"hello\"/>\n<PrjOptions value=\"16\"/>\n<PrjChip value=\"1\"/>\n"
+              "<Files>\n<0 value=\"hello.tc\"/>\n<1 value=\"hello.tbas\"/>\n</Files>\n"
+              "</Proj1>\n</Projects>\n</DOCUMENT>\n");
+    return file("hello.tprj");
+  }
+
+ private slots:
+  void init() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    next_answer_ = mrYes;
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(
+        [this](const MessageBoxRequest&) { return next_answer_; });
+    next_files_.clear();
+    SetFileDialogAnswer([this](const FileDialogRequest&) { return next_files_; });
+  }
+  void cleanup() {
+    answer_.reset();
+    SetFileDialogAnswer({});
+  }
+
+  void projectArgumentOpensTreeAndFirstSource() {
+    auto form = start({writeExample()});
+    QCOMPARE(form->prj_state, 1);
+    QCOMPARE(treeTexts(*form), QStringList({"hello", "hello.tc", "hello.tbas"}));
+    QCOMPARE(form->editors().size(), 1);
+    QCOMPARE(form->editors().first()->path, file("hello.tc"));
+    QCOMPARE(form->prj_options, 16);
+    QVERIFY(form->project_menu->SavePrj1->isEnabled());
+    QVERIFY(form->dxBarMRUListItem2.items().contains(file("hello.tprj")));
+    form->close();
+  }
+
+  void menuActionsFollowTheState() {
+    auto form = start();
+    ProjectMenu* menu = form->project_menu;
+    QVERIFY(!menu->SavePrj1->isEnabled());
+    QVERIFY(!menu->AddPrj1->isEnabled());
+    QVERIFY(menu->NewProj1->isEnabled());
+    QVERIFY(menu->Todo1->isEnabled());
+    QVERIFY(menu->MoveUp1->isEnabled());
+    // New project: the name, then the file.
+    next_files_ = {file("fresh.tprj")};
+    menu->NewProject("fresh");
+    QCOMPARE(form->prj_state, 2);
+    QCOMPARE(form->prj_path, file("fresh.tprj"));
+    QVERIFY(menu->AddPrj1->isEnabled());
+    QCOMPARE(treeTexts(*form), QStringList{"fresh"});
+    // Cancelled file dialog: nothing open.
+    next_files_.clear();
+    menu->NewProject("other");
+    QCOMPARE(form->prj_state, 0);
+    QVERIFY(!menu->AddPrj1->isEnabled());
+    QVERIFY(treeTexts(*form).isEmpty());
+    QVERIFY(QFile::exists(file("fresh.tprj")));  // the modified one was saved when closed
+    form->close();
+  }
+
+  void treeActionsChangeTheProjectAndSurviveReopen() {
+    const QString path = writeExample();
+    writeFile(file("extra.asm"), "nop\n");
+    auto form = start({path});
+    ProjectMenu* menu = form->project_menu;
+    ProjectTree* tree = menu->tree();
+
+    // Add (the same file twice in another case is refused), then drop.
+    next_files_ = {file("extra.asm"), file("HELLO.TC")};
+    menu->AddPrj1Execute();
+    QCOMPARE(treeTexts(*form), QStringList({"hello", "hello.tc", "hello.tbas", "extra.asm"}));
+    QCOMPARE(asked().size(), 1);
+    QCOMPARE(form->prj_state, 2);
+    writeFile(file("dropped.tc"), "");
+    menu->FilesDropped({file("dropped.tc")});
+    QCOMPARE(form->prj_files.size(), 4);
+
+    // Add new: an existing file is overwritten only after Yes.
+    writeFile(file("new.tc"), "old text");
+    next_files_ = {file("new.tc")};
+    next_answer_ = mrNo;
+    menu->AddNewPrj1Execute();
+    QCOMPARE(form->prj_files.size(), 4);
+    next_answer_ = mrYes;
+    menu->AddNewPrj1Execute();
+    QCOMPARE(form->prj_files.size(), 5);
+    QCOMPARE(readFile(file("new.tc")), QByteArray());
+
+    // Move with Ctrl+Down and the actions.
+    tree->select(0);
+    QTest::keyClick(form->ProjTreeView, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(treeTexts(*form).mid(1, 2), QStringList({"hello.tbas", "hello.tc"}));
+    QCOMPARE(tree->selectedIndex(), 1);
+    menu->MoveUp1Execute();
+    QCOMPARE(treeTexts(*form).at(1), QString("hello.tc"));
+
+    // Remove: the root or no node does nothing.
+    tree->setContextIndex(kRootNode);
+    tree->select(kRootNode);
+    menu->DelPrj1Execute();
+    QCOMPARE(form->prj_files.size(), 5);
+    tree->setContextIndex(3);
+    menu->DelPrj1Execute();
+    QVERIFY(!treeTexts(*form).contains("dropped.tc"));
+
+    // Rename a file in place (the editor follows) and the project (No keeps the name).
+    menu->ProjTreeViewEdited(0, "main.tc");
+    QVERIFY(QFile::exists(file("main.tc")));
+    QVERIFY(form->FindEditor(file("main.tc")) != nullptr);
+    QVERIFY(form->FindEditor(file("hello.tc")) == nullptr);
+    next_answer_ = mrNo;
+    menu->ProjTreeViewEdited(kRootNode, "renamed");
+    QCOMPARE(form->prj_name, QString("hello"));
+    QCOMPARE(treeTexts(*form).first(), QString("hello"));
+    next_answer_ = mrYes;
+    menu->ProjTreeViewEdited(kRootNode, "world");
+    QCOMPARE(form->prj_name, QString("world"));
+
+    // A to-do entry.
+    menu->Todo1Execute();
+    menu->todoForm()->LMDButtonCreateClick();
+    TodoModel* model = menu->todoForm()->model();
+    model->setData(model->index(0, TodoModel::kSubject), "wire the relay", Qt::EditRole);
+    QCOMPARE(form->prj_state, 2);
+
+    menu->SavePrj1Execute();
+    QCOMPARE(form->prj_state, 1);
+    const QStringList files = form->prj_files;
+    QVERIFY(menu->CloseProject());
+    QVERIFY(treeTexts(*form).isEmpty());
+    QCOMPARE(model->rowCount(), 0);
+
+    form->LoadProject(path);
+    QCOMPARE(form->prj_name, QString("world"));
+    QCOMPARE(form->prj_files, files);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, TodoModel::kSubject).data().toString(), QString("wire the relay"));
+    form->close();
+  }
+
+  void doubleClickOpensOrReportsMissing() {
+    auto form = start({writeExample()});
+    ProjectMenu* menu = form->project_menu;
+    menu->ProjTreeViewDblClick(1);
+    QCOMPARE(form->editors().size(), 2);
+    menu->ProjTreeViewDblClick(1);  // already open: shown, not opened again
+    QCOMPARE(form->editors().size(), 2);
+    QFile::remove(file("hello.tbas"));
+    const int before = int(asked().size());
+    form->project_menu->closeProjectEditors({file("hello.tbas")});
+    menu->ProjTreeViewDblClick(1);
+    QCOMPARE(asked().size(), before + 1);
+    QVERIFY(asked().last().text.contains(file("hello.tbas")));
+    form->close();
+  }
+
+  void optionsDialogChangesTheProject() {
+    auto form = start({writeExample()});
+    ProjectMenu* menu = form->project_menu;
+    QTimer::singleShot(0, [menu] {
+      menu->prjOptForm()->SetOptions(0x5, 3);
+      menu->prjOptForm()->accept();
+    });
+    menu->OptionsPrj1Execute();
+    QCOMPARE(form->prj_options, 0x5);
+    QCOMPARE(form->prj_chip, 3);
+    QCOMPARE(form->prj_state, 2);
+    form->close();
+    // Closing saved it.
+    QVERIFY(readFile(file("hello.tprj")).contains("<PrjChip value=\"3\"/>"));
+  }
+};
+
+QTEST_MAIN(MainFormProjectTest)
+#include "main_form_project_test.moc"

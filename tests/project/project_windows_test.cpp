@@ -1,0 +1,271 @@
+// The project's windows without the main window: the project tree, the new-project dialog, the
+// project-options dialog, the library dialog and the to-do window. Offscreen; message boxes are
+// answered.
+
+#include "active_language.hpp"
+#include "library_form.hpp"
+#include "message_box.hpp"
+#include "new_project_form.hpp"
+#include "project.hpp"
+#include "project_options_form.hpp"
+#include "project_tree.hpp"
+#include "todo_form.hpp"
+#include "todo_model.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace tarn::project;
+
+namespace {
+
+void touch(const QString& path) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+}  // namespace
+
+class ProjectWindowsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString program_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    program_ = dir_.path() + "/prog/";
+    QDir().mkpath(program_ + "Libraries");
+    touch(program_ + "Libraries/IntFunc_Lib.tc");
+    touch(program_ + "Libraries/LCD_Lib.tc");
+  }
+
+  void treeFollowsTheProject() {
+    ProjectHost host;
+    Project project(&host);
+    QTreeWidget widget;
+    ProjectTree tree(&widget, project);
+    QCOMPARE(widget.topLevelItemCount(), 0);
+    project.prj_state = 1;
+    project.prj_name = "demo";
+    project.prj_path = dir_.path() + "/demo.tprj";
+    project.prj_files = {dir_.path() + "/a.tc", dir_.path() + "/sub/b.tbas"};
+    tree.refresh();
+    QCOMPARE(tree.root()->text(0), QString("demo"));
+    QCOMPARE(tree.root()->childCount(), 2);
+    QCOMPARE(tree.node(1)->text(0), QString("b.tbas"));
+    QCOMPARE(tree.node(1)->toolTip(0), dir_.path() + "/sub/b.tbas");
+    QCOMPARE(tree.root()->toolTip(0), project.prj_path);
+    QCOMPARE(tree.selectedIndex(), kRootNode);
+    tree.select(1);
+    project.prj_files.removeAt(0);
+    tree.refresh();  // the old selection no longer exists: the root
+    QCOMPARE(tree.selectedIndex(), kRootNode);
+    QTreeWidgetItem stray;
+    QCOMPARE(tree.indexOf(&stray), kNoNode);
+    QCOMPARE(tree.indexOf(nullptr), kNoNode);
+  }
+
+  void treeKeysAndDoubleClick() {
+    Project project;
+    project.prj_state = 1;
+    project.prj_name = "k";
+    project.prj_files = {"/x/a.tc", "/x/b.tc"};
+    QTreeWidget widget;
+    ProjectTree tree(&widget, project);
+    QSignalSpy moves(&tree, &ProjectTree::moveRequested);
+    QSignalSpy opens(&tree, &ProjectTree::fileActivated);
+    tree.select(1);
+    QTest::keyClick(&widget, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&widget, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(moves.count(), 2);
+    QCOMPARE(moves.at(0).at(0).toBool(), true);
+    QCOMPARE(moves.at(1).at(0).toBool(), false);
+    emit widget.itemDoubleClicked(tree.node(1), 0);
+    emit widget.itemDoubleClicked(tree.root(), 0);
+    QCOMPARE(opens.count(), 1);
+    QCOMPARE(opens.at(0).at(0).toInt(), 1);
+  }
+
+  void treeEditReportsAfterTheEditor() {
+    Project project;
+    project.prj_state = 1;
+    project.prj_name = "e";
+    project.prj_files = {"/x/a.tc"};
+    QTreeWidget widget;
+    ProjectTree tree(&widget, project);
+    QSignalSpy edits(&tree, &ProjectTree::nodeEdited);
+    tree.node(0)->setText(0, "renamed.tc");
+    QCOMPARE(edits.count(), 0);  // queued
+    QTRY_COMPARE(edits.count(), 1);
+    QCOMPARE(edits.at(0).at(0).toInt(), 0);
+    QCOMPARE(edits.at(0).at(1).toString(), QString("renamed.tc"));
+  }
+
+  void newProjectDialog() {
+    TNewProjForm form;
+    ScopedMessageBoxAnswer answer(mrOk);
+    form.setProjectName("");
+    form.BitBtn1Click();
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(answer.requests().size(), 1);
+    QCOMPARE(answer.requests().at(0).text, form.GetLangText("IDS_0"));
+    form.setProjectName("../evil");
+    form.BitBtn1Click();
+    QCOMPARE(answer.requests().size(), 2);
+    QCOMPARE(form.result(), 0);
+    form.setProjectName("fine");
+    form.BitBtn1Click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+  }
+
+  void optionsDialog() {
+    TrsStorage store;
+    store.WriteString("\\PrjOptionForm.rsPropSaver1\\LMDEdit1.Text", "Ada");
+    TPrjOptForm form(&store, nullptr);
+    QCOMPARE(form.LMDComboBox1->count(), 4);
+    for (int language : {kLangGerman, kLangEnglish}) {
+      LangDispatcher::instance().setActiveLanguage(language);
+      form.FormShow(0x401 | 0x2, 4);
+      QCOMPARE(form.LMDCheckListBox1->count(), 10);
+      QCOMPARE(form.LMDCheckListBox1->item(0)->text(), language == kLangGerman
+                                                           ? QString("Debug Code erzeugen")
+                                                           : QString("Create Debug Code"));
+      QCOMPARE(form.LMDComboBox1->currentIndex(), 3);
+      QCOMPARE(form.LMDEdit1->text(), QString("Ada"));
+      int options = 0;
+      int cpu = 0;
+      form.GetOptions(options, cpu);
+      QCOMPARE(options, 0x401);  // bit 1 has no entry
+      QCOMPARE(cpu, 4);
+    }
+    form.LMDCheckListBox1->item(1)->setCheckState(Qt::Checked);
+    form.LMDComboBox1->setCurrentIndex(1);
+    form.LMDMemo1->setPlainText("two\nlines");
+    form.SaveTexts();
+    int options = 0;
+    int cpu = 0;
+    form.GetOptions(options, cpu);
+    QCOMPARE(options, 0x405);
+    QCOMPARE(cpu, 2);
+    QCOMPARE(store.ReadString("\\PrjOptionForm.rsPropSaver1\\LMDMemo1.Text", ""),
+             QString("two\nlines"));
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+  }
+
+  void libraryDialog() {
+    TrsStorage settings;
+    TLibraryForm form(&settings, program_);
+    // The settings had none: the defaults, saved there.
+    QCOMPARE(LoadLibrarySelection(settings), DefaultLibrarySelection());
+    form.FormShow();
+    QCOMPARE(form.LMDCheckListBox1->count(), 5);
+    QCOMPARE(form.LMDCheckListBox1->item(1)->text(), QString("IntFunc_Lib.tc"));
+    QCOMPARE(form.LMDCheckListBox1->item(1)->checkState(), Qt::Checked);
+    QVERIFY(form.entryEnabled(1));   // exists
+    QVERIFY(!form.entryEnabled(0));  // DCF_Lib.tc is missing: greyed
+    QVERIFY(!form.LMDButton3->isEnabled());
+    QVERIFY(!form.LMDButton5->isEnabled());
+
+    // Selecting puts the name into the edit: no insert of a name already listed.
+    form.LMDCheckListBox1->setCurrentRow(3);
+    QCOMPARE(form.LMDFileOpenEdit1->text(), QString("LCD_Lib.tc"));
+    QVERIFY(form.LMDButton3->isEnabled());
+    QVERIFY(!form.LMDButton5->isEnabled());
+    QVERIFY(!form.LMDButton4->isEnabled());
+    form.LMDFileOpenEdit1->setText(program_ + "Libraries/Other.tc");
+    QVERIFY(form.LMDButton5->isEnabled());
+    QVERIFY(form.LMDButton4->isEnabled());
+    touch(program_ + "Libraries/Other.tc");
+    form.LMDButton5Click();
+    QCOMPARE(form.selection().items.size(), 6);
+    QVERIFY(form.selection().items.contains("Other.tc"));  // stored bare
+    const int other = int(form.selection().items.indexOf("Other.tc"));
+    QCOMPARE(form.LMDCheckListBox1->item(other)->checkState(), Qt::Checked);
+
+    // Replace the selected entry.
+    form.LMDCheckListBox1->setCurrentRow(0);
+    form.LMDFileOpenEdit1->setText("Zeta.tc");
+    form.LMDButton4Click();
+    QVERIFY(!form.selection().items.contains("DCF_Lib.tc"));
+    QCOMPARE(form.selection().items.last(), QString("Zeta.tc"));
+
+    {
+      ScopedMessageBoxAnswer no(mrNo);
+      form.LMDCheckListBox1->setCurrentRow(0);
+      form.LMDButton3Click();
+      QCOMPARE(no.requests().size(), 1);
+      QCOMPARE(no.requests().at(0).text, form.GetLangText("IDS_1"));
+      QCOMPARE(form.selection().items.size(), 6);
+    }
+    {
+      ScopedMessageBoxAnswer yes(mrYes);
+      form.LMDCheckListBox1->setCurrentRow(0);
+      form.LMDButton3Click();
+      QCOMPARE(form.selection().items.size(), 5);
+    }
+    form.LMDCheckListBox1->item(0)->setCheckState(Qt::Checked);
+    form.LMDButton1Click();
+    QCOMPARE(form.selection().flags.size(), form.selection().items.size());
+    QVERIFY(form.selection().isSelected(0));
+
+    // "Bibliothek Updaten" brings the environment's names back, not selected.
+    form.LMDSpeedButton2Click();
+    QVERIFY(form.selection().items.contains("DCF_Lib.tc"));
+    QVERIFY(!form.selection().isSelected(form.selection().items.indexOf("DCF_Lib.tc")));
+  }
+
+  void todoWindow() {
+    TodoList items;
+    int modified = 0;
+    TTodoForm form(items, nullptr, [&] { ++modified; });
+    form.LMDButtonCreateClick();
+    QCOMPARE(items.size(), size_t(1));
+    QCOMPARE(modified, 1);
+    QVERIFY(TodoDateToDate(items[0].CreationDate) == QDate::currentDate());
+    TodoModel* model = form.model();
+    QVERIFY(model->setData(model->index(0, TodoModel::kSubject), "Relay", Qt::EditRole));
+    QVERIFY(model->setData(model->index(0, TodoModel::kCompletion), 150, Qt::EditRole));
+    QCOMPARE(items[0].Completion, uint8_t(100));
+    QVERIFY(model->setData(model->index(0, TodoModel::kPriority), 3, Qt::EditRole));
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    QCOMPARE(model->index(0, TodoModel::kPriority).data().toString(), QString("Hoch"));
+    QCOMPARE(modified, 4);
+    QVERIFY(model->setData(model->index(0, TodoModel::kDone), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(items[0].Complete);
+    QVERIFY(model->index(0, TodoModel::kSubject).data(Qt::FontRole).value<QFont>().strikeOut());
+    items[0].CreationDate = 0;
+    QCOMPARE(model->index(0, TodoModel::kCreated).data().toString(), QString("None"));
+    items[0].CreationDate = TodoDateFromDate(QDate(2024, 3, 5));
+    QCOMPARE(model->index(0, TodoModel::kCreated).data().toString(), QString("05.03.2024"));
+
+    // Delete needs a selected entry.
+    form.TodoList1->clearSelection();
+    form.TodoList1->setCurrentIndex(QModelIndex());
+    form.LMDButtonDeleteClick();
+    QCOMPARE(items.size(), size_t(1));
+    form.TodoList1->selectRow(0);
+    form.LMDButtonDeleteClick();
+    QVERIFY(items.empty());
+    QCOMPARE(modified, 6);
+
+    QCOMPARE(TTodoForm::completionColor(69), TTodoForm::completionColor(0));
+    QVERIFY(TTodoForm::completionColor(70) != TTodoForm::completionColor(69));
+    QVERIFY(TTodoForm::completionColor(90) != TTodoForm::completionColor(70));
+  }
+};
+
+QTEST_MAIN(ProjectWindowsTest)
+#include "project_windows_test.moc"
