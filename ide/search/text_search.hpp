@@ -1,0 +1,56 @@
+#pragma once
+// TextSearch: one search or replacement in one text, with the dialog's options: direction,
+// the selected text as the scope, the start at the caret or at the scope's start, asking before
+// each replacement. The scope is taken when the search is set up and follows the replacements
+// made in it, so "Weitersuchen" stays inside the selection it began with.
+
+#include "search_pattern.hpp"
+#include "search_target.hpp"
+
+#include <QList>
+
+#include <functional>
+
+namespace tarn::search {
+
+enum class ReplaceAnswer { Yes, No, All, Cancel };
+
+class TextSearch {
+ public:
+  // The question before one replacement; the match is selected in the target when it is asked.
+  using AskReplace = std::function<ReplaceAnswer(const TextMatch&)>;
+
+  TextSearch() = default;
+  // Sets up a search of `pattern` in `target` with the pattern's options: the scope is the
+  // target's selection (kSelectedOnly) or the whole text; the first search starts at the
+  // scope's start (kEntireScope; its end when backward) or at the caret.
+  TextSearch(SearchPattern pattern, SearchTarget& target);
+
+  const SearchPattern& pattern() const { return pattern_; }
+
+  // The next match in the search's direction, selected in the target; false when none is left.
+  bool findNext();
+  // Every match in the scope ("Alle Suchen"), the target unchanged.
+  QList<TextMatch> findAll() const;
+  // Replaces the next match (after asking, when kPromptOnReplace is set); false when there is
+  // none or the question was answered No or Cancel.
+  bool replaceNext(const QString& replacement, const AskReplace& ask = {});
+  // Replaces every match from the start point on in the search's direction ("Alle Ersetzen"
+  // from the scope's start with kEntireScope), asking before each one when kPromptOnReplace is
+  // set (All stops asking, Cancel stops). Returns the number of replacements; one undo takes
+  // them all back.
+  int replaceAll(const QString& replacement, const AskReplace& ask = {});
+
+ private:
+  std::optional<TextMatch> nextMatch(const QString& text) const;
+  void replaceMatch(const TextMatch& match, const QString& replacement);
+
+  SearchPattern pattern_;
+  SearchTarget* target_ = nullptr;
+  bool selected_only_ = false;
+  qsizetype scope_start_ = 0;
+  qsizetype scope_end_ = 0;  // selected scope only
+  bool first_ = true;        // the next search is the first of this set-up
+};
+
+}  // namespace tarn::search
