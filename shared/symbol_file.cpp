@@ -107,6 +107,8 @@ bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::st
     if (!file.chunk(tag, payload)) return fail(error, "record length out of range");
     switch (tag) {
       case SYM_FILES: {
+        out.has_files = true;
+        out.files.clear();  // a later record replaces an earlier one
         std::string name;
         while (payload.left() > 0) {
           if (!payload.cstr(name)) return fail(error, "file name not terminated");
@@ -116,6 +118,7 @@ bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::st
       }
       case SYM_LINES: {
         out.has_lines = true;
+        out.lines.clear();
         if (payload.left() % SYM_LINE_ENTRY_SIZE != 0)
           return fail(error, "line table length not a multiple of 6");
         while (payload.left() > 0) {
@@ -132,6 +135,7 @@ bool read_symbol_file(const uint8_t* data, size_t len, symbol_file& out, std::st
         break;
       }
       case SYM_SCOPES: {
+        out.scopes.clear();
         while (payload.left() > 0) {
           uint16_t inner = 0;
           byte_reader scope(nullptr, 0);

@@ -52,6 +52,7 @@ struct TSymScope {
 };
 
 struct symbol_file {
+  bool has_files = false;          // a SYM_FILES record was present
   bool has_lines = false;          // a SYM_LINES record was present
   std::vector<std::string> files;  // source file names in file-index order
   std::vector<TLineEntry> lines;   // line table in code order
