@@ -142,6 +142,11 @@ std::vector<Emission> ModuleSim::OnSerialBytes(const uint8_t* data, size_t count
 
 std::vector<Emission> ModuleSim::Respond(const std::string& raw, const std::string& cmd) {
   if (cmd == "#!WAIT") {  // the debugger's stop request: no echo, a status line
+    if (script_) {
+      std::string line = script_->Wait(run_state_);
+      if (line.empty()) return {};
+      return {{0, line}};
+    }
     if (run_state_ != "running") return {};
     run_state_ = "halted";
     return {{0, "#!BREAK 1a2:3f0\r"}};
@@ -294,7 +299,10 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
     unsigned m, flag;
     if (mode_ == 0) return {"??", "", "", 0};
     if (!Hex(cmd, 3, 2, m) || !Hex(cmd, 6, 2, flag)) return {"?I", "", "", 0};
-    if (m == 1 && !breakpoints_.empty()) {
+    if (script_) {
+      a.after =
+          script_->Go(static_cast<int>(m), static_cast<int>(flag), breakpoints_, ram_, run_state_);
+    } else if (m == 1 && !breakpoints_.empty()) {
       run_state_ = "halted";
       a.after = Fmt("#!BREAK %x:3f0", breakpoints_.front()) + "\r";
     } else if (m == 2 || m == 3) {
@@ -478,6 +486,14 @@ uint16_t ModuleSim::program_checksum() const {
 uint16_t ModuleSim::interpreter_id() const {
   std::lock_guard lock(mu_);
   return interpreter_id_;
+}
+void ModuleSim::SetScript(const ProgramScript& script) {
+  std::lock_guard lock(mu_);
+  script_.emplace(script);
+}
+int ModuleSim::script_position() const {
+  std::lock_guard lock(mu_);
+  return script_ ? script_->position() : -1;
 }
 
 }  // namespace tarn::sim

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "eth_device.hpp"
+#include "program_script.hpp"
 
 namespace tarn::sim {
 
@@ -116,6 +117,11 @@ class ModuleSim {
   int reenumerations() const;
   uint16_t program_checksum() const;
   uint16_t interpreter_id() const;
+  // Runs the user's program as this script from now on (see program_script.hpp); without one
+  // a run halts at the first breakpoint or, for a step, at address 0x10.
+  void SetScript(const ProgramScript& script);
+  // The script's current step (-1 before the first), or -1 without a script.
+  int script_position() const;
 
  private:
   struct Answer {
@@ -149,6 +155,7 @@ class ModuleSim {
   int reenumerations_ = 0;
   uint16_t program_checksum_ = 0;
   uint16_t interpreter_id_ = 0x4711;
+  std::optional<ScriptRunner> script_;
 };
 
 // The link's UDP datagram layout, for building and reading datagrams in tests.

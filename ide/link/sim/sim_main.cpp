@@ -1,10 +1,14 @@
 // The module simulator as a small program, for trying the environment by hand: it prints the
 // path of its pseudo-terminal and its UDP address and answers until its standard input ends.
 //
-//   tarn_module_sim [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N]
+//   tarn_module_sim [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N] [--script FILE]
+//
+// With --script the user's program runs as the script in FILE (see program_script.hpp).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "module_sim.hpp"
@@ -12,6 +16,7 @@
 
 int main(int argc, char** argv) {
   tarn::sim::ModuleConfig cfg;
+  std::string script_path;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--id" && i + 1 < argc) {
@@ -22,14 +27,30 @@ int main(int argc, char** argv) {
       cfg.interpreter_present = false;
     } else if (a == "--only-baud" && i + 1 < argc) {
       cfg.only_baud = std::atoi(argv[++i]);
+    } else if (a == "--script" && i + 1 < argc) {
+      script_path = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N] "
+                   "[--script FILE]\n",
                    argv[0]);
       return 2;
     }
   }
   cfg.eth.hardware_id = static_cast<uint16_t>(cfg.hardware_id);
   tarn::sim::ModuleSim module(cfg);
+  if (!script_path.empty()) {
+    std::ifstream in(script_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    tarn::sim::ProgramScript script;
+    std::string error;
+    if (!in || !tarn::sim::ParseProgramScript(text.str(), script, &error)) {
+      std::fprintf(stderr, "%s: %s\n", script_path.c_str(), in ? error.c_str() : "cannot read");
+      return 2;
+    }
+    module.SetScript(script);
+  }
   tarn::sim::PtyModule pty(module);
   tarn::sim::UdpModule udp(module);
   if (!pty.ok() || !udp.ok()) {
