@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +31,7 @@ int add(int a, int b)
 
 void main(void)
 {
-    int i;
+    int i; int buf[4];
     for (i = 0; i < 3; i++)
         count = add(count, i);
     total = count;
@@ -73,8 +75,19 @@ std::string TestProgramSource(bool basic, bool debug) {
 
 CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& tag) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(DEBUG_TEST_WORK_DIR) / tag;
+  // Test cases run as processes of their own, side by side: each compiles into its own folder,
+  // which goes again when the process ends.
+  fs::path dir = fs::path(DEBUG_TEST_WORK_DIR) / (tag + "." + std::to_string(getpid()));
   fs::create_directories(dir);
+  static std::vector<fs::path>* created = [] {
+    static std::vector<fs::path> dirs;
+    std::atexit([] {
+      std::error_code ec;
+      for (const fs::path& d : dirs) fs::remove_all(d, ec);
+    });
+    return &dirs;
+  }();
+  created->push_back(dir);
   fs::path src = dir / (basic ? "prog.tbas" : "prog.tc");
   {
     std::ofstream out(src, std::ios::binary);
