@@ -11,6 +11,7 @@
 #include "trs_exception.hpp"
 #include "tokenizer.hpp"
 #include "editor_control.hpp"
+#include "syntax_tree_view.hpp"
 #include "tmdi_child.hpp"
 #include "trs_widget_saver.hpp"
 #include "untitled_name.hpp"
@@ -22,6 +23,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -176,6 +181,7 @@ void TMainForm::clearMarkLine() {
 
 void TMainForm::setActiveChild(TMDIChild* child) {
   active_child = child;
+  SyntaxTreeView1->setEditor(child);
   FileSaveAs1->setEnabled(child != nullptr);
 }
 
@@ -184,6 +190,7 @@ void TMainForm::childOpened(TMDIChild* child) {
 }
 
 void TMainForm::childClosed(TMDIChild* child) {
+  if (SyntaxTreeView1->editor() == child) SyntaxTreeView1->setEditor(nullptr);
   if (active_child == child) setActiveChild(nullptr);
   if (mark_child == child) mark_child = nullptr;
   if (closing_) return;
@@ -255,11 +262,12 @@ std::optional<tarn::editor::TokenList> TMainForm::tokenize(const QString& file_n
 namespace {
 
 // The entries of the main window's saver in their stored order; the ones without a counterpart
-// here (terminal width, the message list's columns, the project tree's height and the formats'
+// here (terminal width, the message list's columns and the formats'
 // border and flag properties) are left out, so their keys are neither read nor deleted.
 QStringList mainSaverEntries() {
   QStringList entries = {QStringLiteral("LMDStrList1.Items"), QStringLiteral("Panel1.Height"),
-                         QStringLiteral("siLangDispatcher1.ActiveLanguage")};
+                         QStringLiteral("siLangDispatcher1.ActiveLanguage"),
+                         QStringLiteral("ProjTreeView.Height")};
   for (const char* lexer : {"SyntAnal1", "SyntAnal7"})
     for (const QString& name : tarn::syntax::formatPropertyNames())
       entries << QLatin1String(lexer) + QStringLiteral(".Formats.") + name;
@@ -290,6 +298,13 @@ void TMainForm::loadMainSettings() {
                                            tarn::syntax::Language::TarnBasic);
     tarn::syntax::registerFormatProperties(r, QStringLiteral("SyntAnal7"), *lexers_,
                                            tarn::syntax::Language::TarnC);
+    r.addInteger(
+        "ProjTreeView.Height", [this] { return ProjTreeView->height(); },
+        [this](int v) {
+          auto* split = qobject_cast<QSplitter*>(ProjTreeView->parentWidget());
+          if (split == nullptr || v <= 0) return;
+          split->setSizes({v, std::max(100, split->height() - v)});
+        });
     r.addInteger(
         "Panel3.Width", [this] { return Panel3->width(); },
         [this](int v) { resizeDocks({Panel3}, {v}, Qt::Horizontal); });

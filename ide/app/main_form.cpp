@@ -11,6 +11,7 @@
 #include "message_box.hpp"
 #include "small_dialogs.hpp"
 #include "startup_args.hpp"
+#include "syntax_tree_view.hpp"
 #include "tmdi_child.hpp"
 #include "tokenizer.hpp"
 #include "trs_widget_saver.hpp"
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -130,7 +132,14 @@ void TMainForm::buildFrame() {
   ProjTreeView->setHeaderHidden(true);
   Panel3 = new QDockWidget(this);
   Panel3->setObjectName(QStringLiteral("Panel3"));
-  Panel3->setWidget(ProjTreeView);
+  SyntaxTreeView1 = new tarn::editor::SyntaxTreeView(this);
+  SyntaxTreeView1->setObjectName(QStringLiteral("SyntaxTreeView1"));
+  auto* left = new QSplitter(Qt::Vertical, this);
+  left->setObjectName(QStringLiteral("LeftSplitter"));
+  left->addWidget(ProjTreeView);
+  left->addWidget(SyntaxTreeView1);
+  left->setSizes({400, 200});
+  Panel3->setWidget(left);
   Panel3->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::LeftDockWidgetArea, Panel3);
 

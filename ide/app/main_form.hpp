@@ -38,8 +38,9 @@ class QTreeWidget;
 class TrsWidgetSaver;
 
 namespace tarn::editor {
+class SyntaxTreeView;
 class TMDIChild;
-}
+}  // namespace tarn::editor
 namespace tarn::syntax {
 class LexerManager;
 class Tokenizer;
@@ -181,6 +182,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   IdeSettings rsMainStorage;
   QMdiArea* DocumentArea = nullptr;
   QTreeWidget* ProjTreeView = nullptr;
+  // The outline of the active editor window, below the project tree.
+  tarn::editor::SyntaxTreeView* SyntaxTreeView1 = nullptr;
   QTabWidget* BottomPages = nullptr;
   QListWidget* HTMListBox2 = nullptr;  // messages
   QListWidget* HTMListBox1 = nullptr;  // search results

@@ -8,6 +8,7 @@
 #include "main_form.hpp"
 #include "message_box.hpp"
 #include "editor_control.hpp"
+#include "syntax_tree_view.hpp"
 #include "tmdi_child.hpp"
 
 #include <Qsci/qscilexer.h>
@@ -315,6 +316,29 @@ class MainFormTest : public QObject {
     s.load();
     QVERIFY2(s.readString(formats + "Font.Color", "").startsWith("\"clBlack,clRed,"),
              qPrintable(s.readString(formats + "Font.Color", "")));
+  }
+
+  void syntaxTreeFollowsTheActiveEditor() {
+    writeFile(file("s.tbas"), "Sub Blink(n As Integer)\nEnd Sub\nSub main()\nEnd Sub\n");
+    writeFile(file("f.tc"), "int add(int a, int b)\n{\n  return a + b;\n}\n");
+    auto form = start({file("s.tbas"), file("f.tc")});
+    QTRY_COMPARE(form->editors().size(), 2);
+    auto entries = [&] {
+      QStringList out;
+      for (int i = 0; i < form->SyntaxTreeView1->topLevelItemCount(); ++i)
+        out << form->SyntaxTreeView1->topLevelItem(i)->text(0);
+      return out;
+    };
+    QCOMPARE(form->SyntaxTreeView1->editor(), form->active_child);
+    QTRY_COMPARE(entries(), QStringList{"add(int a, int b)"});
+    form->activateEditor(form->FindEditorByCaption("s.tbas"));
+    QTRY_COMPARE(entries(), (QStringList{"Blink()", "main()"}));
+    // Closing the shown editor detaches the tree; the next window takes it.
+    form->FindEditorByCaption("s.tbas")->parentWidget()->close();
+    QTRY_COMPARE(form->editors().size(), 1);
+    QCOMPARE(form->SyntaxTreeView1->editor(), form->FindEditorByCaption("f.tc"));
+    form->close();
+    QCOMPARE(form->SyntaxTreeView1->editor(), nullptr);
   }
 
   void exceptionLeavingAnEventIsShownAndTheProgramGoesOn() {
