@@ -252,7 +252,7 @@ void ProjectMenu::AddNewPrj1Execute() {
 
 void ProjectMenu::DelPrj1Execute() {
   // Only a file node that is still shown: never the root, never a node of an older tree.
-  const int index = tree_->contextIndex() >= 0 ? tree_->contextIndex() : tree_->selectedIndex();
+  const int index = tree_->contextIndex();
   if (index < 0) return;
   project().RemoveFile(index);
 }

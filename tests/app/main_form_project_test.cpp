@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -211,6 +212,37 @@ class MainFormProjectTest : public QObject {
     QCOMPARE(form->prj_files, files);
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, TodoModel::kSubject).data().toString(), QString("wire the relay"));
+    form->close();
+  }
+
+  void contextMenusByNodeKind() {
+    auto form = start({writeExample()});
+    ProjectTree* tree = form->project_menu->tree();
+    auto names = [&](const char* menu) {
+      QStringList out;
+      for (QAction* a : form->findChild<QMenu*>(menu)->actions())
+        out << (a->isSeparator() ? QString("-") : a->objectName());
+      return out;
+    };
+    QTreeWidget* view = form->ProjTreeView;
+    emit view->customContextMenuRequested(view->visualItemRect(tree->node(1)).center());
+    QCOMPARE(tree->contextIndex(), 1);
+    QCOMPARE(tree->selectedIndex(), 1);
+    QCOMPARE(names("dxBarPopupMenu2").mid(0, 3), QStringList({"MoveUp1", "MoveDown1", "Rename1"}));
+    QCOMPARE(names("dxBarPopupMenu2").mid(names("dxBarPopupMenu2").size() - 3),
+             QStringList({"-", "DelPrj1", "OptionsPrj1"}));
+    form->findChild<QMenu*>("dxBarPopupMenu2")->hide();
+    emit view->customContextMenuRequested(view->visualItemRect(tree->root()).center());
+    QCOMPARE(tree->contextIndex(), kRootNode);
+    QCOMPARE(names("dxBarPopupMenu1").mid(0, 4),
+             QStringList({"AddPrj1", "AddNewPrj1", "PrjRename1", "-"}));
+    QCOMPARE(names("dxBarPopupMenu1").last(), QString("OptionsPrj1"));
+    form->findChild<QMenu*>("dxBarPopupMenu1")->hide();
+    // Below the last node: no node, no menu, nothing to remove.
+    emit view->customContextMenuRequested(QPoint(5, view->viewport()->height() - 3));
+    QCOMPARE(tree->contextIndex(), kNoNode);
+    form->project_menu->DelPrj1Execute();
+    QCOMPARE(form->prj_files.size(), 2);
     form->close();
   }
 

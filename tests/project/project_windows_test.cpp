@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QComboBox>
@@ -97,6 +99,19 @@ class ProjectWindowsTest : public QObject {
     emit widget.itemDoubleClicked(tree.root(), 0);
     QCOMPARE(opens.count(), 1);
     QCOMPARE(opens.at(0).at(0).toInt(), 1);
+
+    // Files dropped from the file manager: local files only, in order.
+    QSignalSpy drops(&tree, &ProjectTree::filesDropped);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/x/c.tc"), QUrl("https://example.org/d.tc"),
+                  QUrl::fromLocalFile("/x/e.tbas")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.viewport(), &drop);
+    QCOMPARE(drops.count(), 1);
+    QCOMPARE(drops.at(0).at(0).toStringList(), QStringList({"/x/c.tc", "/x/e.tbas"}));
   }
 
   void treeEditReportsAfterTheEditor() {
