@@ -438,6 +438,12 @@ bool TMainForm::FormCloseQuery() {
     }
     asked << child;
   }
+  // A modified project that cannot be saved keeps the environment open unless the user lets
+  // the changes go.
+  if (!project_menu->closeQuery()) {
+    for (TMDIChild* confirmed : asked) confirmed->CloseAborted();
+    return false;
+  }
   return true;
 }
 

@@ -170,6 +170,14 @@ bool ProjectMenu::CloseProject() {
   return closed;
 }
 
+bool ProjectMenu::closeQuery() {
+  if (project().SaveProjectIfModified()) return true;
+  if (ShowMessageBox(ProjectText("PRJ_CLOSE_UNSAVED"), mtWarning, mbYes | mbNo) != mrYes)
+    return false;
+  project().prj_state = 1;  // the user let the changes go
+  return true;
+}
+
 void ProjectMenu::NewProject(const QString& name) {
   project().NewProject(name);
   // The library dialog now works on the project's selection.

@@ -33,6 +33,9 @@ class ProjectMenu : public QObject, public tarn::project::ProjectHost {
   // --- the project's life, as the main window's callers see it
   void LoadProject(const QString& path);
   bool CloseProject();
+  // Before the main window closes: saves a modified project; when that fails, asks whether to
+  // close without it. False keeps the window open.
+  bool closeQuery();
   void NewProject(const QString& name);
 
   // --- the actions

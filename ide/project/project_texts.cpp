@@ -25,6 +25,10 @@ const LangEntry kProjectTexts[] = {
      "The project file %1 cannot be read:\\n%2"},
     {"PRJ_SAVE_FAILED", "Das Projekt konnte nicht in %1 gespeichert werden:\\n%2",
      "The project could not be saved to %1:\\n%2"},
+    {"PRJ_CLOSE_UNSAVED",
+     "Das Projekt konnte nicht gespeichert werden. Trotzdem schließen und die Änderungen am "
+     "Projekt verwerfen?",
+     "The project could not be saved. Close anyway and discard the changes to the project?"},
     {"PRJ_NAME_NOT_PLAIN",
      "Der Projektname \"%1\" kann nicht als Dateiname dienen (leer, \".\", \"..\", oder mit "
      "/, \\, Anführungszeichen oder Steuerzeichen).",

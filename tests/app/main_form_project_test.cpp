@@ -262,6 +262,20 @@ class MainFormProjectTest : public QObject {
     form->close();
   }
 
+  void unsavableProjectAsksBeforeTheWindowCloses() {
+    auto form = start();
+    next_files_ = {file("gone/deeper/p.tprj")};
+    form->project_menu->NewProject("p");
+    QCOMPARE(form->prj_state, 2);
+    next_answer_ = mrNo;
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->prj_state, 2);
+    next_answer_ = mrYes;
+    QVERIFY(form->close());
+    QVERIFY(!QFile::exists(file("gone/deeper/p.tprj")));
+  }
+
   void optionsDialogChangesTheProject() {
     auto form = start({writeExample()});
     ProjectMenu* menu = form->project_menu;
