@@ -3,6 +3,8 @@
 // environment. Status lines reach the run control through the link's module-output poll.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,0 +1,27 @@
+// The debugger's requests as jobs on the link worker's thread: the window thread never waits
+// for the module; each request's result comes back on the window thread.
+#pragma once
+
+#include "debug_port.hpp"
+#include "link_worker.hpp"
+
+namespace tarn::debug {
+
+class WorkerDebugPort : public DebugPort {
+ public:
+  explicit WorkerDebugPort(link::LinkWorker& worker) : worker_(worker) {}
+  void StartRun(const RunRequest& request, RunDone done) override;
+  void SendStop() override;
+  void ReadMemory(uint16_t address, uint32_t count, ReadDone done) override;
+  void WriteMemory(uint16_t address, const std::string& bytes, WriteDone done) override;
+  void ClearMemoryCache() override;
+  bool IsOrskaUnit() const override;
+  bool IsSerialLinkOpen() const override;
+  bool MemoryBusy() const override { return memory_jobs_ > 0; }
+
+ private:
+  link::LinkWorker& worker_;
+  int memory_jobs_ = 0;  // reads and writes posted and not yet back
+};
+
+}  // namespace tarn::debug
