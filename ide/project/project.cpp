@@ -74,7 +74,8 @@ ProjectHost& quietHost() {
 
 Project::Project(ProjectHost* host) : host_(host != nullptr ? host : &quietHost()) {
   TrsXMLData::ConfigureProjectFile(rsXMLData1);
-  rsProjStorage.Options = 0;  // written by SaveProject only
+  rsXMLData1.Extension.clear();  // the project file is the path as given, with or without suffix
+  rsProjStorage.Options = 0;     // written by SaveProject only
   rsProjStorage.SetStorageData(&rsXMLData1);
 }
 

@@ -232,6 +232,15 @@ TEST_F(ProjectFileTest, SaveAsKeepsTheName) {
   EXPECT_EQ(project.prj_files, QStringList{path("prj/src/a.tc")});
 }
 
+TEST_F(ProjectFileTest, AFileNameWithoutSuffixIsUsedAsItIs) {
+  host.new_file = path("prj/plain");
+  ASSERT_TRUE(project.NewProject("plain"));
+  ASSERT_TRUE(project.CloseProject());
+  EXPECT_TRUE(QFileInfo::exists(path("prj/plain")));
+  EXPECT_FALSE(QFileInfo::exists(path("prj/plain.xml")));
+  EXPECT_EQ(project.LoadProject(path("prj/plain")), LoadResult::Opened);
+}
+
 TEST_F(ProjectFileTest, NewProjectCancelledLeavesNothingOpen) {
   host.new_file.reset();
   EXPECT_FALSE(project.NewProject("x"));
