@@ -5,6 +5,7 @@
 #include "ide_style.hpp"
 #include "ide_version.hpp"
 #include "lexer_manager.hpp"
+#include "main_form_shell.hpp"
 #include "main_form_update.hpp"
 #include "main_form_project.hpp"
 #include "main_texts.hpp"
@@ -77,6 +78,7 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   buildMenus();
   update_ = new MainUpdate(*this, start_.update_url);
   project_menu = new ProjectMenu(this);
+  shell_ = new MainShellCommands(*this);
   retranslate();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { ApplyLanguage(); });
@@ -101,6 +103,8 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
 
 TMainForm::~TMainForm() {
   if (g_main_form == this) g_main_form = nullptr;
+  // The shell commands watch the lists and editors: they go first.
+  delete shell_;
   delete project_menu;  // before the project it serves
   // Editor windows go before the host they call back into.
   for (QMdiSubWindow* w : DocumentArea->subWindowList()) delete w;

@@ -233,7 +233,9 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QMdiSubWindow* subWindowOf(TMDIChild* child) const;
 
   friend class MainUpdate;
+  friend class MainShellCommands;
   class MainUpdate* update_ = nullptr;
+  class MainShellCommands* shell_ = nullptr;
   MainFormStart start_;
   IdeOptions options_;
   std::unique_ptr<SingleInstance> instance_lock_;

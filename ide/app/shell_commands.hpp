@@ -1,0 +1,92 @@
+#pragma once
+// What the main window's shell commands compute without windows: help keywords and pages, the
+// output terminal's rows, the parameter hint, the completion list, the tools menu and the demo
+// folder.
+
+#include "symbol_file.hpp"
+#include "completion_words.hpp"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// ---- help
+
+// Keyword of the model's pin-assignment page: the project's CPU (1 to 4) while a project is open,
+// else 4; a CPU outside 1 to 4 also counts as 4. Empty for a language other than 1 and 2.
+QString PinAssignmentKeyword(int language, bool project_open, int prj_chip);
+
+// The HTML help of a language: `help_file` ("<program>/Help/Tarnis-Pro-Eng.chm") names it; its
+// pages lie in the folder of the same name without the extension ("Help/Tarnis-Pro-Eng/"):
+// "index.html" (contents), "keywords.html" (the keyword index page) and "keywords.txt", one
+// "keyword=page" per line (page: a file name inside the folder, optionally with "#anchor").
+class HelpIndex {
+ public:
+  explicit HelpIndex(const QString& help_file);
+
+  QString folder() const { return folder_; }
+  QString contentsPage() const;
+  QString indexPage() const;
+  // The page of a keyword (compared without regard to case); the index page when unknown.
+  QString pageFor(const QString& keyword) const;
+
+ private:
+  QString folder_;
+  QList<QPair<QString, QString>> keywords_;
+};
+
+// ---- output panel
+
+// Rows of the output terminal in a panel `height` pixels high: (height - 33) / 13, 0 below 2.
+int TerminalRows(int height);
+
+// ---- parameter hint
+
+// The parameter list of a function's scope in the language of `file_name` (".tc" TarnC, ".tbas"
+// TarnBasic, compared lower-cased); nothing for another file type. `no_parameters` is the text
+// for a function without parameters.
+std::optional<QString> BuildParameterHint(const TSymScope& scope, const QString& file_name,
+                                          const QString& no_parameters);
+
+// ---- completion
+
+// The popup's list: the editor's words, then the symbol file's functions (with "( )", kind 3)
+// and the variables at the caret (kind 4), sorted without regard to case; of words equal but for
+// case the first one added stays.
+QList<tarn::editor::CompletionWord> BuildCompletionList(
+    const QList<tarn::editor::CompletionWord>& word_list, const QStringList& functions,
+    const QStringList& variables);
+
+// The function name before the caret in `line_text` (the caret at `column`): the identifier
+// before the nearest unclosed "(" left of the caret; empty when there is none.
+QString FunctionBeforeCaret(const QString& line_text, int column);
+
+// ---- external tools
+
+struct ExternalTool {
+  QString name;
+  QString program;
+  QString parameters;
+};
+
+// The tools of `tool_list` (name, program, parameters per tool); a trailing incomplete triple
+// and entries without name or program are left out.
+QList<ExternalTool> ToolsFromList(const QStringList& tool_list);
+
+// Splits a parameter text into arguments as a shell would (blanks separate; '...' keeps its text;
+// "..." keeps its text but for \" \\ \$ \` escapes; a backslash outside quotes keeps the next
+// character), without expanding anything. Nothing when a quote is left open.
+std::optional<QStringList> SplitToolParameters(const QString& text);
+
+// Starts a tool detached in its program's folder. False, with the reason in `error`, when the
+// parameters do not split or the program does not start.
+bool StartExternalTool(const ExternalTool& tool, QString* error);
+
+// ---- demos and web page
+
+// The demo folder: the user's documents folder, "Tarnis Pro Demos/Demos Ver 2.31".
+QString DemoFolder();
+// The product's web page.
+QString ProductWebPage();

@@ -1,0 +1,438 @@
+// The main window's shell commands: help pages, the output lists, the tools menu (a script that
+// writes its arguments), the window list, the status-bar clicks, demos, the project file's
+// folder, the web page, "Make Exception", the output panel's rows, Insert Char, desktop reset,
+// the completion popup and the parameter hint. Runs offscreen; dialogs, message boxes and the
+// desktop are answered or recorded.
+#include "active_language.hpp"
+#include "char_select_popup.hpp"
+#include "editor_control.hpp"
+#include "file_dialogs.hpp"
+#include "ide_application.hpp"
+#include "ide_settings.hpp"
+#include "main_form.hpp"
+#include "main_form_project.hpp"
+#include "main_form_shell.hpp"
+#include "message_box.hpp"
+#include "project_tree.hpp"
+#include "shell_commands.hpp"
+#include "shell_open.hpp"
+#include "tmdi_child.hpp"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class MainShellTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+  std::unique_ptr<ScopedShellRecorder> shell_;
+  std::unique_ptr<TMainForm> form_;
+  MainShellCommands* shell_commands_ = nullptr;
+
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  QStringList opened() const { return shell_->opened(); }
+  QAction* action(const char* name) const { return form_->findChild<QAction*>(name); }
+
+  TMDIChild* openEditor(const QString& name, const QByteArray& text) {
+    writeFile(file(name), text);
+    TMDIChild* child = form_->OpenEditor(file(name));
+    QCoreApplication::processEvents();
+    return child;
+  }
+  // Help of both languages in the temporary folder.
+  void writeHelp() {
+    for (const char* lang : {"Eng", "Ger"}) {
+      const QString folder = file(QStringLiteral("Help/Tarnis-Pro-%1").arg(lang));
+      QDir().mkpath(folder);
+      writeFile(folder + "/keywords.txt",
+                "ASCII=ascii.html\nLCD Matrix=lcd.html\nPin Assignment ORSKA=orska.html\n"
+                "Pinzuordnung Virna=virna.html\nwhile=loops.html#while\n");
+    }
+  }
+
+ private slots:
+  void init() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(mrOk);
+    shell_ = std::make_unique<ScopedShellRecorder>();
+    SetFileDialogAnswer({});
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    QCoreApplication::processEvents();
+    shell_commands_ = form_->findChild<MainShellCommands*>();
+    QVERIFY(shell_commands_ != nullptr);
+    form_->program_folder = dir_.path() + "/";
+    form_->ApplyLanguage();
+  }
+  void cleanup() {
+    if (form_) form_->close();
+    form_.reset();
+    shell_.reset();
+    answer_.reset();
+    SetFileDialogAnswer({});
+  }
+
+  void helpOpensPagesByKeyword() {
+    writeHelp();
+    const QString eng = file("Help/Tarnis-Pro-Eng/");
+    action("HelpContents1")->trigger();
+    action("ASCIITabelle1")->trigger();
+    action("LCDMatrix1")->trigger();
+    action("Pinzuordnung1")->trigger();  // no project: model 4
+    form_->prj_state = 1;
+    form_->prj_chip = 9;  // outside 1 to 4: model 4 as well
+    action("Pinzuordnung1")->trigger();
+    QCOMPARE(opened(), (QStringList{eng + "index.html", eng + "ascii.html", eng + "lcd.html",
+                                    eng + "orska.html", eng + "orska.html"}));
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    form_->prj_chip = 2;
+    action("Pinzuordnung1")->trigger();
+    form_->prj_chip = 3;  // no page for it: the index
+    action("Pinzuordnung1")->trigger();
+    QCOMPARE(opened().mid(5), (QStringList{file("Help/Tarnis-Pro-Ger/virna.html"),
+                                           file("Help/Tarnis-Pro-Ger/keywords.html")}));
+  }
+
+  void contextHelpTakesTheWordAtTheCaret() {
+    writeHelp();
+    QVERIFY(!action("ContextHelp1")->isEnabled());
+    TMDIChild* child = openEditor("loop.tc", "while (x)\n\n");
+    QVERIFY(action("ContextHelp1")->isEnabled());
+    child->SynMem1->setCursorPosition(0, 2);
+    action("ContextHelp1")->trigger();
+    child->SynMem1->setCursorPosition(0, 7);  // on "x": not in the index
+    action("ContextHelp1")->trigger();
+    child->SynMem1->setCursorPosition(1, 0);  // no word: the contents
+    action("ContextHelp1")->trigger();
+    const QString eng = file("Help/Tarnis-Pro-Eng/");
+    QCOMPARE(opened(),
+             (QStringList{eng + "loops.html#while", eng + "keywords.html", eng + "index.html"}));
+  }
+
+  void outputListsCopyClearAndSelect() {
+    int navigation_resets = 0;
+    shell_commands_->seams.reset_error_navigation = [&] { ++navigation_resets; };
+    QVERIFY(!action("CopyClipboard1")->isEnabled());
+    QVERIFY(!action("ClearList1")->isEnabled());
+    form_->HTMListBox2->addItems({"a.tc(1,2): Warning - one", "a.tc(3,4): Syntax Error - two"});
+    QVERIFY(action("CopyClipboard1")->isEnabled());
+    action("CopyClipboard1")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("a.tc(1,2): Warning - one\na.tc(3,4): Syntax Error - two"));
+    action("SelectAll1")->trigger();
+    QCOMPARE(form_->HTMListBox2->selectedItems().size(), 2);
+    action("ClearList1")->trigger();
+    QCOMPARE(form_->HTMListBox2->count(), 0);
+    QCOMPARE(navigation_resets, 1);
+    QVERIFY(!action("ClearList1")->isEnabled());
+
+    QVERIFY(!action("CopyClipboard3")->isEnabled());
+    form_->HTMListBox1->addItems({"b.tc(7): x = 1", "c.tc(9): y"});
+    action("CopyClipboard3")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b.tc(7): x = 1\nc.tc(9): y"));
+    action("ClearList3")->trigger();
+    QCOMPARE(form_->HTMListBox1->count(), 0);
+    QVERIFY(!action("CopyClipboard3")->isEnabled());
+
+    form_->AdTerminal1->setPlainText("module says hello");
+    form_->AdTerminal1->selectAll();
+    QVERIFY(action("CopyClipboard2")->isEnabled());
+    action("CopyClipboard2")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("module says hello"));
+    action("ClearList2")->trigger();
+    QVERIFY(form_->AdTerminal1->toPlainText().isEmpty());
+  }
+
+  void toolsMenuRunsCompleteEntriesInTheirFolder() {
+    const QString folder = file("tools");
+    QDir().mkpath(folder);
+    const QString script = folder + "/args.sh";
+    writeFile(script,
+              "#!/bin/sh\npwd > out.tmp\nfor a in \"$@\"; do echo \"[$a]\" >> out.tmp; "
+              "done\nmv out.tmp out.txt\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    shell_commands_->RebuildToolsMenu({"Args", script, "\"two words\" 'x;y' $HOME a\\ b", "Bad",
+                                       file("missing-tool"), "", "Half", script});
+    QCOMPARE(shell_commands_->ToolsListItem->actions().size(), 2);
+    QCOMPARE(shell_commands_->ToolsListItem->actions()[0]->text(), QStringLiteral("Args"));
+    shell_commands_->ToolsListItem->actions()[0]->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/out.txt"), 10000);
+    QFile out(folder + "/out.txt");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts),
+        (QStringList{QDir(folder).canonicalPath(), "[two words]", "[x;y]", "[$HOME]", "[a b]"}));
+    QVERIFY(answer_->requests().isEmpty());
+    // A program that does not start is reported.
+    shell_commands_->ToolsListItem->actions()[1]->trigger();
+    QCOMPARE(answer_->requests().size(), 1);
+    QCOMPARE(answer_->requests()[0].kind, int(mtError));
+    QVERIFY(answer_->requests()[0].text.contains("Bad"));
+  }
+
+  void toolsComeFromTheSettings() {
+    form_.reset();
+    {
+      IdeSettings settings;
+      settings.load();
+      settings.storage().WriteStrings("\\MainForm.rsMainPropSaver\\Tools",
+                                      {"One", "/bin/true", "", "Two", "/bin/true", "-x"});
+      QVERIFY(settings.save());
+    }
+    form_ = std::make_unique<TMainForm>();
+    auto* commands = form_->findChild<MainShellCommands*>();
+    QCOMPARE(commands->ToolsListItem->actions().size(), 2);
+    QCOMPARE(commands->ToolsListItem->actions()[1]->text(), QStringLiteral("Two"));
+  }
+
+  void windowListBringsTheChosenWindowToTheFront() {
+    TMDIChild* a = openEditor("a.tc", "int a;\n");
+    TMDIChild* b = openEditor("b.tc", "int b;\n");
+    QCOMPARE(form_->active_child, b);
+    shell_commands_->FillWindowList();
+    const QList<QAction*> entries = shell_commands_->WindowListItem->actions();
+    QCOMPARE(entries.size(), 2);
+    QAction* for_a = nullptr;
+    for (QAction* e : entries) {
+      QCOMPARE(e->isChecked(), e->text().contains("b.tc"));
+      if (e->text().contains("a.tc")) for_a = e;
+    }
+    QVERIFY(for_a != nullptr);
+    for_a->trigger();
+    QTRY_COMPARE(form_->active_child, a);
+  }
+
+  void statusBarClicks() {
+    TMDIChild* child = openEditor("s.tc", "one\ntwo\nthree\nfour\n");
+    auto* editor = child->SynMem1;
+    QVERIFY(!editor->overwriteMode());
+    QTest::mouseClick(form_->StatusPanels[1], Qt::LeftButton);
+    QVERIFY(editor->overwriteMode());
+    QTest::mouseClick(form_->StatusPanels[1], Qt::LeftButton);
+    QVERIFY(!editor->overwriteMode());
+    shell_commands_->seams.exec_dialog = [](QDialog& dialog) {
+      auto* input = qobject_cast<QInputDialog*>(&dialog);
+      if (input == nullptr) return int(QDialog::Rejected);
+      input->setIntValue(3);
+      return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(form_->StatusPanels[0], Qt::LeftButton);
+    int line = -1, index = -1;
+    editor->getCursorPosition(&line, &index);
+    QCOMPARE(line, 2);
+  }
+
+  // The example project copied into the temporary folder.
+  QString exampleProject() {
+    for (const char* name : {"hello.tprj", "hello.tc", "hello.tbas"}) {
+      QFile::remove(file(name));
+      if (!QFile::copy(QStringLiteral(TARN_EXAMPLES_DIR "/") + name, file(name))) return {};
+    }
+    return file("hello.tprj");
+  }
+
+  void demosAndWebPage() {
+    const QString project = exampleProject();
+    QVERIFY(!project.isEmpty());
+    QList<FileDialogRequest> asked;
+    SetFileDialogAnswer([&](const FileDialogRequest& request) {
+      asked << request;
+      return QStringList{project};
+    });
+    action("OpenDemo1")->trigger();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].title, QStringLiteral("open Project"));
+    QCOMPARE(asked[0].folder, DemoFolder());
+    QCOMPARE(asked[0].default_ext, QStringLiteral("prj"));
+    QCOMPARE(asked[0].options, 0u);
+    QCOMPARE(form_->prj_name, QStringLiteral("hello"));
+    QCOMPARE(form_->dxBarMRUListItem2.items().value(0), project);
+    action("dxBarLargeButton2")->trigger();
+    action("dxBarButton46")->trigger();
+    QCOMPARE(opened(), (QStringList{DemoFolder(), ProductWebPage()}));
+  }
+
+  void openPathOnlyForASelectedFileNode() {
+    const QString project = exampleProject();
+    QVERIFY(!project.isEmpty());
+    form_->LoadProject(project);
+    QCOMPARE(form_->prj_files.size(), 2);
+    QDir().mkpath(file("lib"));
+    form_->prj_files[1] = file("lib/hello.tbas");
+    tarn::project::ProjectTree* tree = form_->project_menu->tree();
+    tree->refresh();
+    form_->ProjTreeView->clearSelection();
+    action("OpenPath1")->trigger();  // nothing selected
+    tree->select(tarn::project::kRootNode);
+    action("OpenPath1")->trigger();  // the project's own node
+    QVERIFY(opened().isEmpty());
+    tree->select(1);
+    action("OpenPath1")->trigger();
+    tree->select(0);
+    action("OpenPath1")->trigger();
+    QCOMPARE(opened(), (QStringList{file("lib"), dir_.path()}));
+  }
+
+  void makeExceptionIsShownAndTheProgramGoesOn() {
+    QTimer::singleShot(0, action("Test1"), &QAction::trigger);
+    QTRY_COMPARE(answer_->requests().size(), 1);
+    QCOMPARE(answer_->requests()[0].kind, int(mtError));
+    QCOMPARE(answer_->requests()[0].text, QStringLiteral("Make Exception"));
+    QVERIFY(form_->isVisible());
+  }
+
+  void outputPanelRows() {
+    form_->BottomPages->setCurrentWidget(form_->AdTerminal1);
+    QCoreApplication::processEvents();
+    for (auto [height, rows] : {std::pair{40, 0}, {46, 0}, {59, 2}, {85, 4}}) {
+      QResizeEvent event(QSize(300, height), form_->AdTerminal1->size());
+      form_->AdTerminal1->resize(300, height);
+      QCoreApplication::sendEvent(form_->AdTerminal1, &event);
+      QCOMPARE(shell_commands_->terminalRows(), rows);
+    }
+  }
+
+  void insertCharPutsTheChosenCharacterAtTheCaret() {
+    QVERIFY(!action("SelChar1")->isEnabled());
+    TMDIChild* child = openEditor("c.tc", "ab\n");
+    QVERIFY(action("SelChar1")->isEnabled());
+    child->SynMem1->setCursorPosition(0, 1);
+    shell_commands_->seams.exec_dialog = [](QDialog& dialog) {
+      auto* popup = qobject_cast<CharSelectPopup*>(&dialog);
+      if (popup == nullptr || !popup->choose(QChar(0xE4))) return int(QDialog::Rejected);
+      return popup->result();
+    };
+    action("SelChar1")->trigger();
+    QCOMPARE(child->SynMem1->text(), QStringLiteral("aäb\n"));
+    const long caret = child->SynMem1->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    QCOMPARE(child->positionToOffset(int(caret)), 2);  // behind the new character
+  }
+
+  void desktopResetRestoresSizesAndForgetsTheLayout() {
+    form_->rsMainStorage.writeBinary("\\MainForm.rsMainPropSaver\\Bar_Layout", "layout");
+    form_->resize(500, 400);
+    action("ActDesktopReset")->trigger();
+    QCOMPARE(form_->size(), QSize(903, 789));
+    QVERIFY(form_->rsMainStorage.readBinary("\\MainForm.rsMainPropSaver\\Bar_Layout").isEmpty());
+  }
+
+  void printerSetupAndTerminal() {
+    QString shown;
+    shell_commands_->seams.exec_dialog = [&](QDialog& dialog) {
+      shown = dialog.metaObject()->className();
+      return int(QDialog::Rejected);
+    };
+    action("PrintSetup1")->trigger();
+    QCOMPARE(shown, QStringLiteral("QPageSetupDialog"));
+    QVERIFY(!action("ActTerminal")->isEnabled());
+    int terminals = 0;
+    shell_commands_->seams.show_terminal = [&] { ++terminals; };
+    shell_commands_->updateActions();
+    QVERIFY(action("ActTerminal")->isEnabled());
+    action("ActTerminal")->trigger();
+    QCOMPARE(terminals, 1);
+  }
+
+  void completingAFunctionStepsIntoItsParenthesesAndHints_data() {
+    QTest::addColumn<QString>("file_name");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("TarnC") << "f.tc"
+                           << "int count[], byte data[10]";
+    QTest::newRow("TarnBasic") << "f.tbas"
+                               << "ByRef count As Integer, data(10) As Byte";
+  }
+  void completingAFunctionStepsIntoItsParenthesesAndHints() {
+    QFETCH(QString, file_name);
+    QFETCH(QString, hint);
+    TMDIChild* child = openEditor(file_name, "x = Fil\n");
+    auto* editor = child->SynMem1;
+    editor->setCursorPosition(0, 7);
+    shell_commands_->seams.completion_functions = [] { return QStringList{"Fill", "Free"}; };
+    shell_commands_->seams.find_scope = [](const QString& name) -> std::optional<TSymScope> {
+      if (name != "Fill") return std::nullopt;
+      TSymScope scope;
+      scope.name = "Fill";
+      TSymVar count, data, local;
+      count.name = "count", count.type = 33, count.flags = 0x400 | 0x20;
+      data.name = "data", data.type = 34, data.flags = 0x400 | 0x8, data.dims = {10};
+      local.name = "i", local.type = 33;
+      scope.vars = {count, data, local};
+      return scope;
+    };
+    action("AutoComplete1")->trigger();
+    QVERIFY(editor->isListActive());
+    emit editor->userListActivated(1, "Fill( )");
+    QCOMPARE(editor->text(0), QStringLiteral("x = Fill( )\n"));
+    int line = -1, index = -1;
+    editor->getCursorPosition(&line, &index);
+    QCOMPARE(index, 9);  // between the parentheses
+    QCOMPARE(shell_commands_->lastParameterHint(), hint);
+    QVERIFY(editor->SendScintilla(QsciScintilla::SCI_CALLTIPACTIVE));
+  }
+
+  void parameterHintWithoutParametersAndForOtherFiles() {
+    shell_commands_->seams.find_scope = [](const QString&) -> std::optional<TSymScope> {
+      TSymScope scope;
+      TSymVar local;
+      local.name = "i", local.type = 33;
+      scope.vars = {local};
+      return scope;
+    };
+    TMDIChild* child = openEditor("g.tc", "Go( )\n");
+    child->SynMem1->setCursorPosition(0, 3);
+    action("ParamCompletion1")->trigger();
+    QCOMPARE(shell_commands_->lastParameterHint(), QStringLiteral("*no Parameter*"));
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    action("ParamCompletion1")->trigger();
+    QCOMPARE(shell_commands_->lastParameterHint(), QStringLiteral("*keine Parameter*"));
+    TMDIChild* text = openEditor("g.txt", "Go( )\n");
+    text->SynMem1->setCursorPosition(0, 3);
+    action("ParamCompletion1")->trigger();
+    QVERIFY(shell_commands_->lastParameterHint().isEmpty());
+  }
+
+  void captionsInBothLanguages() {
+    QCOMPARE(action("OpenPath1")->text(), QStringLiteral("Open File Path"));
+    QCOMPARE(action("ClearList1")->text(), QStringLiteral("Clear"));
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    QCOMPARE(action("OpenPath1")->text(), QStringLiteral("Öffne Datei Pfad"));
+    QCOMPARE(action("SelChar1")->text(), QStringLiteral("Zeichen einfügen"));
+    QCOMPARE(shell_commands_->ToolsListItem->title(), QStringLiteral("Externe Werkzeuge"));
+  }
+};
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  MainShellTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_shell_test.moc"
