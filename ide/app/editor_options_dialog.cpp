@@ -32,8 +32,8 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* parent) : QDialog(parent) {
   replace_mode = new QCheckBox(this);
 
   form_ = new QFormLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{font_name, font_size, tab_width, block_indent,
-                                                    right_margin})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{font_name, font_size, tab_width, block_indent, right_margin})
     form_->addRow(new QLabel(this), w);
   for (QWidget* w : std::initializer_list<QWidget*>{line_numbers, gutter_visible, word_wrap,
                                                     auto_indent, replace_mode})

@@ -2,7 +2,9 @@
 
 #include "active_language.hpp"
 #include "char_select_popup.hpp"
+#include "debugger_core.hpp"
 #include "editor_control.hpp"
+#include "editor_options_dialog.hpp"
 #include "file_dialogs.hpp"
 #include "lang_table.hpp"
 #include "main_form.hpp"
@@ -79,10 +81,31 @@ QStringList listLines(const QListWidget& list) {
 MainShellCommands::MainShellCommands(TMainForm& form)
     : QObject(&form), form_(form), printer_(std::make_unique<QPrinter>()) {
   seams.exec_dialog = [](QDialog& dialog) { return dialog.exec(); };
-  seams.completion_variables = [this](const QString& path, int line) {
-    auto& debugger = form_.debugger();
-    const int index = debugger.FindSourceIndex(path);
-    return index < 0 ? QStringList() : debugger.SymbolNamesAt(index, line);
+  // The debugger's symbol data, once the main window has a debugger that holds one.
+  auto symbols = [this]() -> const tarn::debug::SymbolData* {
+    auto* core = dynamic_cast<tarn::debug::DebuggerCore*>(&form_.debugger());
+    return core != nullptr ? &core->state().symbols() : nullptr;
+  };
+  auto words = [](const std::vector<tarn::debug::CompletionEntry>& entries) {
+    QList<CompletionWord> out;
+    for (const auto& e : entries) out.append({QString::fromStdString(e.text), e.kind});
+    return out;
+  };
+  seams.completion_functions = [symbols, words] {
+    std::vector<tarn::debug::CompletionEntry> list;
+    if (const auto* data = symbols()) data->GetCompletionFunctions(list);
+    return words(list);
+  };
+  seams.completion_variables = [symbols, words](const QString& path, int line) {
+    std::vector<tarn::debug::CompletionEntry> list;
+    if (const auto* data = symbols()) data->GetCompletionVariables(list, path.toStdString(), line);
+    return words(list);
+  };
+  seams.find_scope = [symbols](const QString& name) -> std::optional<TSymScope> {
+    const auto* data = symbols();
+    const TSymScope* scope = data != nullptr ? data->FindScope(name.toStdString()) : nullptr;
+    if (scope == nullptr) return std::nullopt;
+    return *scope;
   };
   buildActions();
   buildMenus();
@@ -152,6 +175,8 @@ void MainShellCommands::buildActions() {
         PinAssignmentKeyword(LangDispatcher::instance().activeLanguage(), open, form_.prj_chip));
   });
   make(SelChar1, "SelChar1", [this] { InsertChar(); });
+  make(ecCustomizeEditorOptionsAction1, "ecCustomizeEditorOptionsAction1",
+       [this] { EditorOptions(); });
   make(ActDesktopReset, "ActDesktopReset", [this] { DesktopReset(); });
   make(DesktopRefresh1, "DesktopRefresh1", [this] {
     if (TMDIChild* child = active()) {
@@ -217,7 +242,8 @@ void MainShellCommands::buildMenus() {
   tools_menu_ = new QMenu(&form_);
   tools_menu_->setObjectName(QStringLiteral("ToolsMenu"));
   form_.menuBar()->insertMenu(help->menuAction(), tools_menu_);
-  tools_menu_->addActions({SelChar1, DesktopRefresh1, ActTerminal, PrintSetup1, OpenPath1});
+  tools_menu_->addActions({SelChar1, ecCustomizeEditorOptionsAction1, DesktopRefresh1, ActTerminal,
+                           PrintSetup1, OpenPath1});
   tools_menu_->addSeparator();
   ToolsListItem = tools_menu_->addMenu(QString());
   ToolsListItem->setObjectName(QStringLiteral("ToolsListItem"));
@@ -257,6 +283,7 @@ void MainShellCommands::retranslate() {
       {LCDMatrix1, "LCD Matrix", "LCD Matrix"},
       {Pinzuordnung1, "Pinzuordnung", "Pin Assignment"},
       {SelChar1, "Zeichen einfügen", "Insert Char"},
+      {ecCustomizeEditorOptionsAction1, "&Editor", "&Editor"},
       {ActDesktopReset, "Desktop zurücksetzen", "Desktop Reset"},
       {DesktopRefresh1, "Desktop Erneuern", "Refresh Dektop"},
       {CopyClipboard1, "in Ablage kopieren", "copy to Clipboard"},
@@ -291,6 +318,7 @@ void MainShellCommands::updateActions() {
   ClearList3->setEnabled(results);
   ContextHelp1->setEnabled(!form_.DocumentArea->subWindowList().isEmpty());
   SelChar1->setEnabled(active() != nullptr);
+  ecCustomizeEditorOptionsAction1->setEnabled(active() != nullptr);
   AutoComplete1->setEnabled(active() != nullptr);
   ParamCompletion1->setEnabled(active() != nullptr);
   ActTerminal->setEnabled(bool(seams.show_terminal));
@@ -333,6 +361,20 @@ void MainShellCommands::InsertChar() {
   editor->setFocus();
 }
 
+void MainShellCommands::EditorOptions() {
+  TMDIChild* child = active();
+  if (child == nullptr) return;
+  EditorOptionsDialog dialog(&form_);
+  dialog.load(child->editorSettings());
+  if (execDialog(dialog) != QDialog::Accepted) return;
+  // Every open editor takes the new values; the active one's saver keeps them for new windows.
+  for (TMDIChild* editor : form_.editors()) {
+    dialog.store(editor->editorSettings());
+    editor->ApplyEditorSettings();
+  }
+  child->SaveEditorSettings();
+}
+
 void MainShellCommands::StatusPanelClick(int panel) {
   TMDIChild* child = active();
   if (child == nullptr) return;
@@ -362,10 +404,11 @@ void MainShellCommands::AutoCompletePopup1GetAutoCompleteList() {
   auto* editor = child->SynMem1;
   int line = 0, index = 0;
   editor->getCursorPosition(&line, &index);
-  const QStringList functions =
-      seams.completion_functions ? seams.completion_functions() : QStringList();
-  const QStringList variables =
-      seams.completion_variables ? seams.completion_variables(child->path, line) : QStringList();
+  const QList<CompletionWord> functions =
+      seams.completion_functions ? seams.completion_functions() : QList<CompletionWord>();
+  const QList<CompletionWord> variables = seams.completion_variables
+                                              ? seams.completion_variables(child->path, line)
+                                              : QList<CompletionWord>();
   const QList<CompletionWord> words = BuildCompletionList(child->word_list, functions, variables);
   if (words.isEmpty()) return;
   for (int kind = 1; kind <= 4; ++kind) editor->registerImage(kind, kindIcon(kind));

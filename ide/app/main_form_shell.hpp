@@ -6,6 +6,7 @@
 // hint. The main window creates one; commands whose other half lives elsewhere go through the
 // seams below.
 
+#include "completion_words.hpp"
 #include "symbol_file.hpp"
 
 #include <QObject>
@@ -39,10 +40,12 @@ class MainShellCommands : public QObject {
     std::function<void()> show_terminal;
     // Forgets the message list's error navigation (after the list is cleared).
     std::function<void()> reset_error_navigation;
-    // The symbol file's functions, and the variables visible at a line of a source file.
-    std::function<QStringList()> completion_functions;
-    std::function<QStringList(const QString& path, int line)> completion_variables;
-    // A function's scope record of the symbol file by name.
+    // The symbol file's functions ("name( )", kind 3) and the variables visible at a line of a
+    // source file (kind 4); by default the debugger's symbol data.
+    std::function<QList<tarn::editor::CompletionWord>()> completion_functions;
+    std::function<QList<tarn::editor::CompletionWord>(const QString& path, int line)>
+        completion_variables;
+    // A function's scope record of the symbol file by name; by default the debugger's.
     std::function<std::optional<TSymScope>(const QString& name)> find_scope;
     // Runs a modal dialog (tests answer it); QDialog::exec by default.
     std::function<int(QDialog& dialog)> exec_dialog;
@@ -55,6 +58,7 @@ class MainShellCommands : public QObject {
   QAction* LCDMatrix1 = nullptr;
   QAction* Pinzuordnung1 = nullptr;
   QAction* SelChar1 = nullptr;
+  QAction* ecCustomizeEditorOptionsAction1 = nullptr;
   QAction* ActDesktopReset = nullptr;
   QAction* DesktopRefresh1 = nullptr;
   QAction* CopyClipboard1 = nullptr;
@@ -113,6 +117,7 @@ class MainShellCommands : public QObject {
   void OpenDemo();
   void OpenFilePath();
   void InsertChar();
+  void EditorOptions();
   int execDialog(QDialog& dialog);
   tarn::editor::TMDIChild* active() const;
 

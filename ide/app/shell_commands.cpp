@@ -123,12 +123,9 @@ std::optional<QString> BuildParameterHint(const TSymScope& scope, const QString&
 // ---- completion
 
 QList<CompletionWord> BuildCompletionList(const QList<CompletionWord>& word_list,
-                                          const QStringList& functions,
-                                          const QStringList& variables) {
-  QList<CompletionWord> all = word_list;
-  for (const QString& f : functions)
-    all.append({f + QStringLiteral("( )"), tarn::editor::kFunctionWord});
-  for (const QString& v : variables) all.append({v, tarn::editor::kVariableWord});
+                                          const QList<CompletionWord>& functions,
+                                          const QList<CompletionWord>& variables) {
+  QList<CompletionWord> all = word_list + functions + variables;
   // A stable sort keeps the first of words equal but for case in front; those after it go.
   std::stable_sort(all.begin(), all.end(), [](const CompletionWord& a, const CompletionWord& b) {
     return a.word.compare(b.word, Qt::CaseInsensitive) < 0;

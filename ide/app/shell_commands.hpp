@@ -52,12 +52,13 @@ std::optional<QString> BuildParameterHint(const TSymScope& scope, const QString&
 
 // ---- completion
 
-// The popup's list: the editor's words, then the symbol file's functions (with "( )", kind 3)
-// and the variables at the caret (kind 4), sorted without regard to case; of words equal but for
-// case the first one added stays.
+// The popup's list: the editor's words, then the symbol file's functions (their names with
+// "( )", kind 3) and the variables at the caret (kind 4), sorted without regard to case; of
+// words equal but for case the first one added stays.
 QList<tarn::editor::CompletionWord> BuildCompletionList(
-    const QList<tarn::editor::CompletionWord>& word_list, const QStringList& functions,
-    const QStringList& variables);
+    const QList<tarn::editor::CompletionWord>& word_list,
+    const QList<tarn::editor::CompletionWord>& functions,
+    const QList<tarn::editor::CompletionWord>& variables);
 
 // The function name before the caret in `line_text` (the caret at `column`): the identifier
 // before the nearest unclosed "(" left of the caret; empty when there is none.

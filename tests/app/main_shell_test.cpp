@@ -6,6 +6,7 @@
 #include "active_language.hpp"
 #include "char_select_popup.hpp"
 #include "editor_control.hpp"
+#include "editor_options_dialog.hpp"
 #include "file_dialogs.hpp"
 #include "ide_application.hpp"
 #include "ide_settings.hpp"
@@ -19,7 +20,9 @@
 #include "tmdi_child.hpp"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -375,7 +378,9 @@ class MainShellTest : public QObject {
     TMDIChild* child = openEditor(file_name, "x = Fil\n");
     auto* editor = child->SynMem1;
     editor->setCursorPosition(0, 7);
-    shell_commands_->seams.completion_functions = [] { return QStringList{"Fill", "Free"}; };
+    shell_commands_->seams.completion_functions = [] {
+      return QList<tarn::editor::CompletionWord>{{"Fill( )", 3}, {"Free( )", 3}};
+    };
     shell_commands_->seams.find_scope = [](const QString& name) -> std::optional<TSymScope> {
       if (name != "Fill") return std::nullopt;
       TSymScope scope;
@@ -417,6 +422,37 @@ class MainShellTest : public QObject {
     text->SynMem1->setCursorPosition(0, 3);
     action("ParamCompletion1")->trigger();
     QVERIFY(shell_commands_->lastParameterHint().isEmpty());
+  }
+
+  void editorOptionsApplyToTheEditorsAndAreKept() {
+    QVERIFY(!action("ecCustomizeEditorOptionsAction1")->isEnabled());
+    TMDIChild* first = openEditor("e1.tc", "int a;\n");
+    TMDIChild* second = openEditor("e2.tc", "int b;\n");
+    QVERIFY(action("ecCustomizeEditorOptionsAction1")->isEnabled());
+    shell_commands_->seams.exec_dialog = [](QDialog& dialog) {
+      auto* options = qobject_cast<EditorOptionsDialog*>(&dialog);
+      if (options == nullptr) return int(QDialog::Rejected);
+      options->tab_width->setValue(7);
+      options->line_numbers->setChecked(true);
+      return int(QDialog::Accepted);
+    };
+    action("ecCustomizeEditorOptionsAction1")->trigger();
+    for (TMDIChild* child : {first, second}) {
+      QCOMPARE(child->SynMem1->tabWidth(), 7);
+      QVERIFY(child->editorSettings().line_numbers);
+    }
+    // A window opened later loads the kept values.
+    TMDIChild* later = openEditor("e3.tc", "int c;\n");
+    QCOMPARE(later->SynMem1->tabWidth(), 7);
+    QVERIFY(later->editorSettings().line_numbers);
+    // Cancel changes nothing.
+    shell_commands_->seams.exec_dialog = [](QDialog& dialog) {
+      if (auto* options = qobject_cast<EditorOptionsDialog*>(&dialog))
+        options->tab_width->setValue(3);
+      return int(QDialog::Rejected);
+    };
+    action("ecCustomizeEditorOptionsAction1")->trigger();
+    QCOMPARE(later->SynMem1->tabWidth(), 7);
   }
 
   void captionsInBothLanguages() {

@@ -101,7 +101,8 @@ TEST(ParameterHint, NoParametersAndOtherFiles) {
 TEST(Completion, SortedWithoutDuplicatesFirstOneStays) {
   const QList<CompletionWord> words = {
       {"CAN_125K", 2}, {"while", 1}, {"can_125k", 2}, {"Abs( )", 3}, {"CAN_125K", 2}};
-  const auto list = BuildCompletionList(words, {"abs", "main"}, {"Counter", "counter", "x"});
+  const auto list = BuildCompletionList(words, {{"abs( )", 3}, {"main( )", 3}},
+                                        {{"Counter", 4}, {"counter", 4}, {"x", 4}});
   QStringList got;
   for (const CompletionWord& w : list) got << QStringLiteral("%1/%2").arg(w.word).arg(w.kind);
   EXPECT_EQ(got,
