@@ -14,20 +14,6 @@ namespace {
 constexpr int kLineNumberMargin = 0;
 constexpr int kSymbolMargin = 1;
 
-constexpr unsigned kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8;
-
-unsigned styleOf(const QFont& f) {
-  return (f.bold() ? kBold : 0) | (f.italic() ? kItalic : 0) | (f.underline() ? kUnderline : 0) |
-         (f.strikeOut() ? kStrikeOut : 0);
-}
-
-void setStyle(QFont& f, unsigned bits) {
-  f.setBold(bits & kBold);
-  f.setItalic(bits & kItalic);
-  f.setUnderline(bits & kUnderline);
-  f.setStrikeOut(bits & kStrikeOut);
-}
-
 QFont editorFont() {
   QFont font(syntax::editorFontFamily());
   font.setStyleHint(QFont::TypeWriter);
@@ -70,9 +56,9 @@ void addFont(TrsPropertyRegistry& r, const QString& prefix, QFont& font, QColor&
       prefix + QStringLiteral("Font.Style"),
       {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"),
        QStringLiteral("fsStrikeOut")},
-      [&font] { return styleOf(font); },
+      [&font] { return syntax::fontStyleBits(font); },
       [&font, changed](unsigned bits) {
-        setStyle(font, bits);
+        syntax::setFontStyleBits(font, bits);
         changed();
       });
 }

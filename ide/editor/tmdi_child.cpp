@@ -26,6 +26,9 @@ namespace {
 
 constexpr int kSymbolMargin = 1;
 constexpr int kFoldMargin = 2;
+// The margin the control's own fold handling is given: never shown, so that clicks into the
+// fold margin come here and a folded range can show its text.
+constexpr int kUnusedMargin = 4;
 constexpr int kErrorLineMarker = 4;
 constexpr int kExecutionLineMarker = 5;
 constexpr int kGutterMarkerMask = 0x0F;
@@ -154,7 +157,15 @@ void TMDIChild::setupControl() {
   e->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
   e->setMarginMarkerMask(kSymbolMargin, kGutterMarkerMask);
   e->setMarginSensitivity(kSymbolMargin, true);
-  e->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
+  e->setFolding(QsciScintilla::BoxedTreeFoldStyle, kUnusedMargin);
+  e->setMarginWidth(kUnusedMargin, 0);
+  e->setMarginType(kFoldMargin, QsciScintilla::SymbolMargin);
+  e->SendScintilla(QsciScintillaBase::SCI_SETMARGINMASKN, kFoldMargin,
+                   static_cast<long>(QsciScintillaBase::SC_MASK_FOLDERS));
+  e->setMarginSensitivity(kFoldMargin, true);
+  e->setMarginWidth(kFoldMargin, 14);
+  e->SendScintilla(QsciScintillaBase::SCI_FOLDDISPLAYTEXTSETSTYLE,
+                   QsciScintillaBase::SC_FOLDDISPLAYTEXT_BOXED);
   for (int object = 0; object < 4; ++object)
     e->markerDefine(gutterPicture(GutterObject(object)), object);
   e->markerDefine(QsciScintilla::Background, kErrorLineMarker);
@@ -174,6 +185,7 @@ void TMDIChild::setupControl() {
   connect(e, &QsciScintilla::marginClicked, this,
           [this](int margin, int line, Qt::KeyboardModifiers) {
             if (margin == kSymbolMargin) SynMem1GutterClick(line);
+            if (margin == kFoldMargin) toggleFold(line);
           });
   connect(e, &QsciScintillaBase::SCN_CHARADDED, this, &TMDIChild::charAdded);
   connect(e, &QsciScintillaBase::SCN_DWELLSTART, this, &TMDIChild::dwellStart);
@@ -440,6 +452,32 @@ LineColour TMDIChild::lineColourAt(int line) const {
   if (markers & (1u << kErrorLineMarker)) return LineColour::ErrorLocation;
   if (markers & (1u << kExecutionLineMarker)) return LineColour::ExecutionPoint;
   return LineColour::None;
+}
+
+void TMDIChild::toggleFold(int line) {
+  EditorControl* e = SynMem1;
+  const long level = e->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line);
+  if (!(level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG)) return;
+  // The text the range starting on this line shows while folded ("()" for a Sub).
+  QString shown;
+  if (tokenizer_) {
+    const QString text = SynMem1->text();
+    int counted_to = 0;
+    int counted_line = 0;
+    for (const syntax::SyntaxRange& range : syntax::findRanges(*tokenizer_, text)) {
+      counted_line += int(QStringView(text).mid(counted_to, range.start - counted_to).count(u'\n'));
+      counted_to = range.start;
+      if (counted_line > line) break;
+      if (counted_line == line && range.foldable()) {
+        shown = range.folded_text;
+        break;
+      }
+    }
+  }
+  if (shown.isEmpty())
+    e->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLD, line);
+  else
+    e->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLDSHOWTEXT, line, shown.toUtf8().constData());
 }
 
 void TMDIChild::SynMem1GutterClick(int line) {

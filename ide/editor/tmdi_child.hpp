@@ -109,6 +109,9 @@ class TMDIChild : public QWidget {
   std::optional<QString> SynMem1GetTokenHint(int position);
   // A click into the gutter at `line`.
   void SynMem1GutterClick(int line);
+  // Folds or unfolds the range that starts on `line` (a click into the fold margin); a folded
+  // range shows its folded text.
+  void toggleFold(int line);
   // The context menu as it would open now.
   QMenu* buildContextMenu();
 

@@ -60,7 +60,7 @@ class AppScreenshots : public QObject {
     TMDIChild* basic = form.FindEditorByCaption("hello.tbas");
     const int sub_line =
         basic->SynMem1->text().left(basic->SynMem1->text().indexOf("Sub Blink")).count('\n');
-    basic->SynMem1->foldLine(sub_line);
+    basic->toggleFold(sub_line);
     QTest::qWait(100);
     save(form, name + "_folded_sub");
     form.close();

@@ -477,6 +477,30 @@ class TMDIChildTest : public QObject {
     QTRY_VERIFY(child->spellMarks().empty());
   }
 
+  void foldMarginFoldsTheRangeOfItsLine() {
+    std::unique_ptr<TMDIChild> child(
+        open("fold.tbas", "Dim a As Integer\nSub main()\n  a = 1\nEnd Sub\n"));
+    child->resize(600, 300);
+    child->show();
+    EditorControl* e = child->SynMem1;
+    e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    auto visible = [e](int line) {
+      return e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, line) != 0;
+    };
+    // A click on a line that opens no range changes nothing.
+    emit e->marginClicked(2, 0, Qt::NoModifier);
+    QVERIFY(visible(2));
+    emit e->marginClicked(2, 1, Qt::NoModifier);
+    QVERIFY(!visible(2));
+    QVERIFY(e->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, 1) == 0);
+    child->toggleFold(1);
+    QVERIFY(visible(2));
+    // The gutter's own band still toggles breakpoints, not folds.
+    emit e->marginClicked(1, 1, Qt::NoModifier);
+    QCOMPARE(host_.stub_debugger.toggled.size(), 1);
+    QVERIFY(visible(2));
+  }
+
   void outlineOfTheText() {
     std::unique_ptr<TMDIChild> child(open("ol.tbas", "Sub main()\nEnd Sub\n"));
     QSignalSpy spy(child.get(), &TMDIChild::outlineChanged);

@@ -16,6 +16,22 @@ QString editorFontFamily() {
   return family;
 }
 
+namespace {
+constexpr unsigned kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8;
+}  // namespace
+
+unsigned fontStyleBits(const QFont& f) {
+  return (f.bold() ? kBold : 0) | (f.italic() ? kItalic : 0) | (f.underline() ? kUnderline : 0) |
+         (f.strikeOut() ? kStrikeOut : 0);
+}
+
+void setFontStyleBits(QFont& f, unsigned bits) {
+  f.setBold(bits & kBold);
+  f.setItalic(bits & kItalic);
+  f.setUnderline(bits & kUnderline);
+  f.setStrikeOut(bits & kStrikeOut);
+}
+
 int pointsFromPixels(int pixels) {
   return static_cast<int>(std::lround(pixels * 72.0 / 96));
 }

@@ -24,6 +24,10 @@ using LexerFormats = std::array<LexerFormat, kFormatCount>;
 // editor control sizes its styles by points (a font set by pixels would come out tiny).
 inline constexpr int kDefaultFontPoints = 10;
 
+// A font's style as bits (1 bold, 2 italic, 4 underline, 8 strike-out) and back.
+unsigned fontStyleBits(const QFont& font);
+void setFontStyleBits(QFont& font, unsigned bits);
+
 // Points of a font height given in pixels of a 96-dpi screen, and back.
 int pointsFromPixels(int pixels);
 int pixelsFromPoints(double points);

@@ -33,15 +33,6 @@ constexpr std::array<NamedColor, 16> kNamedColors = {{
     {"clWhite", 0xffffff},
 }};
 
-// Font style bits of one format (a number per format: a set's own commas would split the
-// comma-joined value).
-enum : int { kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8 };
-
-int styleBits(const QFont& f) {
-  return (f.bold() ? kBold : 0) | (f.italic() ? kItalic : 0) | (f.underline() ? kUnderline : 0) |
-         (f.strikeOut() ? kStrikeOut : 0);
-}
-
 int pixelSizeOf(const QFont& f) {
   return f.pixelSize() > 0 ? f.pixelSize() : pixelsFromPoints(f.pointSizeF());
 }
@@ -91,14 +82,9 @@ const std::vector<FormatProperty>& formatProperties() {
          if (size > 0 && size < 400) f.font.setPointSize(size);
        }},
       {"Font.Style", TrsPropKind::Integer,
-       [](const LexerFormat& f) { return QVariant(styleBits(f.font)); },
-       [](LexerFormat& f, const QVariant& v) {
-         const int bits = v.toInt();
-         f.font.setBold(bits & kBold);
-         f.font.setItalic(bits & kItalic);
-         f.font.setUnderline(bits & kUnderline);
-         f.font.setStrikeOut(bits & kStrikeOut);
-       }},
+       // A number per format: a set's own commas would split the comma-joined value.
+       [](const LexerFormat& f) { return QVariant(int(fontStyleBits(f.font))); },
+       [](LexerFormat& f, const QVariant& v) { setFontStyleBits(f.font, unsigned(v.toInt())); }},
   };
   return list;
 }
