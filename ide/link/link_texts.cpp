@@ -7,11 +7,7 @@
 namespace tarn::link {
 namespace {
 
-struct Entry {
-  const char* key;
-  const char* german;
-  const char* english;
-};
+using Entry = TextEntry;
 
 // Texts are UTF-8 here; the window layer shows them as they are.
 const Entry kTexts[] = {
@@ -55,23 +51,27 @@ const Entry kTexts[] = {
     {"IDS_155", "Tarnis Unit ist gestartet", "Tarnis Unit is running"},
 };
 
-const Entry* Find(const std::string& key) {
-  for (const Entry& e : kTexts)
+}  // namespace
+
+const TextEntry* FindText(std::span<const TextEntry> table, const std::string& key) {
+  for (const TextEntry& e : table)
     if (key == e.key) return &e;
   return nullptr;
 }
 
-}  // namespace
-
-std::string LinkText(const std::string& key, Language lang) {
-  const Entry* e = Find(key);
+std::string TableText(std::span<const TextEntry> table, const std::string& key, Language lang) {
+  const TextEntry* e = FindText(table, key);
   if (!e) return {};
   if (lang == Language::English && e->english[0] != '\0') return e->english;
   return e->german;
 }
 
+std::string LinkText(const std::string& key, Language lang) {
+  return TableText(kTexts, key, lang);
+}
+
 bool HasLinkText(const std::string& key) {
-  return Find(key) != nullptr;
+  return FindText(kTexts, key) != nullptr;
 }
 
 std::string FormatText(const char* fmt, ...) {

@@ -3,11 +3,8 @@
 namespace tarn::debug {
 namespace {
 
-struct Entry {
-  const char* key;
-  const char* german;
-  const char* english;
-};
+using link::TextEntry;
+using Entry = TextEntry;
 
 // UTF-8 texts; the window layer and the terminal show them as they are.
 const Entry kTexts[] = {
@@ -57,32 +54,18 @@ const Entry kArrayTexts[] = {
     {"IDS_2", "kein Kontext", "no Context"},
 };
 
-const Entry* Find(const std::string& key) {
-  for (const Entry& e : kTexts)
-    if (key == e.key) return &e;
-  return nullptr;
-}
-
-std::string Pick(const Entry* e, Language lang) {
-  if (!e) return {};
-  if (lang == Language::English && e->english[0]) return e->english;
-  return e->german;
-}
-
 }  // namespace
 
 std::string DebugText(const std::string& key, Language lang) {
-  return Pick(Find(key), lang);
+  return link::TableText(kTexts, key, lang);
 }
 
 bool HasDebugText(const std::string& key) {
-  return Find(key) != nullptr;
+  return link::FindText(kTexts, key) != nullptr;
 }
 
 std::string ArrayWindowText(const std::string& key, Language lang) {
-  for (const Entry& e : kArrayTexts)
-    if (key == e.key) return Pick(&e, lang);
-  return {};
+  return link::TableText(kArrayTexts, key, lang);
 }
 
 }  // namespace tarn::debug
