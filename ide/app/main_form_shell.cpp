@@ -42,6 +42,16 @@ using tarn::editor::TMDIChild;
 
 namespace {
 
+// Raises the internal error of "Make Exception" when it receives its event.
+class ExceptionRaiser : public QObject {
+ public:
+  using QObject::QObject;
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::runtime_error("Make Exception");
+    return QObject::event(event);
+  }
+};
+
 const QString kToolsKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Tools");
 const QString kBarLayoutKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Bar_Layout");
 constexpr int kCompletionList = 1;
@@ -81,6 +91,7 @@ QStringList listLines(const QListWidget& list) {
 MainShellCommands::MainShellCommands(TMainForm& form)
     : QObject(&form), form_(form), printer_(std::make_unique<QPrinter>()) {
   seams.exec_dialog = [](QDialog& dialog) { return dialog.exec(); };
+  exception_raiser_ = new ExceptionRaiser(this);
   // The debugger's symbol data, once the main window has a debugger that holds one.
   auto symbols = [this]() -> const tarn::debug::SymbolData* {
     auto* core = dynamic_cast<tarn::debug::DebuggerCore*>(&form_.debugger());
@@ -215,9 +226,10 @@ void MainShellCommands::buildActions() {
   make(dxBarLargeButton2, "dxBarLargeButton2", [this] { ExploreDemos(); });
   make(OpenPath1, "OpenPath1", [this] { OpenFilePath(); });
   make(dxBarButton46, "dxBarButton46", [] { ShellOpen(ProductWebPage()); });
-  make(Test1, "Test1", [] {
-    // Reported by the environment's general error display; the program goes on.
-    throw std::runtime_error("Make Exception");
+  make(Test1, "Test1", [this] {
+    // Raised from an event of its own, so it leaves through the application's event delivery
+    // (the environment's general error display) and not through the action's signal.
+    QCoreApplication::postEvent(exception_raiser_, new QEvent(QEvent::User));
   });
   make(
       AutoComplete1, "AutoComplete1", [this] { AutoCompletePopup1GetAutoCompleteList(); },

@@ -128,6 +128,7 @@ class MainShellCommands : public QObject {
   QString last_hint_;
   QMetaObject::Connection completion_connection_;
   std::unique_ptr<QPrinter> printer_;
+  QObject* exception_raiser_ = nullptr;
   QMenu* tools_menu_ = nullptr;
   QMenu* messages_menu_ = nullptr;
 };
