@@ -8,6 +8,8 @@
 #include "main_form_shell.hpp"
 #include "main_form_update.hpp"
 #include "main_form_project.hpp"
+#include "main_form_options.hpp"
+#include "main_form_search.hpp"
 #include "main_texts.hpp"
 #include "message_box.hpp"
 #include "small_dialogs.hpp"
@@ -79,6 +81,8 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   update_ = new MainUpdate(*this, start_.update_url);
   project_menu = new ProjectMenu(this);
   shell_ = new MainShellCommands(*this);
+  new SearchController(this);
+  new OptionsController(this);
   retranslate();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { ApplyLanguage(); });

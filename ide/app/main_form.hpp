@@ -213,6 +213,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   // Whether the settings file was found damaged (told once at start-up).
   QString settingsProblem() const { return settings_problem_; }
   const IdeOptions& options() const { return options_; }
+  // The options dialog's OK hands on what the main window follows.
+  void setOptions(const IdeOptions& options) { options_ = options; }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -117,6 +117,7 @@ class OptionsModel {
   void LoadControls();
   void SaveControls();
   TrsPropSaver& saver() { return *saver_; }
+  TrsStorage& storage() { return storage_; }
 
  private:
   void registerControls();

@@ -1,0 +1,235 @@
+// The search dialog on an editor control: the text preset from the caret, the buttons, the three
+// pages' searches and replacements, the project search's result lines, the histories kept by
+// its saver, and what it tells about an invalid regular expression.
+#include "message_box.hpp"
+#include "project_search.hpp"
+#include "radio_group.hpp"
+#include "search_form.hpp"
+#include "search_options.hpp"
+#include "trs_storage.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <map>
+
+using namespace tarn::search;
+
+class FakeHost : public SearchFormHost, public OpenDocuments {
+ public:
+  QsciScintilla* activeEditor() override { return editor; }
+  QStringList projectFiles() override { return project; }
+  QStringList openFiles() override { return open; }
+  const OpenDocuments& openDocuments() override { return *this; }
+  void beginSearchResults() override {
+    results.clear();
+    ++begun;
+  }
+  void addSearchResult(const QString& line) override { results.append(line); }
+  std::optional<QString> openText(const QString& path) const override {
+    const auto it = texts.find(path);
+    if (it == texts.end()) return std::nullopt;
+    return it->second;
+  }
+
+  QsciScintilla* editor = nullptr;
+  QStringList project, open, results;
+  std::map<QString, QString> texts;
+  int begun = 0;
+};
+
+class SearchFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_->filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<QsciScintilla> editor_;
+  FakeHost host_;
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    editor_ = std::make_unique<QsciScintilla>();
+    editor_->setUtf8(true);
+    editor_->setText("int zähler;\nzähler = zähler + 1;\nint other;\n");
+    host_ = FakeHost();
+    host_.editor = editor_.get();
+  }
+  void cleanup() { editor_.reset(); }
+
+  void presetsTheWordAtTheCaretAndEnablesTheButtons() {
+    TSearchForm form(host_, nullptr);
+    QVERIFY(!form.Button1->isEnabled());
+    editor_->setCursorPosition(1, 2);
+    form.FormShow(TSearchForm::kSearchPage);
+    QCOMPARE(form.ComboBox1->currentText(), QString("zähler"));
+    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.Button2->isEnabled());
+    QVERIFY(!form.Button4->isEnabled());
+    // The project page takes the search page's text.
+    form.PageControl1->setCurrentIndex(TSearchForm::kProjectPage);
+    QCOMPARE(form.LMDComboBox1->currentText(), QString("zähler"));
+    QVERIFY(form.LMDButton1->isEnabled());
+    form.ComboBox2->setEditText("x");
+    QVERIFY(form.Button4->isEnabled());
+  }
+
+  void searchesForwardAndAgain() {
+    TSearchForm form(host_, nullptr);
+    editor_->setCursorPosition(0, 0);
+    form.ComboBox1->setEditText("zähler");
+    form.CheckBox2->setChecked(true);
+    form.Button1Click();
+    QVERIFY(form.found);
+    int line_from, index_from, line_to, index_to;
+    editor_->getSelection(&line_from, &index_from, &line_to, &index_to);
+    QCOMPARE(line_from, 0);
+    QCOMPARE(editor_->selectedText(), QString("zähler"));
+    form.SearchAgain();
+    editor_->getSelection(&line_from, &index_from, &line_to, &index_to);
+    QCOMPARE(line_from, 1);
+    QCOMPARE(index_from, 0);
+    form.SearchAgain();
+    editor_->getSelection(&line_from, &index_from, &line_to, &index_to);
+    QCOMPARE(line_from, 1);
+    QVERIFY(index_from > 0);
+    // Nothing more: told so.
+    ScopedMessageBoxAnswer answer(mrOk);
+    form.SearchAgain();
+    QCOMPARE(answer.requests().size(), 1);
+    QVERIFY(answer.requests()[0].text.contains("zähler"));
+    QCOMPARE(form.ComboBox1->itemText(0), QString("zähler"));
+  }
+
+  void searchAllMarksAndSelectsTheFirst() {
+    TSearchForm form(host_, nullptr);
+    form.ComboBox1->setEditText("ZÄHLER");
+    form.Button2Click();
+    QVERIFY(form.found);
+    QCOMPARE(editor_->selectedText(), QString("zähler"));
+  }
+
+  void anInvalidRegexIsToldAndSearchesNothing() {
+    TSearchForm form(host_, nullptr);
+    form.ComboBox1->setEditText("z(");
+    form.CheckBox3->setChecked(true);
+    ScopedMessageBoxAnswer answer(mrOk);
+    form.Button1Click();
+    QCOMPARE(answer.requests().size(), 1);
+    QCOMPARE(answer.requests()[0].kind, int(mtError));
+    QVERIFY(!form.found);
+    QVERIFY(!editor_->hasSelectedText());
+  }
+
+  void replaceAllAsksPerMatch() {
+    TSearchForm form(host_, nullptr);
+    editor_->setCursorPosition(0, 0);
+    form.ComboBox2->setEditText("zähler");
+    form.ComboBox3->setEditText("count");
+    form.CheckBox6->setChecked(true);
+    int asked = 0;
+    ScopedMessageBoxAnswer answer(
+        [&](const MessageBoxRequest&) { return ++asked == 2 ? int(mrNo) : int(mrYes); });
+    form.Button6Click();
+    QCOMPARE(asked, 3);
+    QCOMPARE(editor_->text(), QString("int count;\nzähler = count + 1;\nint other;\n"));
+    // One undo takes all back.
+    editor_->undo();
+    QCOMPARE(editor_->text(), QString("int zähler;\nzähler = zähler + 1;\nint other;\n"));
+  }
+
+  void replaceInTheSelectionOnly() {
+    TSearchForm form(host_, nullptr);
+    editor_->setSelection(1, 0, 1, 8);
+    form.ComboBox2->setEditText("zähler");
+    form.ComboBox3->setEditText("n");
+    form.RadioGroup5->SetItemIndex(1);
+    form.RadioGroup6->SetItemIndex(1);
+    form.Button6Click();
+    QCOMPARE(editor_->text(), QString("int zähler;\nn = zähler + 1;\nint other;\n"));
+  }
+
+  void projectSearchListsEveryMatchAndStopsAtAnUnreadableFile() {
+    // Files without a byte-order mark are in the 8-bit code page.
+    const QString a = write("a.tc", "z\xE4hler\n");
+    const QString b = write("b.tc", "z\xE4hler z\xE4hler\n");
+    host_.texts[b] = "x\nzähler (changed) zähler\n";  // open with unsaved changes
+    host_.project = {a, b, dir_->filePath("gone.tc"), write("c.tc", "z\xE4hler\n")};
+    TSearchForm form(host_, nullptr);
+    form.PageControl1->setCurrentIndex(TSearchForm::kProjectPage);
+    form.LMDComboBox1->setEditText("zähler");
+    ScopedMessageBoxAnswer answer(mrOk);
+    form.LMDButton1Click();
+    QCOMPARE(host_.begun, 1);
+    QCOMPARE(host_.results, QStringList({a + "(1): zähler", b + "(2): zähler (changed) zähler",
+                                         b + "(2): zähler (changed) zähler"}));
+    QCOMPARE(answer.requests().size(), 1);
+    QVERIFY(answer.requests()[0].text.contains("gone.tc"));
+    QVERIFY(form.found);
+    QVERIFY(form.project_search);
+  }
+
+  void projectSearchOverTheOpenFiles() {
+    host_.open = {"/nowhere/open.tc"};
+    host_.texts["/nowhere/open.tc"] = "other\n";
+    host_.project = {"/nowhere/other.tc"};
+    TSearchForm form(host_, nullptr);
+    form.LMDComboBox1->setEditText("other");
+    form.LMDRadioGroup1->SetItemIndex(1);
+    form.LMDButton1Click();
+    QCOMPARE(host_.results, QStringList({"/nowhere/open.tc(1): other"}));
+  }
+
+  void optionsAndHistoriesAreKept() {
+    TrsStorage storage;
+    ScopedMessageBoxAnswer answer(mrOk);
+    {
+      TSearchForm form(host_, &storage);
+      form.show();
+      for (int i = 0; i < 25; ++i) {
+        form.ComboBox1->setEditText(QString("t%1").arg(i));
+        form.Button1Click();  // closes the dialog; the search finds nothing
+        form.show();
+      }
+      form.CheckBox1->setChecked(true);
+      form.RadioGroup1->SetItemIndex(1);
+      form.LMDRadioGroup1->SetItemIndex(1);
+      form.hide();
+    }
+    TSearchForm form(host_, &storage);
+    QCOMPARE(form.ComboBox1->count(), 21);
+    QCOMPARE(form.ComboBox1->itemText(0), QString("t24"));
+    QVERIFY(form.CheckBox1->isChecked());
+    QCOMPARE(form.RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(form.LMDRadioGroup1->ItemIndex(), 1);
+  }
+
+  void withoutAnEditorTheEditorButtonsDoNothing() {
+    host_.editor = nullptr;
+    TSearchForm form(host_, nullptr);
+    form.ComboBox1->setEditText("x");
+    form.show();
+    form.Button1Click();
+    form.Button4Click();
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.found);
+  }
+};
+
+QTEST_MAIN(SearchFormTest)
+#include "search_form_test.moc"
