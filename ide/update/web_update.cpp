@@ -120,7 +120,6 @@ void TWebUpdate::checkNewVersion() {
 void TWebUpdate::fetchSmall(const QUrl& url, qint64 limit, SmallDone done) {
   small_body_.clear();
   small_limit_ = limit;
-  small_done_ = done;
   QNetworkReply* reply = get(url);
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     small_body_ += reply->readAll();
@@ -132,7 +131,8 @@ void TWebUpdate::fetchSmall(const QUrl& url, qint64 limit, SmallDone done) {
       checkFailed(kStatusBadControl, QStringLiteral("the server sent too much"));
     }
   });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+  // The continuation travels with the reply, so a later fetch cannot swap it.
+  connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
     reply->deleteLater();
     reply_.clear();
     if (reply->isOpen()) small_body_ += reply->readAll();
@@ -145,7 +145,7 @@ void TWebUpdate::fetchSmall(const QUrl& url, qint64 limit, SmallDone done) {
       checkFailed(kStatusBadControl, QStringLiteral("the server sent too much"));
       return;
     }
-    (this->*small_done_)(small_body_);
+    (this->*done)(small_body_);
   });
 }
 

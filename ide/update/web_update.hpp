@@ -119,7 +119,6 @@ class TWebUpdate : public QObject {
   bool aborting_ = false;
   QByteArray small_body_;
   qint64 small_limit_ = 0;
-  SmallDone small_done_ = nullptr;
   QByteArray control_body_;
   std::optional<UpdateControl> control_;
   qsizetype file_index_ = 0;
