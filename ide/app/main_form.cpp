@@ -2,6 +2,7 @@
 
 #include "active_language.hpp"
 #include "app_paths.hpp"
+#include "build_controller.hpp"
 #include "ide_style.hpp"
 #include "ide_version.hpp"
 #include "lexer_manager.hpp"
@@ -83,6 +84,7 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   shell_ = new MainShellCommands(*this);
   new SearchController(this);
   new OptionsController(this);
+  build_controller = new BuildController(*this);
   retranslate();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { ApplyLanguage(); });
@@ -426,6 +428,12 @@ void TMainForm::FormShow() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (start_aborted_) {
     event->accept();
+    return;
+  }
+  if (build_controller && build_controller->building()) {
+    // A build runs: closing waits for its end.
+    event->ignore();
+    build_controller->afterBuild([this] { close(); });
     return;
   }
   if (!FormCloseQuery()) {

@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <utility>
 
+class BuildController;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -206,6 +207,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QAction* English1 = nullptr;
   QAction* SelLang1 = nullptr;
   QAction* DesktopSave1 = nullptr;
+  BuildController* build_controller = nullptr;  // Compile, the message list, F11
 
   // True when start-up ended with Abort at the second-instance question: the program ends
   // without opening or writing anything.

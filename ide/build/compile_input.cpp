@@ -1,35 +1,16 @@
 #include "compile_input.hpp"
 
 #include "interpreter_image.hpp"
-#include "text_encoding.hpp"
-#include "trs_code_page.hpp"
+#include "source_lines.hpp"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace tarn::build {
 
 namespace {
 
-// Text in the 8-bit code page; a character it lacks becomes "?".
-QByteArray toCodePage(QStringView text) {
-  QByteArray out;
-  out.reserve(text.size());
-  for (QChar ch : text) {
-    const std::optional<unsigned char> byte = trs::EncodeCodePageChar(ch.unicode());
-    out.append(byte ? char(*byte) : '?');
-  }
-  return out;
-}
-
 bool isSourceExtension(const QString& extension) {
   return extension == u".tc" || extension == u".tbas";
-}
-
-QString lowerExtension(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix();
-  return suffix.isEmpty() ? QString() : "." + suffix.toLower();
 }
 
 bool canName(const QString& path) {
@@ -38,31 +19,32 @@ bool canName(const QString& path) {
 
 class Writer {
  public:
-  void line(const QByteArray& bytes) { out_ += bytes + "\r\n"; }
-  void line(const QString& text) { line(toCodePage(text)); }
+  void line(const QByteArray& bytes) {
+    out_ += bytes + "\r\n";
+    ++lines_;
+  }
+  void line(const QString& text) { line(ToCodePage(text)); }
   void line(const char* text) { line(QByteArray(text)); }
 
   // Language lines, the marker and the file's lines. The marker carries the path's own bytes,
   // so that messages name the real file; the text goes in the 8-bit code page.
   bool file(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-    const tarn::editor::DecodedText decoded = tarn::editor::decodeText(file.readAll());
-    for (const QString& l : LanguageLines(lowerExtension(path))) line(l);
+    const std::optional<QStringList> lines = ReadSourceLines(path);
+    if (!lines) return false;
+    for (const QString& l : LanguageLines(LowerExtension(path))) line(l);
     line("#xline 0 \"" + path.toUtf8() + "\"");
-    QString text = decoded.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    if (text.endsWith(u'\n')) text.chop(1);
-    if (text.isEmpty() && decoded.text.isEmpty()) return true;
-    for (QStringView l : QStringView(text).split(u'\n')) line(toCodePage(l));
+    marks_.append({lines_, path});
+    for (const QString& l : *lines) line(l);
     return true;
   }
 
   QByteArray take() { return std::move(out_); }
+  QList<SourceMarker> takeMarks() { return std::move(marks_); }
 
  private:
   QByteArray out_;
+  int lines_ = 0;
+  QList<SourceMarker> marks_;
 };
 
 }  // namespace
@@ -123,13 +105,14 @@ CompileInput BuildCompileInput(const CompileInputSpec& spec, const InterpreterSi
   if (spec.language == 2) w.line(R"(#pragma CompLang "LANG_ENG")");
 
   for (const QString& path : libraries)
-    if (isSourceExtension(lowerExtension(path))) w.file(path);
+    if (isSourceExtension(LowerExtension(path))) w.file(path);
   for (const QString& path : spec.sources) {
-    const QString extension = lowerExtension(path);
+    const QString extension = LowerExtension(path);
     if (!isSourceExtension(extension) || !w.file(path)) continue;
     w.line(extension == u".tc" ? "#undef TARNC" : "#undef BASIC");
   }
   result.bytes = w.take();
+  result.marks = w.takeMarks();
   return result;
 }
 

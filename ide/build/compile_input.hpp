@@ -4,6 +4,8 @@
 // single source the compiler reads.
 #pragma once
 
+#include "include_markers.hpp"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -38,8 +40,9 @@ QStringList LanguageLines(const QString& extension);
 QString LibraryPath(const QString& entry, const QString& program_folder);
 
 struct CompileInput {
-  QByteArray bytes;  // the file's content, lines ending in CR LF
-  QString refused;   // a path the input cannot name (it holds a double quote, CR or LF)
+  QByteArray bytes;           // the file's content, lines ending in CR LF
+  QString refused;            // a path the input cannot name (it holds a double quote, CR or LF)
+  QList<SourceMarker> marks;  // where each library and source begins in the input
 };
 
 // Builds the compile input. now is the local time of the build's start. Missing files and files

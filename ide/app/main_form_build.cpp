@@ -1,0 +1,263 @@
+#include "active_language.hpp"
+#include "build_controller.hpp"
+#include "build_texts.hpp"
+#include "editor_control.hpp"
+#include "lang_table.hpp"
+#include "main_form.hpp"
+#include "message_box.hpp"
+#include "tmdi_child.hpp"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+using tarn::build::BuildDriver;
+using tarn::build::BuildProject;
+using tarn::build::BuildResult;
+using tarn::build::BuildText;
+using tarn::build::MessageLocation;
+
+namespace {
+
+// "Dateien vor Kompilation": ask, always save, never save.
+constexpr int kAskBeforeSaving = 0;
+constexpr int kAlwaysSave = 1;
+
+QString text(const char* key, const QStringList& args = {}) {
+  return BuildText(key, LangDispatcher::instance().activeLanguage(), args);
+}
+
+}  // namespace
+
+BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) {
+  Compile1 = new QAction(&form);
+  Compile1->setObjectName(QStringLiteral("Compile1"));
+  Compile1->setShortcut(QKeySequence(Qt::Key_F9));
+  NextError1 = new QAction(&form);
+  NextError1->setObjectName(QStringLiteral("NextError1"));
+  NextError1->setShortcut(QKeySequence(Qt::Key_F11));
+  PrevError1 = new QAction(&form);
+  PrevError1->setObjectName(QStringLiteral("PrevError1"));
+  PrevError1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F11));
+  for (QAction* a : {Compile1, NextError1, PrevError1}) {
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    form.addAction(a);
+  }
+  connect(Compile1, &QAction::triggered, this, [this] { Compile1Execute(); });
+  connect(NextError1, &QAction::triggered, this, [this] { NextError1Execute(); });
+  connect(PrevError1, &QAction::triggered, this, [this] { PrevError1Execute(); });
+
+  menu_ = form.menuBar()->addMenu(QString());
+  menu_->addActions({Compile1, NextError1, PrevError1});
+  connect(menu_, &QMenu::aboutToShow, this, [this] { updateActions(); });
+
+  form.HTMListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  form.HTMListBox2->setSortingEnabled(false);
+  connect(form.HTMListBox2, &QListWidget::itemDoubleClicked, this,
+          [this] { HTMListBox2DblClick(); });
+  connect(&log_, &tarn::build::MessageLog::cleared, form.HTMListBox2, &QListWidget::clear);
+  connect(&log_, &tarn::build::MessageLog::lineAdded, this, &BuildController::lineAdded);
+
+  // The actions' enable rules follow state that other parts change (the project state).
+  auto* update = new QTimer(this);
+  update->setInterval(200);
+  connect(update, &QTimer::timeout, this, &BuildController::updateActions);
+  update->start();
+
+  retranslate();
+  connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
+          [this] { retranslate(); });
+  updateActions();
+}
+
+void BuildController::retranslate() {
+  menu_->setTitle(LangPick("&Übersetzen", "&Build"));
+  Compile1->setText(LangPick("&Kompilieren", "&Compile"));
+  NextError1->setText(LangPick("Nächster Fehler", "Next Error"));
+  PrevError1->setText(LangPick("Vorheriger Fehler", "Previous Error"));
+}
+
+void BuildController::updateActions() {
+  Compile1->setEnabled(form_.prj_state != 0 && !building_);
+  NextError1->setEnabled(log_.next_location);
+  PrevError1->setEnabled(log_.prev_location);
+}
+
+void BuildController::lineAdded(int index) {
+  QListWidget* list = form_.HTMListBox2;
+  list->addItem(log_.line(index));
+  if (form_.BottomPages->currentWidget() != list) form_.BottomPages->setCurrentWidget(list);
+  list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+  list->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+}
+
+BuildProject BuildController::project() const {
+  BuildProject p;
+  p.chip = form_.prj_chip;
+  p.options = form_.prj_options;
+  p.language = LangDispatcher::instance().activeLanguage();
+  p.folder = form_.prj_folder;
+  p.name = form_.prj_name;
+  p.files = form_.prj_files;
+  if (library_source_) p.libraries = library_source_();
+  p.program_folder = form_.program_folder;
+  return p;
+}
+
+bool BuildController::saveModifiedFiles(int modified) {
+  if (modified == 0) return true;
+  const QString section = QStringLiteral("\\OptIDEForm.rsPropSaver1\\");
+  const int rule =
+      form_.rsMainStorage.readInteger(section + "RadioChgFiles.ItemIndex", kAskBeforeSaving);
+  bool save = rule == kAlwaysSave;
+  if (rule == kAskBeforeSaving)
+    save = ShowMessageBox(text("IDS_57"), mtWarning, mbYes | mbNo) == mrYes;
+  if (!save) return true;
+  for (const QString& file : form_.prj_files) {
+    tarn::editor::TMDIChild* child = form_.FindEditor(file);
+    if (child && child->modified && !child->SaveFile(child->path)) return false;
+  }
+  return true;
+}
+
+void BuildController::afterBuild(std::function<void()> then) {
+  if (!building_) {
+    then();
+    return;
+  }
+  after_build_.append(std::move(then));
+}
+
+void BuildController::Compile1Execute() {
+  if (building_) return;
+  if (form_.prj_chip < 1 || form_.prj_chip > 4) return;
+  MarkLine(-1, 0, nullptr);
+  form_.RefreshEditorSyntax();
+
+  const BuildProject p = project();
+  const tarn::build::BuildSurvey survey = tarn::build::SurveyFiles(p.files);
+  int modified = 0;
+  for (const QString& file : p.files) {
+    const tarn::editor::TMDIChild* child = form_.FindEditor(file);
+    if (child && child->modified) ++modified;
+  }
+  if (survey.sources == 0) {
+    BuildDriver::DeleteStaleOutputs(p);
+    ShowMessageBox(text("IDS_56"), mtError, mbOK);
+    return;
+  }
+  if (!saveModifiedFiles(modified)) return;
+
+  building_ = true;
+  updateActions();
+  if (!tools_)
+    tools_ = tarn::build::FindBuildTools(p.program_folder, QCoreApplication::applicationDirPath());
+  BuildDriver driver(log_, *tools_);
+  if (now_) driver.setClock(now_);
+  const BuildResult result = driver.run(p);
+  building_ = false;
+
+  if (!result.box.isEmpty()) ShowMessageBox(result.box, mtError, mbOK);
+  if (result.finished) {
+    form_.not_transferred = true;
+    emit symbolFileRebuilt(result.symbol_file);
+    if (result.first_location != -1) GotoNextLocation(0);
+  }
+  form_.RepaintEditors();
+  updateActions();
+  emit buildFinished();
+  const QList<std::function<void()>> waiting = std::exchange(after_build_, {});
+  for (const std::function<void()>& then : waiting) then();
+}
+
+int BuildController::FindMessageLocation(int index, int direction, bool select) {
+  const int i = log_.FindMessageLocation(index, direction);
+  if (i == -1 || !select) return i;
+  QListWidget* list = form_.HTMListBox2;
+  list->clearSelection();
+  list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+  if (const std::optional<MessageLocation> loc = log_.location(i))
+    ShowSourceLine(loc->path, loc->line, loc->column);
+  return i;
+}
+
+void BuildController::UpdateErrorNavigation(int index) {
+  log_.UpdateErrorNavigation(index);
+  updateActions();
+}
+
+void BuildController::GotoNextLocation(int index) {
+  log_.next_location = false;
+  const int i = FindMessageLocation(index, +1, true);
+  if (i != -1) UpdateErrorNavigation(i);
+  updateActions();
+}
+
+void BuildController::NextError1Execute() {
+  GotoNextLocation(form_.HTMListBox2->currentRow());
+}
+
+void BuildController::PrevError1Execute() {
+  log_.prev_location = false;
+  const int i = FindMessageLocation(form_.HTMListBox2->currentRow(), -1, true);
+  if (i != -1) UpdateErrorNavigation(i);
+  updateActions();
+}
+
+void BuildController::HTMListBox2DblClick() {
+  const int index = form_.HTMListBox2->currentRow();
+  const std::optional<MessageLocation> loc = log_.location(index);
+  if (!loc) return;
+  ShowSourceLine(loc->path, loc->line, loc->column);
+  UpdateErrorNavigation(index);
+}
+
+void BuildController::MarkLine(int line, int kind, tarn::editor::TMDIChild* child) {
+  form_.mark_line = line;
+  form_.mark_kind = kind;
+  if (line == -1) {
+    if (form_.mark_child) form_.mark_child->RepaintEditor();
+    form_.mark_child = nullptr;
+    return;
+  }
+  form_.mark_child = child;
+  if (child) child->RepaintEditor();
+}
+
+void BuildController::ShowSourceLine(const QString& path, int line, int column) {
+  tarn::editor::TMDIChild* child = form_.FindEditor(path);
+  if (child) {
+    form_.activateEditor(child);
+  } else if (QFileInfo(path).isFile()) {
+    child = form_.OpenEditor(path);
+  } else {
+    ShowMessageBox(text("IDS_148", {path}), mtError, mbOK);
+    return;
+  }
+  if (!child) return;
+  if (auto* window = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+      window && window->isMinimized())
+    window->showNormal();
+
+  // Line and column count from 1; a column of 0 is the start of the line. Both are kept
+  // inside the text, which may have changed since the tool read it.
+  tarn::editor::EditorControl* editor = child->SynMem1;
+  const int last_line = std::max(editor->lines() - 1, 0);
+  const int at_line = std::clamp(line - 1, 0, last_line);
+  QString line_text = editor->text(at_line);
+  while (line_text.endsWith(u'\n') || line_text.endsWith(u'\r')) line_text.chop(1);
+  const int at_column = std::clamp(column - 1, 0, int(line_text.size()));
+  editor->setCursorPosition(at_line, int(line_text.left(at_column).toUtf8().size()));
+  editor->ensureLineVisible(at_line);
+
+  MarkLine(-1, 0, nullptr);
+  MarkLine(at_line, 1, child);
+  QTimer::singleShot(0, child, [child] { child->SynMem1->setFocus(); });
+}

@@ -1,0 +1,314 @@
+#include "build_driver.hpp"
+
+#include "build_texts.hpp"
+#include "compile_input.hpp"
+#include "include_markers.hpp"
+#include "interpreter_image.hpp"
+#include "source_lines.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarn::build {
+
+namespace {
+
+// The build's files are scratch files or outputs that a failed write leaves unusable anyway
+// (the caller then deletes or reports them), so they are written in place without a sync.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  return written && file.error() == QFileDevice::NoError;
+}
+
+// A name that stays one file in the project folder whatever extension follows it.
+bool isPlainFileName(const QString& name) {
+  return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+         !name.contains(u'\\') && !name.contains(u'"') && !name.contains(u'\r') &&
+         !name.contains(u'\n') && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+BuildTools FindBuildTools(const QString& program_folder, const QString& compiler_folder) {
+  BuildTools tools;
+  tools.gpp = FindTool("gpp", program_folder, ToolSearch::Path);
+  tools.avra = FindTool("avra", program_folder, ToolSearch::Path);
+  tools.tarncomp = FindTool("tarncomp", program_folder, ToolSearch::Folder, compiler_folder);
+  return tools;
+}
+
+BuildSurvey SurveyFiles(const QStringList& files) {
+  BuildSurvey survey;
+  for (const QString& file : files) {
+    const QString extension = LowerExtension(file);
+    if (extension == u".tc" || extension == u".tbas" || extension == u".asm") ++survey.sources;
+    if (extension == u".asm") ++survey.assembler_files;
+  }
+  return survey;
+}
+
+BuildDriver::BuildDriver(MessageLog& log, BuildTools tools) : log_(log), tools_(std::move(tools)) {}
+
+QString BuildDriver::path(const QString& extension) const {
+  return QDir(project_->folder).filePath(project_->name + extension);
+}
+
+QString BuildDriver::text(const char* key, const QStringList& args) const {
+  return BuildText(key, project_->language, args);
+}
+
+void BuildDriver::line(const QString& text) {
+  log_.append(text);
+}
+
+void BuildDriver::DeleteStaleOutputs(const BuildProject& project) {
+  if (!isPlainFileName(project.name)) return;
+  for (const char* extension : {".bc", ".bca"})
+    QFile::remove(QDir(project.folder).filePath(project.name + extension));
+}
+
+std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QString& program,
+                                            const QStringList& args, bool output_to_list,
+                                            bool errors_to_list,
+                                            std::function<void(const QString&)> take_line) {
+  if (program.isEmpty()) return std::nullopt;
+  ToolLineAssembler lines;
+  const auto take = [&](QByteArrayView piece) {
+    for (const QString& l : lines.feed(piece)) take_line(l);
+  };
+  const ToolSink sink = take;
+  ToolRun run = RunTool(program, args, project_->folder, output_to_list ? sink : ToolSink(),
+                        errors_to_list ? sink : ToolSink());
+  if (run.outcome == ToolRun::Outcome::NotStarted) return std::nullopt;
+  if (const std::optional<QString> last = lines.flush()) take_line(*last);
+  if (run.outcome == ToolRun::Outcome::Killed) line(text("BUILD_KILLED", {tool_name, run.error}));
+  return run;
+}
+
+BuildResult BuildDriver::run(const BuildProject& project) {
+  project_ = &project;
+  BuildResult result;
+  const BuildSurvey survey = SurveyFiles(project.files);
+  result.sources = survey.sources;
+  result.assembler_files = survey.assembler_files;
+  log_.setBaseFolder(project.folder);
+  if (project.chip < 1 || project.chip > 4) return result;
+  if (!isPlainFileName(project.name)) {
+    result.box = text("BUILD_BAD_NAME", {project.name});
+    return result;
+  }
+  // Whatever happens below, no byte code of an earlier build is left to be transferred.
+  DeleteStaleOutputs(project);
+  if (survey.sources == 0) {
+    result.box = text("IDS_56");
+    return result;
+  }
+
+  // The interpreter's size.
+  const QString interpreter =
+      QDir(project.program_folder).filePath("Interpreter/" + InterpreterFileName(project.chip));
+  InterpreterSize size;
+  if (project.chip == 4) {
+    quint16 id = 0;
+    const qint64 length = ReadInterpreterId(interpreter, id);
+    if (length >= 0) {
+      size.ip_len = GetOrskaIPLen(length);
+      size.id = id;
+    } else {
+      size.ip_len = -1;
+    }
+  } else {
+    size.ip_len = GetFileLength(interpreter);
+  }
+  if (size.ip_len < 0) {
+    result.box = text("IDS_66", {interpreter});
+    return result;
+  }
+
+  // The compile input.
+  CompileInputSpec spec;
+  spec.chip = project.chip;
+  spec.options = project.options;
+  spec.language = project.language;
+  spec.program_folder = project.program_folder;
+  spec.libraries = project.libraries;
+  spec.sources = project.files;
+  const CompileInput input = BuildCompileInput(spec, size, now_());
+  if (!input.refused.isEmpty()) {
+    result.box = text("BUILD_BAD_PATH", {input.refused});
+    return result;
+  }
+  const QString inc = path(".inc");
+  const QString tmp = path(".tmp");
+  if (!writeFile(inc, input.bytes)) {
+    result.box = text("BUILD_WRITE_FAILED", {inc});
+    return result;
+  }
+
+  log_.clear();
+  line(text("IDS_90", {project.name}));
+
+  // The preprocessor. Its error lines name the compile input and included files as written:
+  // they are put in terms of the sources once the preprocessed file is there.
+  QStringList gpp_lines;
+  const std::optional<ToolRun> gpp =
+      runTool("gpp", tools_.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, false, true,
+              [&](const QString& l) { gpp_lines.append(l); });
+  if (!gpp) {
+    result.box = text("IDS_94", {"1"});
+    return result;
+  }
+  IncludeMarkers markers(inc, project.folder, input.marks);
+  QFile tmp_file(tmp);
+  if (tmp_file.open(QIODevice::ReadOnly)) {
+    const QByteArray rewritten = markers.rewrite(tmp_file.readAll());
+    tmp_file.close();
+    if (!writeFile(tmp, rewritten)) line(text("BUILD_WRITE_FAILED", {tmp}));
+  }
+  for (const QString& l : gpp_lines) line(markers.rewriteError(l));
+  int last_exit = gpp->outcome == ToolRun::Outcome::Finished ? gpp->exit_code : -1;
+
+  // The compiler, when the preprocessor wrote nothing.
+  if (log_.size() <= 1) {
+    QStringList args;
+    if (project.language == 1) args << "-lang_ger";
+    if (project.language == 2) args << "-lang_eng";
+    args << tmp;
+    const std::optional<ToolRun> compiler =
+        runTool("tarncomp", tools_.tarncomp, args, true, false, [&](const QString& l) { line(l); });
+    if (!compiler) {
+      result.box = text("IDS_100", {"1"});
+      return result;
+    }
+    last_exit = compiler->outcome == ToolRun::Outcome::Finished ? compiler->exit_code : -1;
+    if (compiler->outcome == ToolRun::Outcome::Finished && last_exit != 0 && last_exit != 1)
+      line(text("BUILD_STATUS", {QString::number(last_exit)}));
+  }
+
+  int first = log_.FindMessageLocation(0, +1);
+  if (survey.assembler_files > 0 && last_exit == 0) {
+    result.box = assembleAndLink(project.files);
+    first = log_.FindMessageLocation(0, +1);
+  }
+
+  result.finished = true;
+  result.first_location = first;
+  result.symbol_file = path(".tcsym");
+  for (const char* extension : {".inc", ".tmp", ".bca"}) QFile::remove(path(extension));
+  return result;
+}
+
+void BuildDriver::asmLine(const QString& message, const QString& joined,
+                          const QList<AsmFile>& files) {
+  const std::optional<MessageLocation> loc = ParseMessageLocation(message, project_->folder);
+  if (loc && QFileInfo(loc->path) == QFileInfo(joined)) {
+    if (const std::optional<std::pair<QString, int>> at = MapAsmLine(files, loc->line)) {
+      line(QString("%1(%2) %3").arg(at->first).arg(at->second).arg(loc->text.value_or(QString())));
+      return;
+    }
+  }
+  line(message);
+}
+
+QString BuildDriver::assembleAndLink(const QStringList& asm_sources) {
+  const BuildProject& project = *project_;
+  const QString bca = path(".bca");
+  const QString bc = path(".bc");
+  if (!QFileInfo::exists(bca)) {
+    line(text("IDS_58"));
+    return {};
+  }
+  // From here on the byte code holds unfilled calls: any end but success removes it.
+  bool linked = false;
+  QString box;
+  const QString own = QDir(project.folder).filePath("$" + project.name);
+  const QString joined = own + ".asm";
+  const auto finish = [&] {
+    if (!linked && QFile::exists(bc)) {
+      QFile::remove(bc);
+      line(text("BUILD_BC_DELETED", {bc}));
+    }
+    return box;
+  };
+
+  const QString interpreter =
+      QDir(project.program_folder).filePath("Interpreter/" + InterpreterFileName(project.chip));
+  const qint64 interpreter_length = GetFileLength(interpreter);
+  const qint64 bc_length = GetFileLength(bc);
+  if (bc_length < 0) {
+    box = text("IDS_171", {bc});
+    return finish();
+  }
+  if (interpreter_length < 0) {
+    box = text("IDS_66", {interpreter});
+    return finish();
+  }
+  qint64 start = interpreter_length + bc_length;
+  if (start >= kAsmMaxCodeStart) {
+    box = text("IDS_5");
+    return finish();
+  }
+  start += start & 1;
+
+  QList<AsmFile> files;
+  if (!writeFile(joined, JoinAsmSources(project.chip, start, project.name, asm_sources, files))) {
+    line(text("BUILD_WRITE_FAILED", {joined}));
+    return finish();
+  }
+  line(text("IDS_70"));
+  const std::optional<ToolRun> avra =
+      runTool("avra", tools_.avra, {"-m", "$" + project.name + ".map", "-l", "asm.lst", joined},
+              false, true, [&](const QString& l) { asmLine(l, joined, files); });
+  if (!avra) {
+    box = text("IDS_77", {"1"});
+    return finish();
+  }
+
+  if (avra->outcome == ToolRun::Outcome::Finished && avra->exit_code == 0) {
+    QFile hex(own + ".hex");
+    QByteArray image(kAsmImageSize, '\0');
+    QFile bc_file(bc);
+    if (!hex.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      line(text("IDS_79"));
+    } else if (const HexImage read = ReadIntelHex(hex, image);
+               read.end == 0 || read.overflow || read.end <= start) {
+      line(text("IDS_80"));
+    } else if (!bc_file.open(QIODevice::ReadOnly)) {
+      // left as the compiler wrote it
+    } else {
+      QByteArray code = bc_file.readAll();
+      bc_file.close();
+      // The assembled code sits at its .org: behind the interpreter and the byte code, on an
+      // even address.
+      if ((interpreter_length + code.size()) & 1) code.append('\0');
+      code.append(image.constData() + start, read.end - start);
+      const QString map_path = own + ".map";
+      const std::optional<QList<AsmSymbol>> map =
+          QFileInfo::exists(map_path) ? ReadAsmMap(map_path) : std::nullopt;
+      if (!map) {
+        line(text("IDS_83"));
+      } else {
+        const CallListResult calls = ApplyAsmCallList(bca, code, *map);
+        for (const QString& name : calls.missing) line(text("IDS_98", {name}));
+        for (const QString& call : calls.outside) line(text("BUILD_CALL_OUTSIDE", {call}));
+        if (!calls.failed()) {
+          if (writeFile(bc, code)) {
+            linked = true;
+            line(text("IDS_86"));
+          } else {
+            line(text("IDS_85"));
+          }
+        }
+      }
+    }
+  }
+  for (const char* extension : {".obj", ".hex", ".eep.hex", ".cof", ".asm", ".map"})
+    QFile::remove(own + extension);
+  return finish();
+}
+
+}  // namespace tarn::build

@@ -1,0 +1,95 @@
+// One build of a project: the compile input, the preprocessor, the compiler and, for projects
+// with assembler files, the assembler step that links the assembled code into the byte code.
+// The window does what comes before (the survey of the sources and saving them) and after
+// (loading the symbol file, showing the first located message, telling the editors); this
+// driver runs the rest and returns what the window has to act on.
+#pragma once
+
+#include "asm_link.hpp"
+#include "message_log.hpp"
+#include "tool_lines.hpp"
+#include "tool_runner.hpp"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tarn::build {
+
+// What the build reads of the project and the program.
+struct BuildProject {
+  int chip = 0;            // 1 to 4
+  int options = 0;         // the project's options word
+  int language = 0;        // 1 German, 2 English
+  QString folder;          // the project folder: the tools' working folder
+  QString name;            // the project name: "<folder>/<name>.inc" and so on
+  QStringList files;       // the project's files, full paths, project order
+  QStringList libraries;   // the checked libraries in list order: a bare name or a path
+  QString program_folder;  // holds "Interpreter" and "Libraries"
+};
+
+// Full paths of the tools; an empty path is a tool that cannot be started.
+struct BuildTools {
+  QString gpp;
+  QString tarncomp;
+  QString avra;
+};
+
+// The tools as the program looks for them: gpp and avra in program_folder's "bin" when there,
+// else on PATH; tarncomp in "bin", else in compiler_folder (beside the environment).
+BuildTools FindBuildTools(const QString& program_folder, const QString& compiler_folder);
+
+struct BuildResult {
+  // A message box to show (an error with the button OK); empty when none.
+  QString box;
+  // The build reached its end: the symbol file is to be loaded and the byte code counts as not
+  // transferred. False when a box stopped it early.
+  bool finished = false;
+  // The first located message line, or -1.
+  int first_location = -1;
+  QString symbol_file;
+  int sources = 0;  // TarnC, TarnBasic and assembler files listed
+  int assembler_files = 0;
+};
+
+struct BuildSurvey {
+  int sources = 0;
+  int assembler_files = 0;
+};
+// Counts the project's sources and assembler files by extension (existence is not checked).
+BuildSurvey SurveyFiles(const QStringList& files);
+
+class BuildDriver {
+ public:
+  BuildDriver(MessageLog& log, BuildTools tools);
+
+  // The clock of the __DATE__ and __TIME__ lines (local time).
+  void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+  // Runs the build of project from the interpreter image on.
+  BuildResult run(const BuildProject& project);
+
+  // The project's byte code and call list are removed (as when a build fails before the
+  // compiler could write them).
+  static void DeleteStaleOutputs(const BuildProject& project);
+
+ private:
+  QString path(const QString& extension) const;
+  QString text(const char* key, const QStringList& args = {}) const;
+  void line(const QString& text);
+  std::optional<ToolRun> runTool(const QString& tool_name, const QString& program,
+                                 const QStringList& args, bool output_to_list, bool errors_to_list,
+                                 std::function<void(const QString&)> take_line = {});
+  QString assembleAndLink(const QStringList& asm_sources);
+  void asmLine(const QString& text, const QString& joined, const QList<AsmFile>& files);
+
+  MessageLog& log_;
+  BuildTools tools_;
+  std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
+  const BuildProject* project_ = nullptr;
+};
+
+}  // namespace tarn::build

@@ -1,0 +1,84 @@
+#include "build_texts.hpp"
+
+namespace tarn::build {
+
+namespace {
+
+const LangEntry kBuildTexts[] = {
+    {"IDS_5", "Bytecode zu groß für Assembler Aufruf", "Bytecode too large Assembler Execution"},
+    {"IDS_56", "Keine Dateien mit Endung .tc, .tpas oder .tbas im Projekt",
+     "No files of type .tc, .tpas or .tbas in project."},
+    {"IDS_57",
+     "Nicht alle Projektdateien wurden gespeichert. Sollen vor dem Kompilieren alle Dateien "
+     "gesichert werden?",
+     "Not all project files has been saved. Save all files before compile?"},
+    {"IDS_58", "Linker Warnung: Keine Assembler Aufrufe", "Linker Warning: No Assembler calls"},
+    {"IDS_66", "Interpreter Code %s existiert nicht", "Interpreter Code %s does not exist"},
+    {"IDS_70", "Starte AVRA Assembler", "Starting AVRA Assembler"},
+    {"IDS_77", "Kann Assembler nicht ausführen - Error: %d",
+     "Cannot execute Assembler - Error: %d"},
+    {"IDS_79", "Linker Fehler: Kann Assembler Hex Datei nicht lesen",
+     "Linker Error: Cannot  read Assembler Hex file"},
+    {"IDS_80", "Linker Fehler: Assembler Hex Datei fehlerhaft",
+     "Linker Error: Assembler Hex file corrupt"},
+    {"IDS_83", "Linker Fehler: Assembler MAP Datei fehlt",
+     "Linker Error: Assembler map file missing"},
+    {"IDS_85", "Linker Fehler: Kann Bytecode nicht schreiben",
+     "Linker Error: Cannot write bytecode"},
+    {"IDS_86", "Linken der Assembler Adressen erfolgreich",
+     "linking of assembler instructions successful"},
+    {"IDS_90", "Übersetze Projekt %s", "Compiling Project %s"},
+    {"IDS_94", "Kann Preprozessor nicht ausführen - %d", "cannot execute Preprocessor- %d"},
+    // The English text names the routine as the German one does.
+    {"IDS_98", "Linker Fehler: Aufruf von %s nicht in map Datei",
+     "Linker Error: call of %s not in map file"},
+    {"IDS_100", "Kann Compiler nicht ausführen - %d", "cannot execute Compiler - %d"},
+    {"IDS_148", "Datei %s existiert nicht", "file %s does not exist"},
+    {"IDS_171", "Bytecode Datei %s existiert nicht", "Bytecode FIle %s does not exist"},
+    {"IDS_178", "Tarnis Pro Compiler", ""},
+    // Texts of this system's own checks.
+    {"BUILD_BAD_PATH", "Pfad %s kann nicht übersetzt werden (enthält \" oder einen Zeilenumbruch)",
+     "Path %s cannot be compiled (it holds \" or a line break)"},
+    {"BUILD_BAD_NAME", "Projektname %s ist kein einfacher Dateiname",
+     "Project name %s is no plain file name"},
+    {"BUILD_WRITE_FAILED", "Kann Datei %s nicht schreiben", "Cannot write file %s"},
+    {"BUILD_KILLED", "%s wurde abgebrochen: %s", "%s was stopped: %s"},
+    {"BUILD_STATUS", "Compiler beendet mit Status %d", "Compiler ended with status %d"},
+    {"BUILD_BC_DELETED", "Bytecode %s gelöscht: Assembler Code nicht gelinkt",
+     "Bytecode %s deleted: assembler code not linked"},
+    {"BUILD_CALL_OUTSIDE", "Linker Fehler: Aufruf %s liegt außerhalb des Bytecodes",
+     "Linker Error: call %s lies outside the bytecode"},
+};
+
+}  // namespace
+
+const LangTable& BuildTexts() {
+  static const LangTable table{kBuildTexts};
+  return table;
+}
+
+QString BuildText(const char* key, int language, const QStringList& args) {
+  const QString format = BuildTexts().GetLangText(key, language);
+  QString out;
+  out.reserve(format.size() + 32);
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size()) {
+      const QChar c = format[i + 1];
+      if (c == u'%') {
+        out += u'%';
+        ++i;
+        continue;
+      }
+      if (c == u's' || c == u'd' || c == u'x') {
+        out += args.value(next++);
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+}  // namespace tarn::build

@@ -1,0 +1,42 @@
+// Runs one console tool of the build: the program with an argument vector (no shell), in a given
+// working folder, with standard input closed. Both output channels are handed on as they arrive;
+// the caller's thread keeps its events going meanwhile, so a window stays live.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarn::build {
+
+// Receives one piece of a channel's output.
+using ToolSink = std::function<void(QByteArrayView)>;
+
+struct ToolRun {
+  enum class Outcome {
+    Finished,    // the program ran and ended; exit_code holds its status
+    NotStarted,  // the program could not be started (missing, not executable)
+    Killed,      // the program ended by a signal or with a status that cannot be read
+  };
+  Outcome outcome = Outcome::NotStarted;
+  int exit_code = 0;  // the exit status as a signed 8-bit value (255 is -1)
+  QString error;      // why it did not start or how it ended, for a message line
+};
+
+// Runs the program and waits for its end, handing standard output to on_output and the error
+// output to on_error (either may be empty: that channel is read and dropped). Needs a
+// QCoreApplication; events of the calling thread are processed while the program runs.
+ToolRun RunTool(const QString& program, const QStringList& arguments, const QString& work_folder,
+                const ToolSink& on_output, const ToolSink& on_error);
+
+// Where a tool is looked for when program_folder's "bin" folder does not hold it.
+enum class ToolSearch { Path, Folder };
+
+// A tool program: in program_folder's "bin" folder when there, else found by name on PATH
+// (ToolSearch::Path) or in folder (ToolSearch::Folder). Empty when it is not found.
+QString FindTool(const QString& name, const QString& program_folder, ToolSearch search,
+                 const QString& folder = QString());
+
+}  // namespace tarn::build

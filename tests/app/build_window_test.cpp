@@ -1,0 +1,227 @@
+// The build from the main window with the real tools: F9, the message list, F11 and
+// Shift+F11, a double click on a message line and the marked line. Runs offscreen; message
+// boxes are answered.
+#include "active_language.hpp"
+#include "build_controller.hpp"
+#include "build_texts.hpp"
+#include "editor_control.hpp"
+#include "ide_application.hpp"
+#include "main_form.hpp"
+#include "message_box.hpp"
+#include "tmdi_child.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class BuildWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+  int next_answer_ = mrYes;
+
+  QString file(const QString& name) const { return dir_.filePath("prj/" + name); }
+  QString text(const char* key, const QStringList& args = {}) const {
+    return tarn::build::BuildText(key, LangDispatcher::instance().activeLanguage(), args);
+  }
+
+  // A main window with a KALDO project of a TarnC file that includes a header, a TarnBasic
+  // file and an assembler file; each of the three sources holds one error.
+  std::unique_ptr<TMainForm> start() {
+    auto form = std::make_unique<TMainForm>(MainFormStart{});
+    form->show();
+    QCoreApplication::processEvents();
+    form->prj_state = 1;
+    form->prj_chip = 1;
+    form->prj_folder = dir_.filePath("prj");
+    form->prj_name = "demo";
+    form->prj_files = {file("main.tc"), file("util.tbas"), file("code.asm")};
+    form->program_folder = dir_.filePath("prog");
+    tarn::build::BuildTools tools;
+    tools.gpp = QStandardPaths::findExecutable("gpp");
+    tools.avra = QStandardPaths::findExecutable("avra");
+    tools.tarncomp = TARNCOMP_PATH;
+    form->build_controller->setTools(tools);
+    form->build_controller->updateActions();
+    return form;
+  }
+  QListWidget& list(TMainForm& form) { return *form.HTMListBox2; }
+  // The line of the editor that holds the caret, as "<file name>:<line from 1>".
+  QString caret(TMainForm& form) {
+    TMDIChild* child = form.active_child;
+    if (!child) return QString();
+    int line = 0, index = 0;
+    child->SynMem1->getCursorPosition(&line, &index);
+    return QString("%1:%2").arg(QFileInfo(child->path).fileName()).arg(line + 1);
+  }
+
+ private slots:
+  void initTestCase() {
+    if (QStandardPaths::findExecutable("gpp").isEmpty() ||
+        QStandardPaths::findExecutable("avra").isEmpty())
+      QSKIP("gpp or avra missing");
+    QVERIFY(dir_.isValid());
+    QDir root(dir_.path());
+    QVERIFY(root.mkpath("prog/Interpreter") && root.mkpath("prj/sub"));
+    writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(4096, '\x5a'));
+  }
+  void init() {
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    next_answer_ = mrYes;
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(
+        [this](const MessageBoxRequest&) { return next_answer_; });
+    writeFile(file("sub/inc.h"), "// header\nint h;\nint bad = ;\n");
+    writeFile(file("main.tc"),
+              "#include \"sub/inc.h\"\n"
+              "void main(void) {\n"
+              "  h = 1;\n"
+              "  h = = 2;\n"
+              "}\n");
+    writeFile(file("util.tbas"),
+              "' it's fine\n"
+              "Sub helper(v As Integer) As Integer\n"
+              "    v = = v\n"
+              "    Return v\n"
+              "End Sub\n");
+    writeFile(file("code.asm"), "nop\n");
+  }
+  void cleanup() { answer_.reset(); }
+
+  void compileListsMessagesAndOpensTheFirst() {
+    auto form = start();
+    QVERIFY(form->build_controller->Compile1->isEnabled());
+    form->BottomPages->setCurrentIndex(2);
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(list(*form).item(0)->text(), text("IDS_90", {"demo"}));
+    QCOMPARE(form->BottomPages->currentWidget(), form->HTMListBox2);
+    // The first located line is open with its line marked as error location.
+    QCOMPARE(caret(*form), QString("inc.h:3"));
+    QCOMPARE(form->mark_line, 2);
+    QCOMPARE(form->mark_kind, 1);
+    QCOMPARE(form->mark_child, form->active_child);
+    QVERIFY(form->not_transferred);
+    QVERIFY(!QFile::exists(file("demo.inc")));
+    QVERIFY(!QFile::exists(file("demo.tmp")));
+    QVERIFY(QFile::exists(file("demo.tcsym")));
+
+    // F11 walks forward through the located lines, Shift+F11 back.
+    QVERIFY(form->build_controller->NextError1->isEnabled());
+    QVERIFY(!form->build_controller->PrevError1->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    QCOMPARE(caret(*form), QString("main.tc:4"));
+    QVERIFY(form->build_controller->PrevError1->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    QCOMPARE(caret(*form), QString("util.tbas:3"));
+    QVERIFY(!form->build_controller->NextError1->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_F11, Qt::ShiftModifier);
+    QCOMPARE(caret(*form), QString("main.tc:4"));
+    QCOMPARE(form->mark_line, 3);
+    form->close();
+  }
+
+  void doubleClickOpensTheLinesFile() {
+    auto form = start();
+    form->build_controller->Compile1Execute();
+    QListWidget& l = list(*form);
+    int tbas = -1;
+    for (int i = 0; i < l.count(); ++i)
+      if (l.item(i)->text().contains("util.tbas(")) tbas = i;
+    QVERIFY(tbas > 0);
+    l.setCurrentRow(tbas);
+    l.scrollToItem(l.item(tbas), QAbstractItemView::PositionAtTop);
+    const QRect rect = l.visualItemRect(l.item(tbas));
+    // An item view takes a double click as the second press of a click pair.
+    QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(l.viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(caret(*form), QString("util.tbas:3"));
+    QCOMPARE(form->mark_line, 2);
+    // The title line names no location: a double click does nothing.
+    l.setCurrentRow(0);
+    form->build_controller->HTMListBox2DblClick();
+    QCOMPARE(caret(*form), QString("util.tbas:3"));
+    form->close();
+  }
+
+  void assemblerErrorOpensTheAssemblerFile() {
+    writeFile(file("sub/inc.h"), "int h;\n");
+    writeFile(file("main.tc"),
+              "#include \"sub/inc.h\"\nvoid f $asm(\"USE_F\") (void);\n"
+              "void main(void) {\n  f();\n}\n");
+    writeFile(file("util.tbas"), "' nothing\n");
+    writeFile(file("code.asm"), "f:\n  bogus r1\n  ret\n");
+    auto form = start();
+    form->build_controller->Compile1Execute();
+    QCOMPARE(caret(*form), QString("code.asm:2"));
+    QVERIFY(!QFile::exists(file("demo.bc")));
+    form->close();
+  }
+
+  void noSourcesAndMissingFilesAreBoxes() {
+    auto form = start();
+    form->prj_files = {file("readme.txt")};
+    form->build_controller->Compile1Execute();
+    QCOMPARE(answer_->requests().size(), 1);
+    QCOMPARE(answer_->requests()[0].text, text("IDS_56"));
+    form->build_controller->ShowSourceLine(file("gone.tc"), 1, 1);
+    QCOMPARE(answer_->requests().size(), 2);
+    QCOMPARE(answer_->requests()[1].text, text("IDS_148", {file("gone.tc")}));
+    form->close();
+  }
+
+  void unsavedFilesAreAskedFor() {
+    auto form = start();
+    TMDIChild* child = form->OpenEditor(file("main.tc"));
+    QVERIFY(child);
+    child->SynMem1->setText("void main(void) {\n}\n");
+    QVERIFY(child->modified);
+    next_answer_ = mrNo;
+    form->build_controller->Compile1Execute();
+    QCOMPARE(answer_->requests()[0].text, text("IDS_57"));
+    QVERIFY(child->modified);  // No: the files on disk are compiled
+    next_answer_ = mrYes;
+    form->build_controller->Compile1Execute();
+    QVERIFY(!child->modified);
+    next_answer_ = mrNo;  // the editor's own close question
+    form->close();
+  }
+
+  void showSourceLineKeepsTheCaretInTheText() {
+    auto form = start();
+    form->build_controller->ShowSourceLine(file("main.tc"), 99, 99);
+    QCOMPARE(caret(*form), QString("main.tc:6"));
+    form->build_controller->ShowSourceLine(file("main.tc"), 2, 400);
+    int line = 0, index = 0;
+    form->active_child->SynMem1->getCursorPosition(&line, &index);
+    QCOMPARE(line, 1);
+    QCOMPARE(index, 17);
+    QCOMPARE(form->mark_kind, 1);
+    form->close();
+  }
+};
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  BuildWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "build_window_test.moc"

@@ -1,0 +1,283 @@
+// The build with the real preprocessor, compiler and assembler on small projects.
+#include "build_driver.hpp"
+
+#include "build_texts.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarn::build {
+namespace {
+
+constexpr int kEnglish = 2;
+constexpr qint64 kInterpreterBytes = 4097;
+
+class BuildDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tools_.gpp = QStandardPaths::findExecutable("gpp");
+    tools_.avra = QStandardPaths::findExecutable("avra");
+    tools_.tarncomp = TARNCOMP_PATH;
+    if (tools_.gpp.isEmpty() || tools_.avra.isEmpty()) GTEST_SKIP() << "gpp or avra missing";
+    ASSERT_TRUE(dir_.isValid());
+    QDir root(dir_.path());
+    ASSERT_TRUE(root.mkpath("prog/Interpreter") && root.mkpath("prog/Libraries") &&
+                root.mkpath("prj/sub"));
+    // A made-up interpreter image of the KALDO module: only its length counts here.
+    write("prog/Interpreter/interp_kaldo.bin", QByteArray(kInterpreterBytes, '\x5a'));
+    write("prj/sub/inc.h", "// a header\n#include \"deep.h\"\nint h;\n");
+    write("prj/sub/deep.h", "int deep;\n");
+    write("prj/main.tc",
+          "#include \"sub/inc.h\"\n"
+          "int level;\n"
+          "void blink $asm(\"USE_BLINK\") (void);\n"
+          "void main(void) {\n"
+          "  blink();\n"
+          "  level = h + deep;\n"
+          "  blink();\n"
+          "}\n");
+    write("prj/util.tbas",
+          "' it's a comment\n"
+          "Sub helper(v As Integer) As Integer\n"
+          "    Return v * 2\n"
+          "End Sub\n");
+    write("prj/first.asm", "; first file\n.ifdef USE_BLINK\n");
+    write("prj/second.asm", "blink:\n  ldi r16, level\n  ret\n.endif\n");
+    project_.chip = 1;
+    project_.language = kEnglish;
+    project_.folder = dir_.filePath("prj");
+    project_.name = "demo";
+    project_.program_folder = dir_.filePath("prog");
+    project_.files = {file("main.tc"), file("util.tbas"), file("first.asm"), file("second.asm")};
+  }
+  void write(const QString& name, const QByteArray& bytes) {
+    QFile f(dir_.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QString file(const QString& name) const { return dir_.filePath("prj/" + name); }
+  bool exists(const QString& name) const { return QFileInfo::exists(file(name)); }
+  QByteArray read(const QString& name) const {
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  BuildResult build() {
+    BuildDriver driver(log_, tools_);
+    return driver.run(project_);
+  }
+  QString dump() const { return log_.lines().join("\n"); }
+  // The located lines as "<file name>:<line>".
+  QStringList locations() const {
+    QStringList out;
+    for (int i = 0; i < log_.size(); ++i)
+      if (const std::optional<MessageLocation> loc = log_.location(i))
+        out << QString("%1:%2").arg(QFileInfo(loc->path).fileName()).arg(loc->line);
+    return out;
+  }
+  QString text(const char* key, const QStringList& args = {}) const {
+    return BuildText(key, kEnglish, args);
+  }
+
+  QTemporaryDir dir_;
+  BuildTools tools_;
+  BuildProject project_;
+  MessageLog log_;
+};
+
+TEST_F(BuildDriverTest, ProjectWithAssemblerFilesBuildsAndLinks) {
+  const BuildResult r = build();
+  EXPECT_TRUE(r.box.isEmpty()) << r.box.toStdString();
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.first_location, -1) << dump().toStdString();
+  EXPECT_EQ(log_.line(0), text("IDS_90", {"demo"}));
+  EXPECT_TRUE(log_.lines().contains(text("IDS_70")));
+  EXPECT_EQ(log_.lines().last(), text("IDS_86")) << dump().toStdString();
+  EXPECT_EQ(r.symbol_file, file("demo.tcsym"));
+
+  for (const char* gone : {"demo.inc", "demo.tmp", "demo.bca", "$demo.asm", "$demo.hex",
+                           "$demo.map", "$demo.obj", "$demo.eep.hex"})
+    EXPECT_FALSE(exists(gone)) << gone;
+  for (const char* kept : {"demo.bc", "demo.tcsym", "demo.def", "asm.lst"})
+    EXPECT_TRUE(exists(kept)) << kept;
+
+  // The byte code, a pad byte (interpreter and byte code end on an odd address), the assembled
+  // routine (ldi r16, level; ret), and every call operand filled with its word address.
+  const QByteArray bc = read("demo.bc");
+  ASSERT_GE(bc.size(), 6);
+  EXPECT_EQ(bc.right(2), QByteArray("\x08\x95", 2));
+  // The code sits at the word address the assembler gave it (its .org): a pad byte went in
+  // exactly when interpreter and byte code ended on an odd address.
+  const qint64 code_start = kInterpreterBytes + bc.size() - 4;
+  EXPECT_EQ(code_start % 2, 0);
+  const quint16 word = quint16(code_start / 2);
+  QByteArray operand;
+  operand.append(char(word & 0xff)).append(char(word >> 8));
+  EXPECT_EQ(bc.count(operand), 2) << bc.toHex().toStdString();
+}
+
+TEST_F(BuildDriverTest, PadByteKeepsTheCodeAtItsOrg) {
+  // A stand-in compiler writes a byte code of 1001 bytes with one call operand at offset 3.
+  const QString compiler = dir_.filePath("prog/compiler");
+  write("prog/compiler",
+        "#!/bin/sh\nhead -c 1001 /dev/zero > demo.bc\nprintf 'blink  3\\n' > demo.bca\n"
+        "printf '.equ level = 2\\n.define USE_BLINK 1\\n' > demo.def\n");
+  QFile(compiler).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  tools_.tarncomp = compiler;
+  // interpreter length, whether a pad byte goes in; the code starts at byte 21002 (word 10501)
+  for (const auto& [interpreter, pad] : {std::pair{20000, true}, std::pair{20001, false}}) {
+    write("prog/Interpreter/interp_kaldo.bin", QByteArray(interpreter, 'x'));
+    const BuildResult r = build();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(log_.lines().last(), text("IDS_86")) << dump().toStdString();
+    const QByteArray bc = read("demo.bc");
+    ASSERT_EQ(bc.size(), 1001 + (pad ? 1 : 0) + 4) << interpreter;
+    EXPECT_EQ(interpreter + bc.size() - 4, 21002);
+    EXPECT_EQ(bc.mid(3, 2), QByteArray("\x05\x29", 2));
+    EXPECT_EQ(bc.right(2), QByteArray("\x08\x95", 2));
+  }
+}
+
+TEST_F(BuildDriverTest, ErrorsNameTheirOwnFileAndLine) {
+  write("prj/sub/deep.h", "int deep;\nint bad = ;\n");
+  write("prj/main.tc",
+        "#include \"sub/inc.h\"\n"
+        "int level;\n"
+        "void main(void) {\n"
+        "  level = h + deep;\n"
+        "  level = = 1;\n"
+        "}\n");
+  write("prj/util.tbas",
+        "' it's a comment\n"
+        "Sub helper(v As Integer) As Integer\n"
+        "    v = = v\n"
+        "    Return v * 2\n"
+        "End Sub\n");
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(locations(), (QStringList{"deep.h:2", "main.tc:5", "util.tbas:3"}))
+      << dump().toStdString();
+  EXPECT_EQ(r.first_location, log_.FindMessageLocation(0, +1));
+  EXPECT_NE(r.first_location, -1);
+  // The compiler failed: no assembler run and no byte code.
+  EXPECT_FALSE(log_.lines().contains(text("IDS_70")));
+  EXPECT_FALSE(exists("demo.bc"));
+  EXPECT_FALSE(exists("demo.inc"));
+}
+
+TEST_F(BuildDriverTest, PreprocessorErrorsNameTheSource) {
+  write("prj/main.tc", "int level;\n#include \"nowhere.h\"\nvoid main(void) {}\n");
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  ASSERT_EQ(log_.size(), 2) << dump().toStdString();
+  const std::optional<MessageLocation> loc = log_.location(1);
+  ASSERT_TRUE(loc) << dump().toStdString();
+  EXPECT_EQ(loc->path, file("main.tc"));
+  EXPECT_GE(loc->line, 2);
+  EXPECT_LE(loc->line, 3);
+  EXPECT_FALSE(exists("demo.bc"));
+}
+
+TEST_F(BuildDriverTest, AssemblerErrorsNameTheAssemblerFile) {
+  write("prj/second.asm", "blink:\n  ldi r16, level\n  bogus r1\n  ret\n.endif\n");
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  EXPECT_TRUE(locations().contains("second.asm:3")) << dump().toStdString();
+  // The compiler's byte code holds unfilled calls: it is gone, and the list says so.
+  EXPECT_FALSE(exists("demo.bc"));
+  EXPECT_TRUE(log_.lines().contains(text("BUILD_BC_DELETED", {file("demo.bc")})));
+  EXPECT_FALSE(exists("$demo.asm"));
+}
+
+TEST_F(BuildDriverTest, MissingRoutineDeletesTheByteCode) {
+  write("prj/second.asm", "other:\n  ret\n.endif\n");
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  EXPECT_TRUE(log_.lines().contains(text("IDS_98", {"blink"}))) << dump().toStdString();
+  EXPECT_FALSE(exists("demo.bc"));
+}
+
+TEST_F(BuildDriverTest, NoAssemblerCallsOnlyWarns) {
+  write("prj/main.tc", "int level;\nvoid main(void) {\n  level = 1;\n}\n");
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(log_.lines().last(), text("IDS_58"));
+  EXPECT_FALSE(log_.lines().contains(text("IDS_70")));
+  EXPECT_TRUE(exists("demo.bc"));
+}
+
+TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
+  write("prj/demo.bc", "old");
+  write("prj/demo.bca", "old");
+  const QString interpreter = dir_.filePath("prog/Interpreter/interp_kaldo.bin");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString box;
+  };
+  const BuildProject original = project_;
+  const BuildTools tools = tools_;
+  const Case cases[] = {
+      {"no sources", [&] { project_.files = {file("notes.txt")}; }, text("IDS_56")},
+      {"no interpreter", [&] { project_.chip = 2; },
+       text("IDS_66", {dir_.filePath("prog/Interpreter/interp_virna.bin")})},
+      {"bad path",
+       [&] {
+         write("prj/a\"b.tc", "x");
+         project_.files << file("a\"b.tc");
+       },
+       text("BUILD_BAD_PATH", {file("a\"b.tc")})},
+      {"no preprocessor", [&] { tools_.gpp.clear(); }, text("IDS_94", {"1"})},
+      {"no compiler", [&] { tools_.tarncomp = dir_.filePath("none"); }, text("IDS_100", {"1"})},
+  };
+  for (const Case& c : cases) {
+    project_ = original;
+    tools_ = tools;
+    write("prj/demo.bc", "old");
+    c.arrange();
+    const BuildResult r = build();
+    EXPECT_EQ(r.box, c.box) << c.what;
+    EXPECT_FALSE(r.finished) << c.what;
+    EXPECT_FALSE(exists("demo.bc")) << c.what;
+    EXPECT_FALSE(exists("demo.bca")) << c.what;
+  }
+  project_ = original;
+  project_.name = "../up";
+  EXPECT_EQ(build().box, text("BUILD_BAD_NAME", {"../up"}));
+}
+
+TEST_F(BuildDriverTest, OrskaImageTooShortForItsId) {
+  write("prog/Interpreter/interp_orska.bin", "\x01");
+  project_.chip = 4;
+  EXPECT_EQ(build().box, text("IDS_66", {dir_.filePath("prog/Interpreter/interp_orska.bin")}));
+}
+
+TEST_F(BuildDriverTest, KilledToolIsReportedAndStopsTheCompile) {
+  const QString killer = dir_.filePath("prog/killer");
+  write("prog/killer", "#!/bin/sh\nkill -9 $$\n");
+  QFile(killer).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  tools_.gpp = killer;
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  ASSERT_EQ(log_.size(), 2) << dump().toStdString();
+  EXPECT_TRUE(log_.line(1).startsWith(text("BUILD_KILLED", {"gpp", ""})));
+  EXPECT_FALSE(exists("demo.bc"));
+}
+
+TEST_F(BuildDriverTest, CompilerStatusOtherThanZeroOrOneIsNamed) {
+  const QString odd = dir_.filePath("prog/odd");
+  write("prog/odd", "#!/bin/sh\necho 'some output'\nexit 251\n");
+  QFile(odd).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  tools_.tarncomp = odd;
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(log_.lines().mid(1), (QStringList{"some output", text("BUILD_STATUS", {"-5"})}));
+  EXPECT_FALSE(log_.lines().contains(text("IDS_70")));
+}
+
+}  // namespace
+}  // namespace tarn::build
