@@ -53,8 +53,8 @@ class BuildController : public QObject {
   // opening and transferring go through here so that they never cut a build short.
   void afterBuild(std::function<void()> then);
 
-  // The libraries the build reads (the checked entries of the library list, in order), from
-  // the project; none until one is set.
+  // The libraries the build reads (the checked entries of the library list, in order). By
+  // default the open project's library selection.
   void setLibrarySource(std::function<QStringList()> source) {
     library_source_ = std::move(source);
   }

@@ -1,10 +1,14 @@
 #include "active_language.hpp"
+#include "auto_replace.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
 #include "editor_control.hpp"
 #include "lang_table.hpp"
 #include "main_form.hpp"
+#include "library_selection.hpp"
 #include "message_box.hpp"
+#include "source_syntax.hpp"
+#include "syntax_types.hpp"
 #include "tmdi_child.hpp"
 
 #include <QAction>
@@ -32,6 +36,51 @@ constexpr int kAlwaysSave = 1;
 
 QString text(const char* key, const QStringList& args = {}) {
   return BuildText(key, LangDispatcher::instance().activeLanguage(), args);
+}
+
+// The whole text with every word corrected as auto-replace corrects a word while typing; words
+// in comments and string literals stay as written.
+QString correctedText(const QString& text, const tarn::editor::AutoReplacer& replacer,
+                      const tarn::editor::TokenList* tokens) {
+  using tarn::editor::AutoReplacer;
+  QString out;
+  out.reserve(text.size());
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (!AutoReplacer::isWordChar(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && AutoReplacer::isWordChar(text[end])) ++end;
+    const QString word = text.mid(i, end - i);
+    const std::optional<QString> replacement = replacer.lookup(word);
+    const tarn::editor::Token* token = tokens ? tarn::editor::tokenAt(*tokens, int(i)) : nullptr;
+    const bool in_string = token && token->type == tarn::syntax::kTokString;
+    if (replacement && !in_string && AutoReplacer::accept(tokens, int(i), word, *replacement))
+      out += *replacement;
+    else
+      out += word;
+    i = end;
+  }
+  return out;
+}
+
+// Corrects the editor's whole text in one undoable step; the caret stays where it was.
+void correctWholeText(tarn::editor::TMDIChild& child) {
+  tarn::editor::AutoReplacer replacer;
+  replacer.setItems(child.autoReplaceItemList());
+  tarn::editor::EditorControl* editor = child.SynMem1;
+  const QString text = editor->text();
+  const QString corrected = correctedText(text, replacer, child.syntaxResults());
+  if (corrected == text) return;
+  int line = 0, index = 0;
+  editor->getCursorPosition(&line, &index);
+  editor->beginUndoAction();
+  editor->selectAll();
+  editor->replaceSelectedText(corrected);
+  editor->endUndoAction();
+  editor->setCursorPosition(line, index);
 }
 
 }  // namespace
@@ -106,7 +155,12 @@ BuildProject BuildController::project() const {
   p.folder = form_.prj_folder;
   p.name = form_.prj_name;
   p.files = form_.prj_files;
-  if (library_source_) p.libraries = library_source_();
+  if (library_source_) {
+    p.libraries = library_source_();
+  } else if (form_.prj_state != 0) {
+    p.libraries = tarn::project::SelectedLibraryPaths(
+        tarn::project::LoadLibrarySelection(form_.project.rsProjStorage), form_.program_folder);
+  }
   p.program_folder = form_.program_folder;
   return p;
 }
@@ -139,14 +193,19 @@ void BuildController::Compile1Execute() {
   if (building_) return;
   if (form_.prj_chip < 1 || form_.prj_chip > 4) return;
   MarkLine(-1, 0, nullptr);
+  if (!form_.project.SaveProjectIfModified()) return;
   form_.RefreshEditorSyntax();
 
   const BuildProject p = project();
   const tarn::build::BuildSurvey survey = tarn::build::SurveyFiles(p.files);
+  const bool correct = form_.rsMainStorage.readBoolean(
+      QStringLiteral("\\OptIDEForm.rsPropSaver1\\LMDCheckBox11.Checked"), false);
   int modified = 0;
   for (const QString& file : p.files) {
-    const tarn::editor::TMDIChild* child = form_.FindEditor(file);
-    if (child && child->modified) ++modified;
+    tarn::editor::TMDIChild* child = form_.FindEditor(file);
+    if (!child) continue;
+    if (correct) correctWholeText(*child);
+    if (child->modified) ++modified;
   }
   if (survey.sources == 0) {
     BuildDriver::DeleteStaleOutputs(p);
@@ -170,6 +229,8 @@ void BuildController::Compile1Execute() {
     emit symbolFileRebuilt(result.symbol_file);
     if (result.first_location != -1) GotoNextLocation(0);
   }
+  if (form_.active_child)
+    form_.active_child->src_index = form_.debugger().FindSourceIndex(form_.active_child->path);
   form_.RepaintEditors();
   updateActions();
   emit buildFinished();

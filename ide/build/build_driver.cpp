@@ -4,6 +4,7 @@
 #include "compile_input.hpp"
 #include "include_markers.hpp"
 #include "interpreter_image.hpp"
+#include "project_name.hpp"
 #include "source_lines.hpp"
 
 #include <QDir>
@@ -22,13 +23,6 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
   const bool written = file.write(bytes) == bytes.size() && file.flush();
   file.close();
   return written && file.error() == QFileDevice::NoError;
-}
-
-// A name that stays one file in the project folder whatever extension follows it.
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-         !name.contains(u'\\') && !name.contains(u'"') && !name.contains(u'\r') &&
-         !name.contains(u'\n') && !name.contains(QChar(0));
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ void BuildDriver::line(const QString& text) {
 }
 
 void BuildDriver::DeleteStaleOutputs(const BuildProject& project) {
-  if (!isPlainFileName(project.name)) return;
+  if (!tarn::project::IsPlainProjectName(project.name)) return;
   for (const char* extension : {".bc", ".bca"})
     QFile::remove(QDir(project.folder).filePath(project.name + extension));
 }
@@ -97,7 +91,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   result.assembler_files = survey.assembler_files;
   log_.setBaseFolder(project.folder);
   if (project.chip < 1 || project.chip > 4) return result;
-  if (!isPlainFileName(project.name)) {
+  if (!tarn::project::IsPlainProjectName(project.name)) {
     result.box = text("BUILD_BAD_NAME", {project.name});
     return result;
   }

@@ -30,7 +30,6 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const QStr
   process.setProgram(program);
   process.setArguments(arguments);
   process.setWorkingDirectory(work_folder);
-  process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(QProcess::SeparateChannels);
 
   QEventLoop loop;
@@ -43,12 +42,15 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const QStr
     if (e == QProcess::FailedToStart) loop.quit();
   });
 
-  process.start(QIODevice::ReadOnly);
+  process.start();
   if (!process.waitForStarted(-1)) {
     run.outcome = ToolRun::Outcome::NotStarted;
     run.error = process.errorString();
     return run;
   }
+  // The tool's standard input is a pipe closed at once: a read ends at once, whatever the
+  // environment's own standard input or null device holds.
+  process.closeWriteChannel();
   if (process.state() != QProcess::NotRunning) loop.exec();
   // Output written just before the end may still wait in the pipes.
   process.waitForFinished(-1);

@@ -204,6 +204,23 @@ class BuildWindowTest : public QObject {
     form->close();
   }
 
+  void correctionBeforeCompileFixesKeywordsOutsideCommentsAndStrings() {
+    auto form = start();
+    form->rsMainStorage.storage().WriteBoolean("\\OptIDEForm.rsPropSaver1\\LMDCheckBox11.Checked",
+                                               true);
+    form->rsMainStorage.writeInteger("\\OptIDEForm.rsPropSaver1\\RadioChgFiles.ItemIndex", 2);
+    writeFile(file("main.tc"), "VOID main(VOID) {\n  // VOID stays\n  print(\"VOID\");\n}\n");
+    TMDIChild* child = form->OpenEditor(file("main.tc"));
+    QVERIFY(child);
+    form->build_controller->Compile1Execute();
+    QCOMPARE(child->SynMem1->text(),
+             QString("void main(void) {\n  // VOID stays\n  print(\"VOID\");\n}\n"));
+    QVERIFY(child->modified);  // never saved (rule 2): the build read the file on disk
+    QVERIFY(answer_->requests().isEmpty() || answer_->requests()[0].text != text("IDS_57"));
+    next_answer_ = mrNo;
+    form->close();
+  }
+
   void showSourceLineKeepsTheCaretInTheText() {
     auto form = start();
     form->build_controller->ShowSourceLine(file("main.tc"), 99, 99);
