@@ -60,6 +60,13 @@ class BuildDriverTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
+  // A stand-in program: a shell script in the program folder.
+  QString fakeTool(const QString& name, const QByteArray& body) {
+    write("prog/" + name, "#!/bin/sh\n" + body);
+    const QString path = dir_.filePath("prog/" + name);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return path;
+  }
   QString file(const QString& name) const { return dir_.filePath("prj/" + name); }
   bool exists(const QString& name) const { return QFileInfo::exists(file(name)); }
   QByteArray read(const QString& name) const {
@@ -122,12 +129,9 @@ TEST_F(BuildDriverTest, ProjectWithAssemblerFilesBuildsAndLinks) {
 
 TEST_F(BuildDriverTest, PadByteKeepsTheCodeAtItsOrg) {
   // A stand-in compiler writes a byte code of 1001 bytes with one call operand at offset 3.
-  const QString compiler = dir_.filePath("prog/compiler");
-  write("prog/compiler",
-        "#!/bin/sh\nhead -c 1001 /dev/zero > demo.bc\nprintf 'blink  3\\n' > demo.bca\n"
-        "printf '.equ level = 2\\n.define USE_BLINK 1\\n' > demo.def\n");
-  QFile(compiler).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  tools_.tarncomp = compiler;
+  tools_.tarncomp = fakeTool("compiler",
+                             "head -c 1001 /dev/zero > demo.bc\nprintf 'blink  3\\n' > demo.bca\n"
+                             "printf '.equ level = 2\\n.define USE_BLINK 1\\n' > demo.def\n");
   // interpreter length, whether a pad byte goes in; the code starts at byte 21002 (word 10501)
   for (const auto& [interpreter, pad] : {std::pair{20000, true}, std::pair{20001, false}}) {
     write("prog/Interpreter/interp_kaldo.bin", QByteArray(interpreter, 'x'));
@@ -201,6 +205,54 @@ TEST_F(BuildDriverTest, MissingRoutineDeletesTheByteCode) {
   EXPECT_FALSE(exists("demo.bc"));
 }
 
+TEST_F(BuildDriverTest, AssemblerStepFailuresLeaveNoByteCode) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString box;   // the message box, or empty
+    QString line;  // a line the list holds, or empty
+  };
+  const BuildTools tools = tools_;
+  const QByteArray interpreter(kInterpreterBytes, 'x');
+  const Case cases[] = {
+      {"no assembler", [&] { tools_.avra.clear(); }, text("IDS_77", {"1"}), QString()},
+      {"too large", [&] { write("prog/Interpreter/interp_kaldo.bin", QByteArray(131071, 'x')); },
+       text("IDS_5"), QString()},
+      {"no byte code",
+       [&] { tools_.tarncomp = fakeTool("calls_only", "printf 'blink  3\\n' > demo.bca\n"); },
+       text("IDS_171", {file("demo.bc")}), QString()},
+      {"no hex file", [&] { tools_.avra = fakeTool("no_hex", "exit 0\n"); }, QString(),
+       text("IDS_79")},
+      {"hex beyond the flash",
+       [&] {
+         tools_.avra =
+             fakeTool("far_hex", "printf ':020000022000DC\\n:0200000001020000\\n' > '$demo.hex'\n");
+       },
+       QString(), text("IDS_80")},
+      {"no map file",
+       [&] {
+         tools_.avra =
+             fakeTool("no_map", "printf ':020000021000EC\\n:0200000001020000\\n' > '$demo.hex'\n");
+       },
+       QString(), text("IDS_83")},
+  };
+  for (const Case& c : cases) {
+    tools_ = tools;
+    write("prog/Interpreter/interp_kaldo.bin", interpreter);
+    QFile::remove(file("$demo.asm"));
+    c.arrange();
+    const BuildResult r = build();
+    EXPECT_TRUE(r.finished) << c.what;
+    EXPECT_EQ(r.box, c.box) << c.what;
+    if (!c.line.isEmpty()) {
+      EXPECT_TRUE(log_.lines().contains(c.line)) << c.what;
+    }
+    EXPECT_FALSE(exists("demo.bc")) << c.what << "\n" << dump().toStdString();
+    // Only an assembler that cannot start leaves the joined source behind.
+    EXPECT_EQ(exists("$demo.asm"), c.box == text("IDS_77", {"1"})) << c.what;
+  }
+}
+
 TEST_F(BuildDriverTest, NoAssemblerCallsOnlyWarns) {
   write("prj/main.tc", "int level;\nvoid main(void) {\n  level = 1;\n}\n");
   const BuildResult r = build();
@@ -257,10 +309,7 @@ TEST_F(BuildDriverTest, OrskaImageTooShortForItsId) {
 }
 
 TEST_F(BuildDriverTest, KilledToolIsReportedAndStopsTheCompile) {
-  const QString killer = dir_.filePath("prog/killer");
-  write("prog/killer", "#!/bin/sh\nkill -9 $$\n");
-  QFile(killer).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  tools_.gpp = killer;
+  tools_.gpp = fakeTool("killer", "kill -9 $$\n");
   const BuildResult r = build();
   EXPECT_TRUE(r.finished);
   ASSERT_EQ(log_.size(), 2) << dump().toStdString();
@@ -269,10 +318,7 @@ TEST_F(BuildDriverTest, KilledToolIsReportedAndStopsTheCompile) {
 }
 
 TEST_F(BuildDriverTest, CompilerStatusOtherThanZeroOrOneIsNamed) {
-  const QString odd = dir_.filePath("prog/odd");
-  write("prog/odd", "#!/bin/sh\necho 'some output'\nexit 251\n");
-  QFile(odd).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  tools_.tarncomp = odd;
+  tools_.tarncomp = fakeTool("odd", "echo 'some output'\nexit 251\n");
   const BuildResult r = build();
   EXPECT_TRUE(r.finished);
   EXPECT_EQ(log_.lines().mid(1), (QStringList{"some output", text("BUILD_STATUS", {"-5"})}));
