@@ -85,6 +85,9 @@ class BuildWindowTest : public QObject {
     writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(4096, '\x5a'));
   }
   void init() {
+    // Every test starts from fresh settings: a closed window writes its own.
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     next_answer_ = mrYes;
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(
@@ -195,6 +198,7 @@ class BuildWindowTest : public QObject {
     QVERIFY(child->modified);
     next_answer_ = mrNo;
     form->build_controller->Compile1Execute();
+    QCOMPARE(answer_->requests().size(), 1);
     QCOMPARE(answer_->requests()[0].text, text("IDS_57"));
     QVERIFY(child->modified);  // No: the files on disk are compiled
     next_answer_ = mrYes;
