@@ -81,14 +81,18 @@ class MainUpdateTest : public QObject {
     }
     {
       auto form = start(now_.addSecs(23 * 3600));
+      // A check would fail at once on the closed port; give it time to be told.
+      QTest::qWait(200);
       QVERIFY(idle(*form));
       form->close();
     }
     QVERIFY(texts().isEmpty());
+    // Due: the refused connection may already be told while the window is shown, so wait for
+    // the message rather than expecting the check to be still running.
     auto form = start(now_.addDays(1));
-    QVERIFY(!idle(*form));
-    QTRY_VERIFY_WITH_TIMEOUT(idle(*form), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!texts().isEmpty() && idle(*form), 20000);
     // Not interactive, yet a failed connection is told, once.
+    QTest::qWait(100);
     QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
     form->close();
   }
