@@ -13,10 +13,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +37,8 @@ constexpr int kGutterMarkerMask = 0x0F;
 constexpr int kSpellIndicator = 8;
 constexpr int kAnalyseDelayMs = 300;
 constexpr int kHintDwellMs = 500;
+// The most hidden lines the hint of a folded range shows.
+constexpr int kFoldHintLines = 20;
 
 const QColor kErrorLineColour(0x00, 0x80, 0x80);      // teal
 const QColor kExecutionLineColour(0xB9, 0xD1, 0xEA);  // a light caption blue
@@ -53,6 +57,7 @@ const LangEntry kEditorTexts[] = {
     {"IDS_104", "Einfügen", "Paste"},
     {"IDS_105", "Alle Bereiche einklappen", "Collapse all"},
     {"IDS_106", "Alle Bereiche ausklappen", "Expand all"},
+    {"IDS_107", "Zeile %s", "Line %s"},
 };
 
 const LangTable& editorTexts() {
@@ -113,6 +118,20 @@ QPixmap gutterPicture(GutterObject object) {
     p.drawPath(arrow);
   }
   return pixmap;
+}
+
+// `line` with its tabs turned into blanks up to the next tab stop (the hint draws no tabs).
+QString expandTabs(const QString& line, int tab_width) {
+  QString out;
+  for (const QChar c : line) {
+    if (c != u'\t') {
+      out += c;
+      continue;
+    }
+    const qsizetype blanks = tab_width > 0 ? tab_width - out.size() % tab_width : 1;
+    out += QString(blanks, u' ');
+  }
+  return out;
 }
 
 QsciScintilla::EolMode eolModeOf(const QString& text) {
@@ -192,6 +211,20 @@ void TMDIChild::setupControl() {
   connect(e, &QsciScintillaBase::SCN_DWELLEND, this,
           [this](int, int, int) { SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL); });
   connect(e, &QWidget::customContextMenuRequested, this, &TMDIChild::showContextMenu);
+
+  // While the scroll bar's slider is dragged, a hint beside it names the first line shown.
+  scroll_hint_ = new QLabel(this, Qt::ToolTip);
+  QPalette hint_palette = scroll_hint_->palette();
+  hint_palette.setColor(QPalette::Window, kHintBackground);
+  hint_palette.setColor(QPalette::WindowText, Qt::black);
+  scroll_hint_->setPalette(hint_palette);
+  scroll_hint_->setAutoFillBackground(true);
+  scroll_hint_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  scroll_hint_->setMargin(2);
+  QScrollBar* bar = e->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, &TMDIChild::showScrollHint);
+  connect(bar, &QScrollBar::sliderPressed, this, &TMDIChild::showScrollHint);
+  connect(bar, &QScrollBar::sliderReleased, scroll_hint_, &QWidget::hide);
 }
 
 void TMDIChild::loadEditorSettings() {
@@ -454,30 +487,87 @@ LineColour TMDIChild::lineColourAt(int line) const {
   return LineColour::None;
 }
 
-void TMDIChild::toggleFold(int line) {
-  EditorControl* e = SynMem1;
-  const long level = e->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line);
-  if (!(level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG)) return;
-  // The text the range starting on this line shows while folded ("()" for a Sub).
-  QString shown;
-  if (tokenizer_) {
-    const QString text = SynMem1->text();
-    int counted_to = 0;
-    int counted_line = 0;
-    for (const syntax::SyntaxRange& range : syntax::findRanges(*tokenizer_, text)) {
-      counted_line += int(QStringView(text).mid(counted_to, range.start - counted_to).count(u'\n'));
-      counted_to = range.start;
-      if (counted_line > line) break;
-      if (counted_line == line && range.foldable()) {
-        shown = range.folded_text;
-        break;
-      }
-    }
+std::map<int, QString> TMDIChild::foldedTexts() const {
+  // The first foldable range opening on a line gives that line's text ("()" for a Sub).
+  std::map<int, QString> texts;
+  if (!tokenizer_) return texts;
+  const QString text = SynMem1->text();
+  int counted_to = 0;
+  int counted_line = 0;
+  for (const syntax::SyntaxRange& range : syntax::findRanges(*tokenizer_, text)) {
+    counted_line += int(QStringView(text).mid(counted_to, range.start - counted_to).count(u'\n'));
+    counted_to = range.start;
+    if (range.foldable() && !range.folded_text.isEmpty())
+      texts.try_emplace(counted_line, range.folded_text);
   }
+  return texts;
+}
+
+void TMDIChild::toggleFoldShowing(int line, const QString& shown) {
   if (shown.isEmpty())
-    e->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLD, line);
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLD, line);
   else
-    e->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLDSHOWTEXT, line, shown.toUtf8().constData());
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLDSHOWTEXT, line,
+                           shown.toUtf8().constData());
+}
+
+bool TMDIChild::isFoldHeader(int line) const {
+  return SynMem1->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line) &
+         QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+}
+
+void TMDIChild::toggleFold(int line) {
+  if (!isFoldHeader(line)) return;
+  const std::map<int, QString> texts = foldedTexts();
+  const auto it = texts.find(line);
+  toggleFoldShowing(line, it == texts.end() ? QString() : it->second);
+}
+
+void TMDIChild::collapseAll() {
+  EditorControl* e = SynMem1;
+  // The fold levels of the whole text must be known before the ranges are folded.
+  e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+  const std::map<int, QString> texts = foldedTexts();
+  const int lines = e->lines();
+  for (int line = 0; line < lines; ++line) {
+    if (!isFoldHeader(line) || !e->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, line))
+      continue;
+    const auto it = texts.find(line);
+    toggleFoldShowing(line, it == texts.end() ? QString() : it->second);
+  }
+}
+
+std::optional<QString> TMDIChild::foldedRangeHint(int line) const {
+  EditorControl* e = SynMem1;
+  if (line < 0 || line >= e->lines() || !isFoldHeader(line) ||
+      e->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, line))
+    return std::nullopt;
+  const long last = e->SendScintilla(QsciScintillaBase::SCI_GETLASTCHILD, line, -1L);
+  if (last <= line) return std::nullopt;
+  QStringList shown;
+  for (long hidden = line + 1; hidden <= last; ++hidden) {
+    if (shown.size() == kFoldHintLines) {
+      shown << QStringLiteral("...");
+      break;
+    }
+    shown << expandTabs(e->text(int(hidden)).remove(QRegularExpression(QStringLiteral("[\r\n]+$"))),
+                        e->tabWidth());
+  }
+  return shown.join(u'\n');
+}
+
+void TMDIChild::showScrollHint() {
+  QScrollBar* bar = SynMem1->verticalScrollBar();
+  if (!bar->isSliderDown()) return;
+  // The scroll bar counts shown lines; folded ranges hide some of the text's lines.
+  const long first = SynMem1->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                            static_cast<long>(bar->value()));
+  scroll_hint_->setText(
+      formatText(GetLangText(QStringLiteral("IDS_107")), {QString::number(first + 1)}));
+  scroll_hint_->adjustSize();
+  const QPoint at = bar->mapToGlobal(QPoint(0, bar->height() / 2));
+  scroll_hint_->move(at.x() - scroll_hint_->width() - 4, at.y() - scroll_hint_->height() / 2);
+  scroll_hint_->show();
 }
 
 void TMDIChild::SynMem1GutterClick(int line) {
@@ -527,12 +617,26 @@ std::optional<QString> TMDIChild::SynMem1GetTokenHint(int position) {
   return hint;
 }
 
-void TMDIChild::dwellStart(int position, int /*x*/, int /*y*/) {
-  if (position < 0) return;
+void TMDIChild::dwellStart(int position, int x, int y) {
+  EditorControl* e = SynMem1;
   // The value is shown in the control's own hint, on the hint background colour.
-  if (const auto hint = SynMem1GetTokenHint(position))
-    SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, position,
-                           hint->toUtf8().constData());
+  if (position >= 0) {
+    if (const auto hint = SynMem1GetTokenHint(position)) {
+      e->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, position, hint->toUtf8().constData());
+      return;
+    }
+  }
+  // Over a folded range (its head or the text it shows) the hint shows the lines it hides.
+  const long near = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, x, y);
+  const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, near);
+  const long line_start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long top = e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, line_start);
+  const long height = e->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line);
+  if (y < top || y >= top + height) return;
+  if (const auto hint = foldedRangeHint(int(line)))
+    e->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW,
+                     e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line),
+                     hint->toUtf8().constData());
 }
 
 QMenu* TMDIChild::buildContextMenu() {
@@ -547,10 +651,7 @@ QMenu* TMDIChild::buildContextMenu() {
   for (const char* name : {"ContextHelp1", "Search1"})
     if (QAction* action = host().sharedAction(QString::fromLatin1(name))) menu->addAction(action);
   menu->addSeparator();
-  menu->addAction(text("IDS_105"), this, [this] {
-    SynMem1->SendScintilla(QsciScintillaBase::SCI_FOLDALL,
-                           QsciScintillaBase::SC_FOLDACTION_CONTRACT);
-  });
+  menu->addAction(text("IDS_105"), this, &TMDIChild::collapseAll);
   menu->addAction(text("IDS_106"), this, [this] {
     SynMem1->SendScintilla(QsciScintillaBase::SCI_FOLDALL, QsciScintillaBase::SC_FOLDACTION_EXPAND);
   });

@@ -20,10 +20,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QTimer;
 class TrsPropSaver;
@@ -112,6 +114,13 @@ class TMDIChild : public QWidget {
   // Folds or unfolds the range that starts on `line` (a click into the fold margin); a folded
   // range shows its folded text.
   void toggleFold(int line);
+  // Folds every range that is open, each showing its folded text as toggleFold does.
+  void collapseAll();
+  // The lines a folded range starting on `line` hides (the hint over it); nothing when no
+  // folded range starts there.
+  std::optional<QString> foldedRangeHint(int line) const;
+  // The hint beside the scroll bar while its slider is dragged.
+  const QLabel* scrollHint() const { return scroll_hint_; }
   // The context menu as it would open now.
   QMenu* buildContextMenu();
 
@@ -137,6 +146,11 @@ class TMDIChild : public QWidget {
   void FormClose();
   void charAdded(int ch);
   void dwellStart(int position, int x, int y);
+  // The folded text of each line that opens a foldable range, by line.
+  std::map<int, QString> foldedTexts() const;
+  bool isFoldHeader(int line) const;
+  void toggleFoldShowing(int line, const QString& shown);
+  void showScrollHint();
   void showContextMenu(const QPoint& pos);
   void updateCaption();
   void reportFileError(const char* key, const QString& file, const QString& reason);
@@ -162,6 +176,7 @@ class TMDIChild : public QWidget {
   bool outline_stale_ = true;
   std::vector<WordSpan> spell_marks_;
   QTimer* analyse_timer_ = nullptr;
+  QLabel* scroll_hint_ = nullptr;
 };
 
 }  // namespace tarn::editor

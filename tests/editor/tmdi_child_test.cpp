@@ -11,6 +11,9 @@
 #include "message_box.hpp"
 
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -499,6 +502,115 @@ class TMDIChildTest : public QObject {
     emit e->marginClicked(1, 1, Qt::NoModifier);
     QCOMPARE(host_.stub_debugger.toggled.size(), 1);
     QVERIFY(visible(2));
+  }
+
+  void collapseAllShowsTheFoldedTexts() {
+    std::unique_ptr<TMDIChild> child(
+        open("all.tbas",
+             "Dim a As Integer\nSub main()\n  a = 1\nEnd Sub\nSub two()\n  a = 2\nEnd Sub\n"));
+    child->resize(600, 300);
+    child->show();
+    EditorControl* e = child->SynMem1;
+    auto visible = [e](int line) {
+      return e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, line) != 0;
+    };
+    // A steady caret, so that two pictures of the same state are equal.
+    e->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 0L);
+    // The menu's entry, as the user chooses it.
+    std::unique_ptr<QMenu> menu(child->buildContextMenu());
+    QAction* collapse = nullptr;
+    QAction* expand = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Collapse all")) collapse = action;
+      if (action->text() == QStringLiteral("Expand all")) expand = action;
+    }
+    QVERIFY(collapse && expand);
+    collapse->trigger();
+    QVERIFY(!visible(2));
+    QVERIFY(!visible(5));
+    QVERIFY(visible(4));
+    // Folded by the menu, each Sub shows the same text as one folded from the margin.
+    QCOMPARE(child->foldedRangeHint(1), std::optional<QString>(QStringLiteral("  a = 1\nEnd Sub")));
+    const QPixmap collapsed = e->grab();
+    // Resting the mouse over a folded Sub, also right of its text, shows the hidden lines.
+    auto dwellOnLine = [e](int line) {
+      e->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+      const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+      const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, start)) + 2;
+      emit e->SCN_DWELLSTART(-1, e->viewport()->width() - 20, y);
+      return e->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+    };
+    QVERIFY(dwellOnLine(1));
+    QVERIFY(!dwellOnLine(0));
+    expand->trigger();
+    QVERIFY(visible(2));
+    QVERIFY(visible(5));
+    child->toggleFold(1);
+    child->toggleFold(4);
+    QCOMPARE(e->grab().toImage(), collapsed.toImage());
+  }
+
+  void foldedRangeHintShowsTheHiddenLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("fold");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<std::optional<QString>>("hint");
+    const std::optional<QString> none;
+    QTest::newRow("folded Sub") << QByteArray("Sub main()\n\tx = 1\nEnd Sub\n") << 0 << 0
+                                << std::optional(QStringLiteral("    x = 1\nEnd Sub"));
+    QTest::newRow("open Sub") << QByteArray("Sub main()\n  x = 1\nEnd Sub\n") << -1 << 0 << none;
+    QTest::newRow("no range") << QByteArray("Sub main()\n  x = 1\nEnd Sub\n") << 0 << 1 << none;
+    QTest::newRow("beyond the text") << QByteArray("Sub main()\nEnd Sub\n") << 0 << 9 << none;
+    QByteArray longer("Sub main()\n");
+    QString cut;
+    for (int i = 0; i < 25; ++i) {
+      longer += "  x = " + QByteArray::number(i) + "\n";
+      if (i < 20) cut += QStringLiteral("  x = %1\n").arg(i);
+    }
+    longer += "End Sub\n";
+    QTest::newRow("long range is cut")
+        << longer << 0 << 0 << std::optional(cut + QStringLiteral("..."));
+  }
+
+  void foldedRangeHintShowsTheHiddenLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, fold);
+    QFETCH(int, line);
+    QFETCH(std::optional<QString>, hint);
+    std::unique_ptr<TMDIChild> child(open("hint.tbas", text));
+    child->resize(600, 300);
+    child->show();
+    child->SynMem1->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    if (fold >= 0) child->toggleFold(fold);
+    QCOMPARE(child->foldedRangeHint(line), hint);
+  }
+
+  void scrollHintNamesTheFirstLineWhileDragging() {
+    QByteArray text("Sub main()\n  a = 0\nEnd Sub\n");
+    for (int i = 0; i < 200; ++i) text += "' line\n";
+    std::unique_ptr<TMDIChild> child(open("scroll.tbas", text));
+    child->resize(600, 200);
+    child->show();
+    QVERIFY(QTest::qWaitForWindowExposed(child.get()));
+    EditorControl* e = child->SynMem1;
+    e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    child->toggleFold(0);
+    QScrollBar* bar = e->verticalScrollBar();
+    QVERIFY(bar->maximum() > 20);
+    // Scrolling without the slider (wheel, keys) shows no hint.
+    bar->setValue(5);
+    QVERIFY(!child->scrollHint()->isVisible());
+    bar->setSliderDown(true);
+    bar->setValue(20);
+    QVERIFY(child->scrollHint()->isVisible());
+    // Shown line 20 is text line 22: the folded Sub hides two lines.
+    QCOMPARE(child->scrollHint()->text(), QStringLiteral("Line 23"));
+    QCOMPARE(child->scrollHint()->palette().color(QPalette::Window), QColor(255, 255, 198));
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    bar->setValue(21);
+    QCOMPARE(child->scrollHint()->text(), QStringLiteral("Zeile 24"));
+    bar->setSliderDown(false);
+    QVERIFY(!child->scrollHint()->isVisible());
   }
 
   void outlineOfTheText() {
