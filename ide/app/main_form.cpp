@@ -1,4 +1,5 @@
 #include "main_form.hpp"
+#include "main_form_link.hpp"
 
 #include "active_language.hpp"
 #include "app_paths.hpp"
@@ -105,13 +106,15 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
     if (ShowMessageBox(GetLangText(QStringLiteral("IDS_33")), mtWarning, mbYes | mbAbort) != mrYes)
       start_aborted_ = true;
   }
+  if (!start_aborted_) link_controller = new LinkController(*this);
 }
 
 TMainForm::~TMainForm() {
   if (g_main_form == this) g_main_form = nullptr;
   // The shell commands watch the lists and editors: they go first.
   delete shell_;
-  delete project_menu;  // before the project it serves
+  delete project_menu;     // before the project it serves
+  delete link_controller;  // the link's thread ends before the window goes
   // Editor windows go before the host they call back into.
   for (QMdiSubWindow* w : DocumentArea->subWindowList()) delete w;
 }

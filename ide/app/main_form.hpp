@@ -36,6 +36,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class LinkController;
 class TrsWidgetSaver;
 
 namespace tarn::editor {
@@ -177,6 +178,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   int mark_kind = 0;
   TMDIChild* mark_child = nullptr;
   int hardware_type = 0;
+  LinkController* link_controller = nullptr;  // the board link's actions and state
   QString help_file;
 
   // --- components

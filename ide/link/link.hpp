@@ -161,6 +161,18 @@ class Link {
   TLinkResult WriteFlashBlock(const uint8_t* bytes, int size, int number);
   void UploadFile(const std::string& path);
 
+  // ---- for work built on the commands (the program transfer)
+  LinkUi& ui() { return ui_; }
+  // A pause of the link's clock (scaled like every time-out).
+  void Sleep(int ms) { Pause(ms); }
+  // Shows a failed exchange's result unless ExecCommand showed it already (an echo mismatch).
+  void ShowFailure(int result) { ReportFailure(result); }
+  // The UDP socket for a flash write over Ethernet; the caller deactivates it afterwards.
+  bool ActivateSocket() { return socket_.IsActive() || socket_.Activate(); }
+  void DeactivateSocket() {
+    if (socket_.IsActive()) socket_.Deactivate();
+  }
+
   // ---- state (read by the environment and the tests)
   const std::string& reply() const { return reply_; }
   size_t reply_len() const { return reply_.size(); }

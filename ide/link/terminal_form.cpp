@@ -1,0 +1,180 @@
+#include "terminal_form.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "active_language.hpp"
+#include "lang_table.hpp"
+#include "terminal_fields.hpp"
+
+TTerminalForm::TTerminalForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("TerminalForm"));
+  setWindowTitle(QStringLiteral("Terminal"));
+  setMinimumSize(320, 200);
+  setMaximumSize(766, 808);
+  AdTerminal1 = new QPlainTextEdit(this);
+  AdTerminal1->setObjectName(QStringLiteral("AdTerminal1"));
+  AdTerminal1->setReadOnly(true);
+  AdTerminal1->setMaximumBlockCount(kRows + kScrollBack);
+  AdTerminal1->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+  AdTerminal1->setStyleSheet(QStringLiteral("background: white; color: black"));
+  AdTerminal1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  AdTerminal1->installEventFilter(this);
+  auto* clear = new QAction(AdTerminal1);
+  clear->setObjectName(QStringLiteral("Clear1"));
+  auto* copy = new QAction(AdTerminal1);
+  copy->setObjectName(QStringLiteral("CopyClipboard1"));
+  AdTerminal1->addAction(clear);
+  AdTerminal1->addAction(copy);
+  connect(clear, &QAction::triggered, this, [this] { Clear1Click(); });
+  connect(copy, &QAction::triggered, this, [this] { CopyClipboard1Click(); });
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit2 = new QLineEdit(this);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  LMDButton1 = new QPushButton(this);
+  CheckBox1 = new QCheckBox(this);
+  CheckBox2 = new QCheckBox(this);
+  ParamBtn = new QPushButton(QStringLiteral("Parameter"), this);
+  auto* fields = new QFormLayout;
+  fields->addRow(QStringLiteral("ASCII"), Edit1);
+  fields->addRow(QStringLiteral("Integer"), Edit2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(LMDButton1);
+  buttons->addWidget(CheckBox1);
+  buttons->addWidget(CheckBox2);
+  buttons->addStretch();
+  buttons->addWidget(ParamBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(AdTerminal1, 1);
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+  resize(640, 640);
+
+  connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (updating) return;
+    updating = true;
+    Edit2->setText(QString::fromStdString(tarn::link::CodesOf(std::u16string_view(
+        reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size())))));
+    updating = false;
+  });
+  connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (updating) return;
+    updating = true;
+    const std::u16string chars = tarn::link::CharsOf(t.toStdString());
+    Edit1->setText(QString::fromUtf16(chars.data(), static_cast<qsizetype>(chars.size())));
+    updating = false;
+  });
+  connect(LMDButton1, &QPushButton::clicked, this, [this] { LMDButton1Click(); });
+  connect(ParamBtn, &QPushButton::clicked, this, [this] { emit parameterRequested(); });
+  connect(&port_, &QSerialPort::readyRead, this, [this] { received(); });
+  connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+    // The far end went away: the port reports the error over and over until it is closed.
+    if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
+    const QString text = port_.errorString();
+    closePort();
+    emit portFailed(text);
+  });
+  connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
+          [this] { retranslate(); });
+  retranslate();
+}
+
+void TTerminalForm::retranslate() {
+  LMDButton1->setText(LangPick("Senden", "Send"));
+  CheckBox1->setText(LangPick("Zeilenende", "send C/R"));
+  CheckBox2->setText(LangPick("Eingabe erhalten", "Preserve Input"));
+  AdTerminal1->actions().at(0)->setText(LangPick("L\u00f6schen", "Clear"));
+  AdTerminal1->actions().at(1)->setText(LangPick("in Ablage kopieren", "Copy to Clipboard"));
+}
+
+bool TTerminalForm::OpenPort(const QString& name, int baud) {
+  closePort();
+  port_name_ = name;
+  port_.setPortName(name);
+  port_.setBaudRate(baud);
+  if (!port_.open(QIODevice::ReadWrite)) {
+    port_.clearError();
+    return false;
+  }
+  port_.setBaudRate(baud);
+  port_.clearError();  // a pseudo-terminal may not take the rate
+  return true;
+}
+
+void TTerminalForm::closePort() {
+  if (!port_.isOpen()) return;
+  const QString name = port_name_;
+  port_.close();
+  port_.clearError();
+  emit portClosed(name);
+}
+
+void TTerminalForm::received() {
+  QByteArray bytes = port_.readAll();
+  bytes.replace('\0', QByteArray());
+  QString text = QString::fromLatin1(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QTextCursor c(AdTerminal1->document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(text);
+  AdTerminal1->verticalScrollBar()->setValue(AdTerminal1->verticalScrollBar()->maximum());
+}
+
+void TTerminalForm::write(const QByteArray& bytes) {
+  if (port_.isOpen()) port_.write(bytes);
+}
+
+void TTerminalForm::LMDButton1Click() {
+  if (!Edit1->text().isEmpty()) write(Edit1->text().toLatin1());
+  if (!CheckBox2->isChecked()) {
+    Edit1->clear();
+    Edit2->clear();
+  }
+  if (CheckBox1->isChecked()) {
+    write(QByteArray("\r"));
+    if (!CheckBox2->isChecked()) CheckBox1->setChecked(false);
+  }
+}
+
+void TTerminalForm::Clear1Click() {
+  AdTerminal1->clear();
+}
+
+void TTerminalForm::CopyClipboard1Click() {
+  QApplication::clipboard()->setText(AdTerminal1->toPlainText());
+}
+
+void TTerminalForm::closeEvent(QCloseEvent* event) {
+  closePort();
+  QWidget::closeEvent(event);
+}
+
+bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {
+  // What the user types into the terminal goes to the port.
+  if (watched == AdTerminal1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy)) return false;
+    QByteArray bytes = key->text().toLatin1();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) bytes = "\r";
+    if (!bytes.isEmpty()) {
+      write(bytes);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
