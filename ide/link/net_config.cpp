@@ -5,13 +5,7 @@
 namespace tarn::link {
 namespace {
 
-struct Entry {
-  const char* key;
-  const char* german;
-  const char* english;
-};
-
-const Entry kTexts[] = {
+const TextEntry kTexts[] = {
     {"IDS_7", " ist ung\u00fcltig", "is not valid"},
     {"IDS_8",
      "Konnte Optionen nicht auf die Unit schreiben. M\u00f6glicherweise sind die Optionen "
@@ -210,9 +204,7 @@ bool AcceptsNumberKey(char typed) {
 }
 
 std::string NetConfigText(const std::string& key, Language lang) {
-  for (const Entry& e : kTexts)
-    if (key == e.key) return lang == Language::English && *e.english ? e.english : e.german;
-  return {};
+  return TableText(kTexts, key, lang);
 }
 
 }  // namespace tarn::link

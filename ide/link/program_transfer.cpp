@@ -9,13 +9,7 @@
 namespace tarn::link {
 namespace {
 
-struct Entry {
-  const char* key;
-  const char* german;
-  const char* english;
-};
-
-const Entry kTexts[] = {
+const TextEntry kTexts[] = {
     {"IDS_66", "Interpreter Code %s existiert nicht", "Interpreter Code %s does not exist"},
     {"IDS_164", "Programm nach Kompilieren nicht \u00fcbertragen. Trotzdem Starten?",
      "Program not transferred after compilation. Start anyway?"},
@@ -299,9 +293,7 @@ StartCheck CheckTransferredStep(bool not_transferred, bool transfer_at_start,
 }
 
 std::string TransferText(const std::string& key, Language lang) {
-  for (const Entry& e : kTexts)
-    if (key == e.key) return lang == Language::English && *e.english ? e.english : e.german;
-  return {};
+  return TableText(kTexts, key, lang);
 }
 
 }  // namespace tarn::link

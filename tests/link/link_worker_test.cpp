@@ -182,6 +182,43 @@ TEST(LinkWorker, StoppingAnswersAPendingQuestionAndSkipsWaitingJobs) {
   EXPECT_TRUE(b.module.Commands().empty());
 }
 
+TEST(LinkWorker, AThirtyTwoBitUnitReEnumeratesAndTheLinkFollowsIt) {
+  ModuleConfig cfg;
+  cfg.hardware_id = 0x0401;
+  cfg.eth.hardware_id = 0x0401;
+  ModuleSim module(cfg);
+  const std::string usb =
+      (std::filesystem::temp_directory_path() / ("tarn-usb-" + std::to_string(getpid()))).string();
+  PtyModule pty(module, usb);
+  ASSERT_TRUE(pty.ok());
+  ThreadUi ui;
+  MemorySettingsStore settings;
+  LinkWorker worker(ui, settings);
+  worker.Start();
+  worker.ChooseTypedPort(usb);
+  ASSERT_TRUE(worker.WaitIdle(3000));
+  ASSERT_EQ(worker.snapshot().com_state, 2);
+
+  // The interpreter's start makes the USB port go away and come back under the same name.
+  int started = 0;
+  worker.Run([](Link& l) { return l.StartInterpreter(true); }, [&](int r) { started = r; });
+  ASSERT_TRUE(worker.WaitIdle(8000));
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(module.mode(), 1);
+  EXPECT_EQ(worker.snapshot().com_state, 2);
+  EXPECT_TRUE(ui.messages.empty());
+  int id = 0;
+  worker.Run([](Link& l) { return l.GetParam(1); }, [&](int v) { id = v; });
+  ASSERT_TRUE(worker.WaitIdle(3000));
+  EXPECT_EQ(id, 0x0401);
+
+  // Pulled out and plugged in again.
+  pty.Unplug();
+  EXPECT_TRUE(WaitFor([&] { return worker.snapshot().com_state == 1; }));
+  pty.Replug();
+  EXPECT_TRUE(WaitFor([&] { return worker.snapshot().com_state == 2; }));
+}
+
 TEST(LinkWorker, TheStoredPortIsOpenedAtStartUp) {
   WorkerBench b;
   ASSERT_TRUE(b.pty.ok());

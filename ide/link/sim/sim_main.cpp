@@ -2,6 +2,10 @@
 // path of its pseudo-terminal and its UDP address and answers until its standard input ends.
 //
 //   tarn_module_sim [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N] [--script FILE]
+//                   [--link PATH]
+//
+// With --link the unit is reached through the symlink PATH, which goes away and comes back
+// (to a new pseudo-terminal) when a 32-bit unit switches between bootloader and interpreter.
 //
 // With --script the user's program runs as the script in FILE (see program_script.hpp).
 #include <cstdio>
@@ -9,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 
 #include "module_sim.hpp"
@@ -17,6 +22,7 @@
 int main(int argc, char** argv) {
   tarn::sim::ModuleConfig cfg;
   std::string script_path;
+  std::string link_path;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--id" && i + 1 < argc) {
@@ -27,12 +33,14 @@ int main(int argc, char** argv) {
       cfg.interpreter_present = false;
     } else if (a == "--only-baud" && i + 1 < argc) {
       cfg.only_baud = std::atoi(argv[++i]);
+    } else if (a == "--link" && i + 1 < argc) {
+      link_path = argv[++i];
     } else if (a == "--script" && i + 1 < argc) {
       script_path = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--id HEX] [--mode 0|1] [--no-interpreter] [--only-baud N] "
-                   "[--script FILE]\n",
+                   "[--script FILE] [--link PATH]\n",
                    argv[0]);
       return 2;
     }
@@ -51,7 +59,10 @@ int main(int argc, char** argv) {
     }
     module.SetScript(script);
   }
-  tarn::sim::PtyModule pty(module);
+  std::unique_ptr<tarn::sim::PtyModule> pty_owner =
+      link_path.empty() ? std::make_unique<tarn::sim::PtyModule>(module)
+                        : std::make_unique<tarn::sim::PtyModule>(module, link_path);
+  tarn::sim::PtyModule& pty = *pty_owner;
   tarn::sim::UdpModule udp(module);
   if (!pty.ok() || !udp.ok()) {
     std::fprintf(stderr, "cannot set up the pseudo-terminal or the UDP socket\n");

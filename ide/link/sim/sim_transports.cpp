@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace tarn::sim {
 namespace {
@@ -51,15 +52,26 @@ std::mutex g_inject_mu;
 }  // namespace
 
 PtyModule::PtyModule(ModuleSim& module) : module_(module) {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0) return;
-  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-    ::close(master_);
-    master_ = -1;
-    return;
+  if (OpenPty()) thread_ = std::thread([this] { Run(); });
+}
+
+PtyModule::PtyModule(ModuleSim& module, std::string link_path)
+    : module_(module), link_path_(std::move(link_path)) {
+  if (!OpenPty()) return;
+  path_ = link_path_;
+  thread_ = std::thread([this] { Run(); });
+}
+
+bool PtyModule::OpenPty() {
+  std::lock_guard lock(g_inject_mu);
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ::close(master);
+    return false;
   }
-  path_ = ::ptsname(master_);
-  slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+  const std::string pty_path = ::ptsname(master);
+  slave_ = ::open(pty_path.c_str(), O_RDWR | O_NOCTTY);
   termios t{};
   if (slave_ >= 0 && ::tcgetattr(slave_, &t) == 0) {
     ::cfmakeraw(&t);
@@ -67,19 +79,49 @@ PtyModule::PtyModule(ModuleSim& module) : module_(module) {
     ::cfsetospeed(&t, B115200);
     ::tcsetattr(slave_, TCSANOW, &t);
   }
-  if (::tcgetattr(master_, &t) == 0) {
+  if (::tcgetattr(master, &t) == 0) {
     ::cfmakeraw(&t);
-    ::tcsetattr(master_, TCSANOW, &t);
+    ::tcsetattr(master, TCSANOW, &t);
   }
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  thread_ = std::thread([this] { Run(); });
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  master_ = master;
+  if (link_path_.empty()) {
+    path_ = pty_path;
+  } else {
+    ::unlink(link_path_.c_str());
+    if (::symlink(pty_path.c_str(), link_path_.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+void PtyModule::ClosePty() {
+  std::lock_guard lock(g_inject_mu);
+  if (!link_path_.empty()) ::unlink(link_path_.c_str());
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+  slave_ = -1;
+  master_ = -1;
+}
+
+void PtyModule::Unplug() {
+  request_ = 1;
+}
+
+void PtyModule::Replug() {
+  request_ = 2;
 }
 
 PtyModule::~PtyModule() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
+  ClosePty();
+}
+
+void PtyModule::Pace(size_t bytes) {
+  const int baud = LineBaud();
+  if (!paced_ || baud <= 0) return;
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(static_cast<int64_t>(bytes) * 10 * 1000000 / baud));
 }
 
 int PtyModule::LineBaud() const {
@@ -90,13 +132,38 @@ int PtyModule::LineBaud() const {
 
 void PtyModule::Inject(const std::string& bytes) {
   std::lock_guard lock(g_inject_mu);
-  WriteAll(master_, bytes);
+  if (master_ >= 0) WriteAll(master_, bytes);
 }
 
 void PtyModule::Run() {
   std::deque<std::pair<Clock::time_point, std::string>> due;
   char buf[4096];
+  int seen_reenumerations = module_.reenumerations();
+  std::optional<Clock::time_point> replug_at;
   while (!stop_) {
+    if (int req = request_.exchange(0); req == 1 && master_ >= 0) {
+      due.clear();
+      ClosePty();
+      replug_at.reset();
+    } else if (req == 2 && master_ < 0) {
+      OpenPty();
+    }
+    // A re-enumerating unit leaves once its answer is out and comes back 300 ms later.
+    if (!link_path_.empty() && master_ >= 0 && due.empty() &&
+        module_.reenumerations() != seen_reenumerations) {
+      seen_reenumerations = module_.reenumerations();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the link reads the answer
+      ClosePty();
+      replug_at = Clock::now() + std::chrono::milliseconds(300);
+    }
+    if (master_ < 0) {
+      if (replug_at && Clock::now() >= *replug_at) {
+        replug_at.reset();
+        OpenPty();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     int wait_ms = 5;
     if (!due.empty()) {
       auto left =
@@ -109,6 +176,8 @@ void PtyModule::Run() {
     if (r > 0 && (p.revents & POLLIN)) {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n > 0) {
+        bytes_in_ += static_cast<uint64_t>(n);
+        Pace(static_cast<size_t>(n));
         auto emissions = module_.OnSerialBytes(reinterpret_cast<const uint8_t*>(buf),
                                                static_cast<size_t>(n), LineBaud());
         Clock::time_point t = Clock::now();
@@ -122,6 +191,8 @@ void PtyModule::Run() {
     }
     while (!due.empty() && due.front().first <= Clock::now()) {
       Inject(due.front().second);
+      bytes_out_ += due.front().second.size();
+      Pace(due.front().second.size());
       due.pop_front();
     }
   }

@@ -14,6 +14,10 @@ namespace tarn::sim {
 class PtyModule {
  public:
   explicit PtyModule(ModuleSim& module);
+  // A unit whose USB port re-enumerates: reached through the symlink `link_path`, which is
+  // removed when the module switches between bootloader and interpreter or resets (GB, GO, RD
+  // of a 32-bit unit) and made again 300 ms later to a new pseudo-terminal.
+  PtyModule(ModuleSim& module, std::string link_path);
   ~PtyModule();
   PtyModule(const PtyModule&) = delete;
   PtyModule& operator=(const PtyModule&) = delete;
@@ -23,15 +27,32 @@ class PtyModule {
   const std::string& path() const { return path_; }
   // Writes bytes as the module's own output.
   void Inject(const std::string& bytes);
+  // The device is pulled out (its pseudo-terminal closed, the symlink removed) and plugged in
+  // again (a new pseudo-terminal); both are done on the module's thread.
+  void Unplug();
+  void Replug();
+  // Paces both directions at the line's rate (10 bit times a byte), as a real line would.
+  void SetPaced(bool paced) { paced_ = paced; }
+  // Bytes read from and written to the line so far.
+  uint64_t bytes_in() const { return bytes_in_; }
+  uint64_t bytes_out() const { return bytes_out_; }
 
  private:
   void Run();
   int LineBaud() const;
+  bool OpenPty();
+  void ClosePty();
+  void Pace(size_t bytes);
 
   ModuleSim& module_;
   int master_ = -1;
   int slave_ = -1;  // kept open, so the master never sees a hang-up and the line's rate is readable
   std::string path_;
+  std::string link_path_;        // empty: the pseudo-terminal's own path is used
+  std::atomic<int> request_{0};  // 1 unplug, 2 replug
+  std::atomic<bool> paced_{false};
+  std::atomic<uint64_t> bytes_in_{0};
+  std::atomic<uint64_t> bytes_out_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
