@@ -6,7 +6,8 @@
 #include <string_view>
 
 enum THardwareType : int {
-#define TARN_CHIP(number, word, display, bits, big, base, ret, refs, ram, ram64, block, limit) \
+#define TARN_CHIP(number, word, display, bits, big, base, ret, refs, ram, ram64, block, limit, \
+                  device, virna, can)                                                          \
   word = number,
 #include "chips.def"
 #undef TARN_CHIP
@@ -25,6 +26,9 @@ struct chip_info {
   int ram_bytes_64k;         // the same on the 64 KB variant; 0 for a model without one
   int flash_block_size;      // block size of the flash writer; 0 when unknown
   int flash_limit;           // largest byte-code image the flash writer accepts
+  const char* asm_device;    // processor named to the assembler; "" when unknown
+  bool virna_family;         // runs the VIRNA libraries
+  bool can_bus;              // has a CAN bus
 
   // What further differs on the 32-bit model.
   constexpr bool is_32bit() const { return bits == 32; }
@@ -47,9 +51,12 @@ struct chip_info {
 
 // Row 0 stands for every number that is no model.
 inline constexpr chip_info chip_table[] = {
-    {0, "", "Unknown Hardware", 8, false, 0, 0, false, 0, 0, 0, 0},
-#define TARN_CHIP(number, word, display, bits, big, base, ret, refs, ram, ram64, block, limit) \
-  {number, #word, display, bits, big, base, ret, refs, ram, ram64, block, limit},
+    {0, "", "Unknown Hardware", 8, false, 0, 0, false, 0, 0, 0, 0, "", false, false},
+// clang-format off
+#define TARN_CHIP(number, word, display, bits, big, base, ret, refs, ram, ram64, block, limit, \
+                  device, virna, can)                                                          \
+  {number, #word, display, bits, big, base, ret, refs, ram, ram64, block, limit, device, virna, can},
+// clang-format on
 #include "chips.def"
 #undef TARN_CHIP
 };

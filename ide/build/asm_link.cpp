@@ -1,5 +1,6 @@
 #include "asm_link.hpp"
 
+#include "chips.hpp"
 #include "source_lines.hpp"
 
 #include <QFile>
@@ -60,9 +61,7 @@ std::optional<QString> leadingName(QByteArrayView line, qsizetype& pos) {
 }  // namespace
 
 QString AsmDevice(int chip) {
-  if (chip == 1) return QStringLiteral("ATmega32");
-  if (chip >= 2 && chip <= 4) return QStringLiteral("ATmega128");
-  return {};
+  return QString::fromLatin1(chip_info_of(chip).asm_device);
 }
 
 QByteArray JoinAsmSources(int chip, qint64 code_start, const QString& def_name,

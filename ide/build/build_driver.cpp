@@ -1,6 +1,7 @@
 #include "build_driver.hpp"
 
 #include "build_texts.hpp"
+#include "chips.hpp"
 #include "compile_input.hpp"
 #include "include_markers.hpp"
 #include "interpreter_image.hpp"
@@ -106,7 +107,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   const QString interpreter =
       QDir(project.program_folder).filePath("Interpreter/" + InterpreterFileName(project.chip));
   InterpreterSize size;
-  if (project.chip == 4) {
+  if (chip_info_of(project.chip).is_32bit()) {
     quint16 id = 0;
     const qint64 length = ReadInterpreterId(interpreter, id);
     if (length >= 0) {

@@ -1,5 +1,6 @@
 #include "compile_input.hpp"
 
+#include "chips.hpp"
 #include "interpreter_image.hpp"
 #include "source_lines.hpp"
 
@@ -88,10 +89,11 @@ CompileInput BuildCompileInput(const CompileInputSpec& spec, const InterpreterSi
   w.line(QString("#pragma Chip \"%1\"").arg(word));
   w.line(QString("#define %1 1").arg(word));
   w.line(QString("#pragma IPLen \"%1\"").arg(interpreter.ip_len));
-  if (spec.chip == 4 && interpreter.id)
+  const chip_info& facts = chip_info_of(spec.chip);
+  if (facts.is_32bit() && interpreter.id)
     w.line(QString("#pragma IPCS \"%1\"").arg(*interpreter.id, 0, 16));
-  if (spec.chip == 2 || spec.chip == 3) w.line("#define VIRNA_ARCH 1");
-  if (spec.chip == 3 || spec.chip == 4) w.line("#define CANBUS_SUPP 1");
+  if (facts.virna_family) w.line("#define VIRNA_ARCH 1");
+  if (facts.can_bus) w.line("#define CANBUS_SUPP 1");
   if (spec.options & kOptDebug) w.line("#define DEBUG 1");
   if (spec.options & kOptMapFile) w.line("#define MAPFILE 1");
   w.line(QString("#pragma Options \"%1\"").arg(spec.options));
