@@ -1,5 +1,6 @@
 // Screenshots of the main window with a TarnC and a TarnBasic file in tabs (German and English)
 // and of the about and version dialogs, written as PNG files into the build's screenshots folder.
+#include "screenshot.hpp"
 #include "active_language.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
@@ -16,12 +17,6 @@ class AppScreenshots : public QObject {
   Q_OBJECT
 
  private:
-  void save(QWidget& w, const QString& name) {
-    QDir().mkpath(TARN_SCREENSHOT_DIR);
-    const QString path = QStringLiteral(TARN_SCREENSHOT_DIR "/") + name + ".png";
-    QVERIFY2(w.grab().save(path), qPrintable(path));
-  }
-
  private slots:
   void init() {
     SetMessageBoxAnswer([](const MessageBoxRequest&) { return int(mrNo); });
@@ -50,19 +45,19 @@ class AppScreenshots : public QObject {
     form.activateEditor(form.FindEditorByCaption("hello.tc"));
     QTRY_COMPARE(form.active_child, form.FindEditorByCaption("hello.tc"));
     QTest::qWait(200);
-    save(form, name);
+    saveScreenshot(form, name);
     // The TarnBasic tab in front.
     form.activateEditor(form.FindEditorByCaption("hello.tbas"));
     QTRY_COMPARE(form.active_child, form.FindEditorByCaption("hello.tbas"));
     QTest::qWait(100);
-    save(form, name + "_tbas");
+    saveScreenshot(form, name + "_tbas");
     // The first Sub of the TarnBasic file folded.
     TMDIChild* basic = form.FindEditorByCaption("hello.tbas");
     const int sub_line =
         basic->SynMem1->text().left(basic->SynMem1->text().indexOf("Sub Blink")).count('\n');
     basic->toggleFold(sub_line);
     QTest::qWait(100);
-    save(form, name + "_folded_sub");
+    saveScreenshot(form, name + "_folded_sub");
     form.close();
   }
 
@@ -71,11 +66,11 @@ class AppScreenshots : public QObject {
     TAboutBox about("1.54");
     about.show();
     QTest::qWait(50);
-    save(about, "about_box");
+    saveScreenshot(about, "about_box");
     TDebugVersionForm version("1.54", QCoreApplication::applicationDirPath() + "/../../ide/app/");
     version.show();
     QTest::qWait(50);
-    save(version, "version_dialog");
+    saveScreenshot(version, "version_dialog");
   }
 };
 

@@ -1,5 +1,6 @@
 // Screenshots of the message list after a build with errors, in German and in English, into
 // <build>/screenshots/.
+#include "screenshot.hpp"
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "ide_application.hpp"
@@ -50,11 +51,7 @@ class BuildScreenshots : public QObject {
       form.build_controller->setTools(tools);
       form.build_controller->Compile1Execute();
       QCoreApplication::processEvents();
-      QDir().mkpath(TARN_SCREENSHOT_DIR);
-      const QString path = QStringLiteral(TARN_SCREENSHOT_DIR "/") +
-                           (language == kLangGerman ? "build_messages_de" : "build_messages_en") +
-                           ".png";
-      QVERIFY2(form.grab().save(path), qPrintable(path));
+      saveScreenshot(form, language == kLangGerman ? "build_messages_de" : "build_messages_en");
       form.close();
     }
   }

@@ -1,5 +1,6 @@
 // Screenshots of the options dialog's pages, the search dialog's pages and the search results in
 // the main window, in German and English, into the build's screenshots folder.
+#include "screenshot.hpp"
 #include "active_language.hpp"
 #include "editor_control.hpp"
 #include "main_form.hpp"
@@ -20,12 +21,6 @@ class OptionsSearchScreenshots : public QObject {
   Q_OBJECT
 
  private:
-  void save(QWidget& w, const QString& name) {
-    QDir().mkpath(TARN_SCREENSHOT_DIR);
-    const QString path = QStringLiteral(TARN_SCREENSHOT_DIR "/") + name + ".png";
-    QVERIFY2(w.grab().save(path), qPrintable(path));
-  }
-
  private slots:
   void init() {
     SetMessageBoxAnswer([](const MessageBoxRequest&) { return int(mrNo); });
@@ -70,7 +65,7 @@ class OptionsSearchScreenshots : public QObject {
     for (int i = 0; i < 6; ++i) {
       dialog->PageControl1->setCurrentIndex(i);
       QTest::qWait(50);
-      save(*dialog, QStringLiteral("options_%1_%2").arg(pages[i], suffix));
+      saveScreenshot(*dialog, QStringLiteral("options_%1_%2").arg(pages[i], suffix));
     }
     dialog->LMDButtonCancelClick();
 
@@ -83,7 +78,7 @@ class OptionsSearchScreenshots : public QObject {
     for (int i = 0; i < 3; ++i) {
       sdialog->FormShow(i);
       QTest::qWait(50);
-      save(*sdialog, QStringLiteral("search_dialog_%1_%2").arg(spages[i], suffix));
+      saveScreenshot(*sdialog, QStringLiteral("search_dialog_%1_%2").arg(spages[i], suffix));
     }
     sdialog->hide();
 
@@ -93,7 +88,7 @@ class OptionsSearchScreenshots : public QObject {
     sdialog->LMDButton1Click();
     QVERIFY(form.HTMListBox1->count() > 0);
     QTest::qWait(100);
-    save(form, QStringLiteral("search_results_%1").arg(suffix));
+    saveScreenshot(form, QStringLiteral("search_results_%1").arg(suffix));
   }
 };
 

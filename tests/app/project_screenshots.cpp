@@ -1,6 +1,7 @@
 // Screenshots of the example project: the main window with the project tree and the TarnC file
 // open, the to-do window, and the project dialogs, in German and English. The example is copied
 // first, so nothing is written into the source tree.
+#include "screenshot.hpp"
 #include "active_language.hpp"
 #include "library_form.hpp"
 #include "main_form.hpp"
@@ -25,12 +26,6 @@ class ProjectScreenshots : public QObject {
 
  private:
   QTemporaryDir dir_;
-
-  void save(QWidget& w, const QString& name) {
-    QDir().mkpath(TARN_SCREENSHOT_DIR);
-    const QString path = QStringLiteral(TARN_SCREENSHOT_DIR "/") + name + ".png";
-    QVERIFY2(w.grab().save(path), qPrintable(path));
-  }
 
  private slots:
   void initTestCase() {
@@ -61,7 +56,7 @@ class ProjectScreenshots : public QObject {
     QTRY_COMPARE(form.editors().size(), 1);
     QCOMPARE(form.prj_files.size(), 2);
     QTest::qWait(200);
-    save(form, "project_example_" + suffix);
+    saveScreenshot(form, "project_example_" + suffix);
 
     ProjectMenu* menu = form.project_menu;
     TTodoForm* todo = menu->todoForm();
@@ -86,12 +81,12 @@ class ProjectScreenshots : public QObject {
     }
     menu->Todo1Execute();
     QTest::qWait(100);
-    save(*todo, "project_todo_" + suffix);
+    saveScreenshot(*todo, "project_todo_" + suffix);
 
     menu->newProjForm()->setProjectName("Wetterstation");
     menu->newProjForm()->show();
     QTest::qWait(50);
-    save(*menu->newProjForm(), "project_new_" + suffix);
+    saveScreenshot(*menu->newProjForm(), "project_new_" + suffix);
     menu->newProjForm()->hide();
 
     menu->prjOptForm()->FormShow(form.prj_options | 0x1 | 0x40, form.prj_chip);
@@ -99,13 +94,13 @@ class ProjectScreenshots : public QObject {
     menu->prjOptForm()->LMDEdit2->setText("1.0");
     menu->prjOptForm()->show();
     QTest::qWait(50);
-    save(*menu->prjOptForm(), "project_options_" + suffix);
+    saveScreenshot(*menu->prjOptForm(), "project_options_" + suffix);
     menu->prjOptForm()->hide();
 
     menu->libraryForm()->FormShow();
     menu->libraryForm()->show();
     QTest::qWait(50);
-    save(*menu->libraryForm(), "project_libraries_" + suffix);
+    saveScreenshot(*menu->libraryForm(), "project_libraries_" + suffix);
     menu->libraryForm()->hide();
     todo->close();
     form.close();
