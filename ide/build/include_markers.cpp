@@ -132,10 +132,13 @@ QString IncludeMarkers::rewriteError(const QString& line) const {
   bool ok = false;
   const int number = m.captured(2).toInt(&ok);
   if (!ok) return line;
+  // The preprocessor has read the faulty directive's line end before it reports, so it names
+  // the line after the directive (also past the last line of a file).
+  const int directive = std::max(number - 1, 1);
   QString path;
-  int at = number;
+  int at = directive;
   if (isInput(name)) {
-    const std::optional<std::pair<QString, int>> source = sourceAt(number);
+    const std::optional<std::pair<QString, int>> source = sourceAt(directive);
     if (!source) return line;
     path = source->first;
     at = source->second;

@@ -35,7 +35,8 @@ class IncludeMarkers {
   // Also learns the absolute paths of the included files for rewriteError.
   QByteArray rewrite(const QByteArray& preprocessed);
 
-  // A preprocessor error line "<file>:<line>: <text>" as "<source>(<line>) : <text>"; a line
+  // A preprocessor error line "<file>:<line>: <text>" as "<source>(<line>) : <text>", where
+  // <line> is that of the faulty directive (the preprocessor names the line after it); a line
   // of another form, or in the compile input's header, comes back unchanged.
   QString rewriteError(const QString& line) const;
 

@@ -1,6 +1,7 @@
 // The build from the main window with the real tools: F9, the message list, F11 and
 // Shift+F11, a double click on a message line and the marked line. Runs offscreen; message
 // boxes are answered.
+#include "../build/golden_project.hpp"
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -28,6 +32,34 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
 }
+
+// A stand-in tool: a shell script.
+QString writeScript(const QString& path, const QByteArray& body) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+  f.write("#!/bin/sh\n" + body);
+  f.close();
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return path;
+}
+
+// Lifts this process's file size limit again (a stand-in tool lowers it to make a write fail)
+// and ignores the signal that exceeding it raises meanwhile.
+class FileSizeLimitGuard {
+ public:
+  FileSizeLimitGuard() { previous_ = std::signal(SIGXFSZ, SIG_IGN); }
+  ~FileSizeLimitGuard() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
 
 }  // namespace
 
@@ -64,6 +96,15 @@ class BuildWindowTest : public QObject {
     form->build_controller->updateActions();
     return form;
   }
+  // Sources without errors whose TarnC part calls the assembler file's routine.
+  void writeLinkedProject() {
+    writeFile(file("sub/inc.h"), "int h;\n");
+    writeFile(file("main.tc"),
+              "#include \"sub/inc.h\"\nvoid f $asm(\"USE_F\") (void);\n"
+              "void main(void) {\n  f();\n  h = 2;\n}\n");
+    writeFile(file("util.tbas"), "' nothing\n");
+    writeFile(file("code.asm"), ".ifdef USE_F\nf:\n  ret\n.endif\n");
+  }
   QListWidget& list(TMainForm& form) { return *form.HTMListBox2; }
   // The line of the editor that holds the caret, as "<file name>:<line from 1>".
   QString caret(TMainForm& form) {
@@ -82,7 +123,6 @@ class BuildWindowTest : public QObject {
     QVERIFY(dir_.isValid());
     QDir root(dir_.path());
     QVERIFY(root.mkpath("prog/Interpreter") && root.mkpath("prj/sub"));
-    writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(4096, '\x5a'));
   }
   void init() {
     // Every test starts from fresh settings: a closed window writes its own.
@@ -90,6 +130,7 @@ class BuildWindowTest : public QObject {
     QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     next_answer_ = mrYes;
+    writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(4096, '\x5a'));
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(
         [this](const MessageBoxRequest&) { return next_answer_; });
     writeFile(file("sub/inc.h"), "// header\nint h;\nint bad = ;\n");
@@ -222,6 +263,130 @@ class BuildWindowTest : public QObject {
     QVERIFY(child->modified);  // never saved (rule 2): the build read the file on disk
     QVERIFY(answer_->requests().isEmpty() || answer_->requests()[0].text != text("IDS_57"));
     next_answer_ = mrNo;
+    form->close();
+  }
+
+  // The golden project (tests/build/golden) built from the main window: the same byte code as
+  // the driver builds, the scratch files gone and the outputs the user keeps still there.
+  void mixedProjectBuildsTheGoldenByteCode() {
+    QTemporaryDir root;
+    const QStringList files = tarn::build::golden::SetUpProject(TARN_GOLDEN_DIR, root.path());
+    QVERIFY(!files.isEmpty());
+    auto form = start();
+    form->prj_chip = tarn::build::golden::kChip;
+    form->prj_options = tarn::build::golden::kOptions;
+    form->prj_folder = root.filePath("prj");
+    form->prj_name = tarn::build::golden::kName;
+    form->prj_files = files;
+    form->program_folder = root.filePath("prog");
+    form->build_controller->setClock(tarn::build::golden::Clock);
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QVERIFY(answer_->requests().isEmpty());
+    QCOMPARE(list(*form).item(list(*form).count() - 1)->text(), text("IDS_86"));
+    QVERIFY(!form->build_controller->NextError1->isEnabled());
+    const QByteArray built = tarn::build::golden::ReadAll(root.filePath("prj/mixed.bc"));
+    const QByteArray expected =
+        tarn::build::golden::ReadAll(tarn::build::golden::GoldenFile(TARN_GOLDEN_DIR));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(tarn::build::golden::FirstDifference(built, expected), qsizetype(-1));
+    for (const char* gone : {"mixed.inc", "mixed.tmp", "mixed.bca", "$mixed.asm", "$mixed.hex"})
+      QVERIFY2(!QFile::exists(root.filePath(QString("prj/") + gone)), gone);
+    for (const char* kept : {"mixed.tcsym", "mixed.def", "mixed.map", "asm.lst"})
+      QVERIFY2(QFile::exists(root.filePath(QString("prj/") + kept)), kept);
+    form->close();
+  }
+
+  // A preprocessor error names the file that holds the faulty directive, also a header that
+  // another header includes; the window opens that file at that line.
+  void preprocessorErrorOpensItsOwnFile_data() {
+    QTest::addColumn<QByteArray>("main");
+    QTest::addColumn<QByteArray>("deep");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("in the source")
+        << QByteArray("int a;\n#include \"nowhere.h\"\nvoid main(void) {\n}\n")
+        << QByteArray("int d;\n") << "main.tc:2";
+    QTest::newRow("in a nested header")
+        << QByteArray("#include \"sub/inc.h\"\nvoid main(void) {\n}\n")
+        << QByteArray("// deep\nint d;\n#include \"gone.h\"\nint e;\n") << "deep.h:3";
+  }
+  void preprocessorErrorOpensItsOwnFile() {
+    QFETCH(QByteArray, main);
+    QFETCH(QByteArray, deep);
+    QFETCH(QString, at);
+    writeFile(file("main.tc"), main);
+    writeFile(file("sub/inc.h"), "// header\n#include \"deep.h\"\nint h;\n");
+    writeFile(file("sub/deep.h"), deep);
+    auto form = start();
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(caret(*form), at);
+    QCOMPARE(form->mark_kind, 1);
+    QVERIFY(!QFile::exists(file("demo.bc")));
+    form->close();
+  }
+
+  // Each way the assembler step fails says why, in a box or in the list, and leaves no byte
+  // code of this build or an earlier one behind.
+  void assemblerStepFailuresSayWhy_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("interpreter and byte code too large")
+        << "too large" << text("IDS_5") << QString();
+    QTest::newRow("assembler cannot start") << "no assembler" << text("IDS_77", {"1"}) << QString();
+    QTest::newRow("compiler wrote no byte code")
+        << "no byte code" << text("IDS_171", {file("demo.bc")}) << QString();
+    QTest::newRow("byte code cannot be written") << "write fails" << QString() << text("IDS_85");
+  }
+  void assemblerStepFailuresSayWhy() {
+    QFETCH(QString, failure);
+    QFETCH(QString, box);
+    QFETCH(QString, line);
+    writeLinkedProject();
+    writeFile(file("demo.bc"), "an earlier build's byte code");
+    auto form = start();
+    tarn::build::BuildTools tools;
+    tools.gpp = QStandardPaths::findExecutable("gpp");
+    tools.avra = QStandardPaths::findExecutable("avra");
+    tools.tarncomp = TARNCOMP_PATH;
+    if (failure == "too large")
+      writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(131071, 'x'));
+    if (failure == "no assembler") tools.avra = dir_.filePath("prog/no_such_assembler");
+    if (failure == "no byte code")
+      tools.tarncomp = writeScript(dir_.filePath("prog/calls_only"), "echo 'f  3' > demo.bca\n");
+    std::optional<FileSizeLimitGuard> limit;
+    if (failure == "write fails") {
+      if (QStandardPaths::findExecutable("prlimit").isEmpty()) QSKIP("prlimit missing");
+      // The assembler runs for real; before it starts, this process may write no file longer
+      // than the compiler's byte code, so that linking the code onto it fails part way.
+      limit.emplace();
+      tools.avra = writeScript(dir_.filePath("prog/limiting_assembler"),
+                               "prlimit --pid $PPID --fsize=$(stat -c %s demo.bc): || exit 3\n"
+                               "exec '" +
+                                   tools.avra.toUtf8() + "' \"$@\"\n");
+    }
+    form->build_controller->setTools(tools);
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    limit.reset();
+
+    const QStringList lines = [&] {
+      QStringList out;
+      for (int i = 0; i < list(*form).count(); ++i) out << list(*form).item(i)->text();
+      return out;
+    }();
+    if (box.isEmpty()) {
+      QVERIFY(answer_->requests().isEmpty());
+    } else {
+      QCOMPARE(answer_->requests().size(), 1);
+      QCOMPARE(answer_->requests()[0].text, box);
+      QCOMPARE(answer_->requests()[0].kind, int(mtError));
+    }
+    if (!line.isEmpty()) QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
+    QVERIFY2(!QFile::exists(file("demo.bc")), qPrintable(lines.join('\n')));
+    // Once the compiler has written byte code with unfilled calls, the list says it is gone.
+    if (failure != "no byte code")
+      QVERIFY2(lines.contains(text("BUILD_BC_DELETED", {file("demo.bc")})),
+               qPrintable(lines.join('\n')));
+    QVERIFY(!QFile::exists(file("demo.bca")));
     form->close();
   }
 

@@ -181,8 +181,7 @@ TEST_F(BuildDriverTest, PreprocessorErrorsNameTheSource) {
   const std::optional<MessageLocation> loc = log_.location(1);
   ASSERT_TRUE(loc) << dump().toStdString();
   EXPECT_EQ(loc->path, file("main.tc"));
-  EXPECT_GE(loc->line, 2);
-  EXPECT_LE(loc->line, 3);
+  EXPECT_EQ(loc->line, 2);
   EXPECT_FALSE(exists("demo.bc"));
 }
 

@@ -90,12 +90,14 @@ TEST_F(IncludeMarkersTest, ErrorLinesNameTheSource) {
     QString line;
     QString expected;
   } cases[] = {
-      {inc + ":11: error: Requested include file not found",
+      // The preprocessor names the line after the faulty directive.
+      {inc + ":12: error: Requested include file not found",
        path("prj/main.tc") + "(2) : error: Requested include file not found"},
-      {inc + ":31: error: x", path("prj/prog.tbas") + "(1) : error: x"},
-      {"deep.h:3: error: Missing argument",
+      {inc + ":32: error: x", path("prj/prog.tbas") + "(1) : error: x"},
+      {"deep.h:4: error: Missing argument",
        path("prj/sub/deep.h") + "(3) : error: Missing argument"},
-      {"top.h:2: error: y", path("prj/top.h") + "(2) : error: y"},
+      {"top.h:3: error: y", path("prj/top.h") + "(2) : error: y"},
+      {"top.h:1: error: y", path("prj/top.h") + "(1) : error: y"},
       // in the header: the input names no source there
       {inc + ":4: error: z", inc + ":4: error: z"},
       {"no location here", "no location here"},

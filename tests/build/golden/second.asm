@@ -1,0 +1,4 @@
+; The second one ends it.
+  inc r16
+  ret
+.endif

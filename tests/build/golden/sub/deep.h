@@ -1,0 +1,2 @@
+#define SCALE 3
+int deep_base;
