@@ -12,6 +12,7 @@
 #include "link_worker.hpp"
 #include "memory_settings_store.hpp"
 #include "recording_ui.hpp"
+#include "sim_network.hpp"
 #include "sim_transports.hpp"
 
 using namespace tarn::link;
@@ -228,6 +229,47 @@ TEST(LinkWorker, TheStoredPortIsOpenedAtStartUp) {
   EXPECT_EQ(b.worker->snapshot().com_state, 2);
   ASSERT_FALSE(b.states.empty());
   EXPECT_EQ(b.states.back().com_port, b.pty.path());
+}
+
+// The Ethernet search as the window starts it: the replies of two units on one port arrive as
+// searchReply signals; the unit chosen from them then gets the link's commands.
+TEST(LinkWorker, TheSearchFindsTwoUnitsAndTheChosenOneAnswers) {
+  SimNetwork net(2);
+  ASSERT_TRUE(net.ok());
+  ThreadUi ui;
+  MemorySettingsStore settings;
+  LinkOptions options;
+  options.broadcast_address = {127, 255, 255, 255};
+  options.module_port = net.port();
+  LinkWorker worker(ui, settings, options);
+  std::vector<TEthDevice> found;
+  QObject::connect(&worker, &LinkWorker::searchReply,
+                   [&](const TEthDevice& d) { found.push_back(d); });
+  worker.Start();
+  worker.Post([](Link& l) { l.BroadcastSearch(); });
+  ASSERT_TRUE(WaitFor([&] { return found.size() >= 2; }));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(found[0].ip, found[1].ip);
+
+  // The second unit found is chosen, as a double click on its line does.
+  const TEthDevice second = found[1];
+  worker.Post([found](Link& l) {
+    l.TakeEthDevices(found);
+    l.SelectComboInterface("ETH2");
+  });
+  int result = -1;
+  worker.Run(
+      [](Link& l) {
+        uint8_t info[24];
+        return static_cast<int>(l.UdpGetInfo(info));
+      },
+      [&](int r) { result = r; });
+  ASSERT_TRUE(worker.WaitIdle(5000));
+  EXPECT_EQ(result, lrOk);
+  EXPECT_TRUE(worker.snapshot().eth_selected);
+  const size_t chosen = second.ip == net.config(0).eth.ip ? 0 : 1;
+  EXPECT_EQ(net.module(chosen).Commands(), (std::vector<std::string>{"SEARCH", "INFO"}));
+  EXPECT_EQ(net.module(1 - chosen).Commands(), std::vector<std::string>{"SEARCH"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "qt_datagram_socket.hpp"
 #include "qt_serial_port.hpp"
 #include "recording_ui.hpp"
+#include "sim_network.hpp"
 #include "sim_transports.hpp"
 
 namespace tarn::sim {
@@ -77,6 +78,42 @@ struct RealLinkBench {
   link::MemorySettingsStore settings;
   std::unique_ptr<link::Link> link;
   std::string output;
+};
+
+// A link on the real adapters facing several Ethernet units on one network (SimNetwork).
+struct NetworkLinkBench {
+  explicit NetworkLinkBench(int units = 2) : net(units), ports("", net.module(0)) {
+    link::LinkOptions opt;
+    opt.broadcast_address = {127, 255, 255, 255};
+    opt.module_port = net.port();
+    link =
+        std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings}, opt);
+  }
+
+  // Broadcasts the search and collects the replies for `ms` milliseconds (the hold time
+  // ticking as the link's thread would tick it).
+  std::vector<link::TEthDevice> Search(int ms = 600) {
+    std::vector<link::TEthDevice> found;
+    link->SetSearchReplyHandler([&](const link::Datagram& d) {
+      if (auto dev = link::ParseSearchReply(d.data.data(), d.data.size())) found.push_back(*dev);
+    });
+    if (!link->BroadcastSearch()) return found;
+    for (int t = 0; t < ms; t += 50) {
+      clock.SleepMs(50);
+      link->UdpTimerTick();
+    }
+    link->SetSearchReplyHandler({});
+    return found;
+  }
+
+  SimNetwork net;
+  link::QtSerialPort port;
+  link::QtDatagramSocket socket;
+  link::SteadyClock clock;
+  PtyPortList ports;
+  RecordingUi ui;
+  link::MemorySettingsStore settings;
+  std::unique_ptr<link::Link> link;
 };
 
 }  // namespace tarn::sim

@@ -1,6 +1,9 @@
-// The UDP link through Qt Network on loopback (broadcast 127.255.255.255, unicast 127.0.0.1,
-// a free port), against the module simulator.
+// The UDP link through Qt Network on loopback (broadcast 127.255.255.255, unicast 127.0.0.N,
+// a free port), against the module simulator: one unit, and two units sharing one port.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "real_link_bench.hpp"
 
@@ -99,4 +102,76 @@ TEST(UdpLoopback, ADuplicateIsNotTheNextReply) {
   b.module.AddUdpFault({UdpFaultKind::Drop, 6, 3, 0, 0});
   EXPECT_EQ(b.link->ExecUdpCommand(6, nullptr, true, false, 800, 0), lrTimeout);
   EXPECT_TRUE(b.socket.IsActive());
+}
+
+// Two units on one port: the search finds both, a unicast reaches only the unit it names, and
+// a broadcast naming one unit's MAC reaches both but only that one answers.
+TEST(UdpLoopbackTwoUnits, SearchFindsBothUnits) {
+  NetworkLinkBench b;
+  ASSERT_TRUE(b.net.ok());
+  std::vector<TEthDevice> found = b.Search();
+  ASSERT_EQ(found.size(), 2u);
+  std::sort(found.begin(), found.end(),
+            [](const TEthDevice& x, const TEthDevice& y) { return x.ip < y.ip; });
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(found[i], b.net.config(i).eth) << i;
+    EXPECT_EQ(b.net.module(i).Commands(), std::vector<std::string>{"SEARCH"}) << i;
+  }
+  EXPECT_NE(found[0].mac, found[1].mac);
+  // The link lists them as ETH1 and ETH2.
+  b.link->TakeEthDevices(found);
+  std::vector<std::string> texts;
+  for (const InterfaceEntry& e : b.link->eth_list())
+    if (e.kind == InterfaceEntry::Kind::Ethernet) texts.push_back(e.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"ETH1", "ETH2"}));
+}
+
+TEST(UdpLoopbackTwoUnits, EachCommandReachesTheSelectedUnitOnly) {
+  NetworkLinkBench b;
+  ASSERT_TRUE(b.net.ok());
+  struct Case {
+    const char* what;
+    std::function<int(Link&)> exchange;
+    std::string command;  // what the selected unit receives
+  };
+  const Case cases[] = {
+      {"unicast information record",
+       [](Link& l) {
+         uint8_t info[24];
+         return static_cast<int>(l.UdpGetInfo(info));
+       },
+       "INFO"},
+      {"broadcast option read",
+       [](Link& l) {
+         uint8_t options[6];
+         int r = l.ReadOptions(0, 6, options);
+         // The options come from the named unit: its own MAC is their first bytes.
+         return r == lrOk && options[5] == l.eth_device()->mac[5] ? 0 : 99;
+       },
+       "RO00 6"},  // offset and count as "%02x%2x"
+  };
+  for (const Case& c : cases) {
+    for (size_t chosen = 0; chosen < 2; ++chosen) {
+      for (size_t i = 0; i < 2; ++i) b.net.module(i).ClearCommands();
+      b.link->SelectEthDevice(b.net.config(chosen).eth);
+      EXPECT_EQ(c.exchange(*b.link), 0) << c.what << ", unit " << chosen + 1;
+      EXPECT_EQ(b.net.module(chosen).Commands(), std::vector<std::string>{c.command})
+          << c.what << ", unit " << chosen + 1;
+      EXPECT_TRUE(b.net.module(1 - chosen).Commands().empty())
+          << c.what << " reached the other unit";
+    }
+  }
+}
+
+TEST(UdpLoopbackTwoUnits, AUnicastToAnAddressNoUnitOwnsGetsNoAnswer) {
+  NetworkLinkBench b;
+  ASSERT_TRUE(b.net.ok());
+  TEthDevice stranger = b.net.config(0).eth;
+  stranger.ip = {127, 0, 0, 7};
+  b.link->SelectEthDevice(stranger);
+  b.link->options().time_scale = 0.1;
+  uint8_t info[24];
+  EXPECT_EQ(b.link->UdpGetInfo(info), lrTimeout);
+  EXPECT_TRUE(b.net.module(0).Commands().empty());
+  EXPECT_TRUE(b.net.module(1).Commands().empty());
 }

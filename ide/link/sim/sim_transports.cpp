@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tarn::sim {
 namespace {
@@ -190,49 +191,89 @@ void PtyModule::Run() {
       }
     }
     while (!due.empty() && due.front().first <= Clock::now()) {
+      // Paced, the last byte reaches the far end only after the bytes' time on the line.
+      Pace(due.front().second.size());
       Inject(due.front().second);
       bytes_out_ += due.front().second.size();
-      Pace(due.front().second.size());
       due.pop_front();
     }
   }
 }
 
-UdpModule::UdpModule(ModuleSim& module) : module_(module) {
-  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) return;
+namespace {
+
+sockaddr_in Inet(const std::array<uint8_t, 4>& a, uint16_t port) {
+  sockaddr_in s{};
+  s.sin_family = AF_INET;
+  s.sin_addr.s_addr = htonl((uint32_t{a[0]} << 24) | (uint32_t{a[1]} << 16) |
+                            (uint32_t{a[2]} << 8) | uint32_t{a[3]});
+  s.sin_port = htons(port);
+  return s;
+}
+
+// A UDP socket bound to `at`, sharing its port with the other units'; -1 on failure.
+int BoundSocket(sockaddr_in at) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
   int one = 1;
-  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr =
-      htonl(INADDR_ANY);  // loopback broadcasts reach only a socket bound to any address
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(fd);
+    return -1;
   }
-  port_ = ntohs(a.sin_port);
-  other_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-  sockaddr_in o{};
-  o.sin_family = AF_INET;
-  o.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2
-  if (other_fd_ >= 0 && ::bind(other_fd_, reinterpret_cast<sockaddr*>(&o), sizeof o) != 0) {
-    ::close(other_fd_);
-    other_fd_ = -1;
+  return fd;
+}
+
+// Receives one datagram with its source and the address it was sent to.
+ssize_t ReceiveFrom(int fd, std::vector<uint8_t>& buf, sockaddr_in& from, in_addr& to) {
+  iovec io{buf.data(), buf.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr m{};
+  m.msg_name = &from;
+  m.msg_namelen = sizeof from;
+  m.msg_iov = &io;
+  m.msg_iovlen = 1;
+  m.msg_control = control;
+  m.msg_controllen = sizeof control;
+  ssize_t n = ::recvmsg(fd, &m, 0);
+  to.s_addr = htonl(INADDR_ANY);
+  for (cmsghdr* c = CMSG_FIRSTHDR(&m); n > 0 && c; c = CMSG_NXTHDR(&m, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
+      to = reinterpret_cast<const in_pktinfo*>(CMSG_DATA(c))->ipi_addr;
   }
+  return n;
+}
+
+}  // namespace
+
+UdpModule::UdpModule(ModuleSim& module) : UdpModule(module, {127, 0, 0, 1}, 0) {}
+
+UdpModule::UdpModule(ModuleSim& module, const std::array<uint8_t, 4>& address, uint16_t port)
+    : module_(module), address_(address) {
+  fd_ = BoundSocket(Inet(address, port));
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return;
+  port_ = ntohs(bound.sin_port);
+  // Loopback broadcasts reach only a socket bound to any address (or the broadcast address);
+  // this one also sees unicasts to loopback addresses no unit owns, which it drops.
+  broadcast_fd_ = BoundSocket(Inet({0, 0, 0, 0}, port_));
+  if (broadcast_fd_ < 0) return;
+  int one = 1;
+  ::setsockopt(broadcast_fd_, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
+  // Another loopback address of this unit's own, for replies that come from elsewhere.
+  std::array<uint8_t, 4> other = address;
+  other[3] ^= 0x80;
+  other_fd_ = BoundSocket(Inet(other, 0));
   thread_ = std::thread([this] { Run(); });
 }
 
 UdpModule::~UdpModule() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
-  if (fd_ >= 0) ::close(fd_);
-  if (other_fd_ >= 0) ::close(other_fd_);
+  for (int fd : {fd_, broadcast_fd_, other_fd_})
+    if (fd >= 0) ::close(fd);
 }
 
 void UdpModule::Run() {
@@ -245,23 +286,24 @@ void UdpModule::Run() {
   std::deque<Due> due;
   std::vector<uint8_t> buf(65536);
   while (!stop_) {
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, due.empty() ? 5 : 1);
-    if (r > 0 && (p.revents & POLLIN)) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {broadcast_fd_, POLLIN, 0}};
+    int r = ::poll(p, 2, due.empty() ? 5 : 1);
+    for (int k = 0; r > 0 && k < 2; ++k) {
+      if (!(p[k].revents & POLLIN)) continue;
       sockaddr_in from{};
-      socklen_t len = sizeof from;
-      ssize_t n =
-          ::recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n > 0) {
-        std::vector<uint8_t> req(buf.begin(), buf.begin() + n);
-        Clock::time_point t = Clock::now();
-        for (const UdpReply& rep : module_.OnDatagram(req)) {
-          t += std::chrono::milliseconds(rep.delay_ms);
-          due.push_back({t, rep.data, rep.from_other_address, from});
-        }
-        std::stable_sort(due.begin(), due.end(),
-                         [](const Due& a, const Due& b) { return a.at < b.at; });
+      in_addr to{};
+      ssize_t n = ReceiveFrom(p[k].fd, buf, from, to);
+      if (n <= 0) continue;
+      // On the shared socket only broadcasts count: a unicast there was meant for no unit.
+      if (k == 1 && (ntohl(to.s_addr) & 0xFF) != 0xFF) continue;
+      std::vector<uint8_t> req(buf.begin(), buf.begin() + n);
+      Clock::time_point t = Clock::now();
+      for (const UdpReply& rep : module_.OnDatagram(req)) {
+        t += std::chrono::milliseconds(rep.delay_ms);
+        due.push_back({t, rep.data, rep.from_other_address, from});
       }
+      std::stable_sort(due.begin(), due.end(),
+                       [](const Due& a, const Due& b) { return a.at < b.at; });
     }
     while (!due.empty() && due.front().at <= Clock::now()) {
       const Due& d = due.front();

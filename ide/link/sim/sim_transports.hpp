@@ -2,6 +2,7 @@
 // on loopback. Each runs its own thread; what the module writes goes out when it is due.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -59,22 +60,31 @@ class PtyModule {
 
 class UdpModule {
  public:
+  // A unit on 127.0.0.1 at a free port.
   explicit UdpModule(ModuleSim& module);
+  // A unit on its own loopback address (127.0.0.N) at `port` (0: a free one). Several units
+  // may share one port, as modules on one network share the module port: each gets the
+  // datagrams sent to its own address and every broadcast to the port, and answers from its
+  // own address.
+  UdpModule(ModuleSim& module, const std::array<uint8_t, 4>& address, uint16_t port);
   ~UdpModule();
   UdpModule(const UdpModule&) = delete;
   UdpModule& operator=(const UdpModule&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  // The module's port (bound on every local address, so it gets loopback broadcasts).
+  bool ok() const { return fd_ >= 0 && broadcast_fd_ >= 0; }
+  // The module's port.
   uint16_t port() const { return port_; }
-  // Whether a second loopback address (127.0.0.2) could be bound for the wrong-address fault.
+  const std::array<uint8_t, 4>& address() const { return address_; }
+  // Whether another loopback address could be bound for the wrong-address fault.
   bool other_address_ok() const { return other_fd_ >= 0; }
 
  private:
   void Run();
 
   ModuleSim& module_;
-  int fd_ = -1;
+  std::array<uint8_t, 4> address_;
+  int fd_ = -1;            // bound to the unit's own address: unicast in, every reply out
+  int broadcast_fd_ = -1;  // bound to any address at the same port: broadcasts only
   int other_fd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};

@@ -60,20 +60,18 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace
-
-std::string TestProgramSource(bool basic, bool debug) {
+std::string ProgramSource(bool basic, bool debug, const std::string& body) {
   std::string s = "#pragma Chip \"KALDO\"\n#pragma IPLen \"24576\"\n";
   s += debug ? "#pragma Options \"1\"\n" : "#pragma Options \"0\"\n";
   s += "#pragma CompLang \"LANG_ENG\"\n";
   s +=
       basic ? "#pragma Language \"TarnBasic\" \"null\"\n" : "#pragma Language \"TarnC\" \"null\"\n";
   s += std::string("#xline 0 \"") + (basic ? kTarnBasicPath : kTarnCPath) + "\"\n";
-  s += basic ? kTarnBasic : kTarnC;
+  s += body;
   return s;
 }
 
-CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& tag) {
+CompiledProgram Compile(bool basic, const std::string& source, const std::string& tag) {
   namespace fs = std::filesystem;
   // Test cases run as processes of their own, side by side: each compiles into its own folder,
   // which goes again when the process ends.
@@ -91,7 +89,7 @@ CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& ta
   fs::path src = dir / (basic ? "prog.tbas" : "prog.tc");
   {
     std::ofstream out(src, std::ios::binary);
-    out << TestProgramSource(basic, debug);
+    out << source;
   }
   fs::remove(dir / "prog.tcsym");
   std::string cmd = "cd '" + dir.string() + "' && '" TARNCOMP_PATH "' " + src.filename().string() +
@@ -104,6 +102,20 @@ CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& ta
   p.sym_image = ReadAll(p.sym_path);
   EXPECT_FALSE(p.sym_image.empty());
   return p;
+}
+
+}  // namespace
+
+std::string TestProgramSource(bool basic, bool debug) {
+  return ProgramSource(basic, debug, basic ? kTarnBasic : kTarnC);
+}
+
+CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& tag) {
+  return Compile(basic, TestProgramSource(basic, debug), tag);
+}
+
+CompiledProgram CompileProgram(bool basic, const std::string& body, const std::string& tag) {
+  return Compile(basic, ProgramSource(basic, true, body), tag);
 }
 
 }  // namespace tarn::debug::testing

@@ -31,6 +31,10 @@ struct CompiledProgram {
 // a folder of its own named `tag`; fails the calling test when tarncomp fails.
 CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& tag);
 
+// Compiles `body` (TarnC or TarnBasic source, named by the editor path of its dialect) with
+// the build header lines and the debug option on, into a folder of its own named `tag`.
+CompiledProgram CompileProgram(bool basic, const std::string& body, const std::string& tag);
+
 // The source text of the test program (with its build header lines).
 std::string TestProgramSource(bool basic, bool debug);
 
