@@ -109,7 +109,8 @@ class Link {
   void BuildPortList();
   void RefreshPorts();
   void TakeEthDevices(const std::vector<TEthDevice>& found);
-  // Makes the interface-list entry with this text the link's unit when it is an Ethernet one.
+  // Makes the interface-list entry with this text the link's unit when it is an Ethernet one
+  // (the serial port is closed, as SelectEthDevice does).
   void SelectComboInterface(const std::string& entry_text);
   void SelectEthDevice(const TEthDevice& device);
   // Chooses the serial port by name; "" chooses "OFF".

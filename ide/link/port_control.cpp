@@ -70,8 +70,15 @@ void Link::TakeEthDevices(const std::vector<TEthDevice>& found) {
 }
 
 void Link::SelectComboInterface(const std::string& entry_text) {
+  // As when the unit is chosen in the interface combo, the serial port is closed: what the
+  // link sends to the serial port meanwhile (the switch to the bootloader, the resync, "RL")
+  // must not reach another module that may sit on it.
   for (const InterfaceEntry& e : eth_list_)
-    if (e.kind == InterfaceEntry::Kind::Ethernet && e.text == entry_text) eth_device_ = e.device;
+    if (e.kind == InterfaceEntry::Kind::Ethernet && e.text == entry_text) {
+      const TEthDevice device = e.device;
+      SelectEthDevice(device);
+      return;
+    }
 }
 
 void Link::SelectEthDevice(const TEthDevice& device) {

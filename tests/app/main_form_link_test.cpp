@@ -3,154 +3,32 @@
 // lamp, transfers (also a model mismatch with "Adapt CPU"), start, reset, PIN, hardware
 // information and the module output. Boxes, task dialogs, file dialogs and input queries are
 // answered by the tests.
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
+#include <QSpinBox>
 #include <filesystem>
-#include <memory>
 
-#include "active_language.hpp"
 #include "byte_utils.hpp"
-#include "file_dialogs.hpp"
 #include "link_progress_bar.hpp"
-#include "main_form.hpp"
-#include "main_form_link.hpp"
-#include "message_box.hpp"
-#include "module_sim.hpp"
-#include "program_transfer.hpp"
-#include "sim_transports.hpp"
-#include "small_dialogs.hpp"
-#include "window_link_ui.hpp"
-#include "ether_dev_form.hpp"
+#include "link_window_fixture.hpp"
 #include "net_config.hpp"
+#include "program_transfer.hpp"
+#include "small_dialogs.hpp"
 #include "terminal_form.hpp"
 #include "transfer_form.hpp"
 #include "trn_config_form.hpp"
-#include <QCheckBox>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTreeWidget>
 
 using namespace tarn::link;
 using namespace tarn::sim;
+using namespace linktest;
 
-namespace {
-
-QByteArray Pattern(int n, int seed) {
-  QByteArray b(n, '\0');
-  for (int i = 0; i < n; ++i) b[i] = static_cast<char>((i * 7 + seed) & 0xFF);
-  return b;
-}
-
-QByteArray Bytecode(int chip, uint32_t ip_len, int body = 300) {
-  QByteArray bc = Pattern(80 + body, 3);
-  bc[3] = static_cast<char>(chip);
-  for (int i = 0; i < 4; ++i) bc[8 + i] = static_cast<char>(ip_len >> (8 * i));
-  return bc;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-ModuleConfig Module(int id, int mode = 1) {
-  ModuleConfig c;
-  c.hardware_id = id;
-  c.eth.hardware_id = static_cast<uint16_t>(id);
-  c.mode = mode;
-  return c;
-}
-
-}  // namespace
-
-class MainFormLinkTest : public QObject {
+class MainFormLinkTest : public LinkWindowTest {
   Q_OBJECT
 
- private:
-  QTemporaryDir dir_;
-  std::unique_ptr<ModuleSim> module_;
-  std::unique_ptr<PtyModule> pty_;
-  std::unique_ptr<TMainForm> form_;
-  std::unique_ptr<ScopedMessageBoxAnswer> boxes_;
-  int box_answer_ = mrYes;
-
-  LinkController& link() { return *form_->link_controller; }
-
-  // A main window whose link uses the simulator's port, typed into the interface combo.
-  void start(ModuleConfig cfg) {
-    module_ = std::make_unique<ModuleSim>(cfg);
-    pty_ = std::make_unique<PtyModule>(*module_);
-    QVERIFY(pty_->ok());
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    form_->program_folder = dir_.path() + QStringLiteral("/");
-    QVERIFY(link().worker().WaitIdle(5000));
-    choosePort(QString::fromStdString(pty_->path()));
-    module_->ClearCommands();
-  }
-  void choosePort(const QString& path) {
-    link().dxBarCombo1->setEditText(path);
-    QTest::keyClick(link().dxBarCombo1->lineEdit(), Qt::Key_Return);
-    QVERIFY(link().worker().WaitIdle(5000));
-  }
-  int lampState() { return link().lamp->property("com_state").toInt(); }
-  void trigger(QAction* a) {
-    QVERIFY(a->isEnabled());
-    a->trigger();
-    QVERIFY(link().worker().WaitIdle(10000));
-  }
-  // Runs `step` on the window thread once `ready` holds: polled, so that it also works while a
-  // modal dialog runs its own loop.
-  void when(std::function<bool()> ready, std::function<void()> step) {
-    auto* t = new QTimer(this);
-    t->setInterval(20);
-    connect(t, &QTimer::timeout, this, [t, ready, step] {
-      if (!ready()) return;
-      t->stop();
-      t->deleteLater();
-      step();
-    });
-    t->start();
-  }
-  QStringList boxTexts() const {
-    QStringList t;
-    for (const MessageBoxRequest& r : boxes_->requests()) t << r.text;
-    return t;
-  }
-
  private slots:
-  void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
-    QDir().mkpath(dir_.filePath("Interpreter"));
-    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
-    box_answer_ = mrYes;
-    boxes_ = std::make_unique<ScopedMessageBoxAnswer>(
-        [this](const MessageBoxRequest&) { return box_answer_; });
-    SetFileDialogAnswer({});
-    SetTaskDialogAnswer({});
-    WindowLinkUi::SetInputAnswer({});
-  }
-  void cleanup() {
-    form_.reset();
-    pty_.reset();
-    module_.reset();
-    boxes_.reset();
-    SetFileDialogAnswer({});
-    SetTaskDialogAnswer({});
-    WindowLinkUi::SetInputAnswer({});
-  }
+  void init() { initLink(); }
+  void cleanup() { cleanupLink(); }
 
   void typedPortOpensTheLinkAndEnablesTheActions() {
     start(Module(0x0201));

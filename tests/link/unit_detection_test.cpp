@@ -96,9 +96,15 @@ TEST(PortChoice, FoundEthernetUnitsJoinTheInterfaceList) {
   b.link->TakeEthDevices({a, c});
   const auto& list = b.link->eth_list();
   ASSERT_EQ(list.back().text, "ETH2");
+  b.link->SelectComboInterface("COM9");  // not an Ethernet entry: nothing changes
+  EXPECT_FALSE(b.link->eth_device());
+  b.OpenSerial();
   b.link->SelectComboInterface("ETH2");
   ASSERT_TRUE(b.link->eth_device());
   EXPECT_EQ(b.link->eth_device()->mac[5], 0x77);
+  // The serial port is closed: nothing meant for the Ethernet unit goes to a serial module.
+  EXPECT_FALSE(b.port.IsOpen());
+  EXPECT_EQ(b.link->com_state(), 2);
   b.link->TakeEthDevices({a});  // a new search starts again at ETH1
   EXPECT_EQ(b.link->eth_list().back().text, "ETH1");
 }
