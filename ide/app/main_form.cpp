@@ -1,5 +1,6 @@
 #include "main_form.hpp"
 #include "main_form_link.hpp"
+#include "main_form_debug.hpp"
 
 #include "active_language.hpp"
 #include "app_paths.hpp"
@@ -107,6 +108,7 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
       start_aborted_ = true;
   }
   if (!start_aborted_) link_controller = new LinkController(*this);
+  if (link_controller) debug_controller = new DebugController(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -366,6 +368,10 @@ TMainForm::DebuggerType& TMainForm::debugger() {
 void TMainForm::setDebugger(DebuggerType* debugger) {
   debugger_ = debugger;
   RepaintEditors();
+}
+
+QAction* TMainForm::sharedAction(const QString& name) const {
+  return findChild<QAction*>(name);
 }
 
 void TMainForm::ShowException(const QString& text) {

@@ -143,11 +143,15 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   std::optional<tarn::editor::TokenList> tokenize(const QString& file_name,
                                                   const QString& text) override;
   TrsStorage* settingsStorage() override { return &rsMainStorage.storage(); }
+  // The main window's actions the editor's context menu shows, by object name.
+  QAction* sharedAction(const QString& name) const override;
   // The lexer formats (as the settings gave them) put on every open editor window.
   void applyLexerFormats();
 
   // The debugger the editors ask (none: the do-nothing one).
   void setDebugger(DebuggerType* debugger);
+  // The Window menu (the array windows list themselves there).
+  QMenu* windowMenu() const { return window_menu_; }
   // Shows an error that left an event handler.
   void ShowException(const QString& text);
 
@@ -179,6 +183,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   TMDIChild* mark_child = nullptr;
   int hardware_type = 0;
   LinkController* link_controller = nullptr;  // the board link's actions and state
+  // The debugger's actions and windows.
+  class DebugController* debug_controller = nullptr;
   QString help_file;
 
   // --- components

@@ -13,12 +13,6 @@ SymbolData::LoadStatus DebugState::LoadSymbolFile(const std::string& path) {
   return status;
 }
 
-void DebugState::CloseProject() {
-  symbols_.Clear();
-  break_scope = nullptr;
-  ClearBreakpoints();
-}
-
 int DebugState::GetBreakpointState(int src, int line, uint32_t* address) const {
   if (!symbols_.debug_info() || src < 0) return 0;
   std::optional<uint32_t> a = symbols_.LineToAddress(src, line);

@@ -30,8 +30,6 @@ class DebugState {
   // Loads the symbol file; leaves debug mode's flag (only the flag) and forgets the stop's
   // scope, which pointed into the old data. A refused file's message goes to the terminal.
   SymbolData::LoadStatus LoadSymbolFile(const std::string& path);
-  // A project was closed: no symbol data, no breakpoints.
-  void CloseProject();
 
   // 0 no code on the line, 1 code, 2 a breakpoint; with 1 and 2 the line's code address.
   int GetBreakpointState(int src, int line, uint32_t* address = nullptr) const;

@@ -26,11 +26,30 @@ void DebuggerCore::SymbolsLoaded(const std::string& sym_path) {
   state_.LoadSymbolFile(sym_path);
   watches_.ResolveWatches();
   arrays_.RebindArrayWindows();
+  if (symbols_loaded_) symbols_loaded_();
 }
 
 void DebuggerCore::ProjectClosed() {
+  CloseArrayWindows();
+  ClearBreakpoints();
+  ClearDebugInfo();
+}
+
+void DebuggerCore::CloseArrayWindows() {
   arrays_.CloseArrayWindows();
-  state_.CloseProject();
+}
+
+void DebuggerCore::ClearBreakpoints() {
+  state_.ClearBreakpoints();
+}
+
+void DebuggerCore::ClearDebugInfo() {
+  // A program still under the debugger belongs to the closed project: its run ends here, so
+  // no editor stays read-only and no stop refers to the old data.
+  if (state_.debug_mode) run_.LeaveDebugMode();
+  state_.symbols().Clear();
+  state_.break_scope = nullptr;
+  if (symbols_loaded_) symbols_loaded_();
 }
 
 int DebuggerCore::FindSourceIndex(const QString& path) const {

@@ -25,6 +25,8 @@ class DebuggerCore : public DebuggerHooks {
   void SymbolsLoaded(const std::string& sym_path);
   // The project closed: no symbol data, no breakpoints, no array windows.
   void ProjectClosed();
+  // Told after every load of symbol data (the editors look up their file index again).
+  void OnSymbolsLoaded(std::function<void()> f) { symbols_loaded_ = std::move(f); }
 
   // ---- DebuggerHooks
   int FindSourceIndex(const QString& path) const override;
@@ -36,6 +38,10 @@ class DebuggerCore : public DebuggerHooks {
                        QString& hint) override;
   bool LoadSymbolData(const QString& sym_path) override;
   QStringList SymbolNamesAt(int src_index, int line) const override;
+  // A project's close, in the order the project calls them.
+  void CloseArrayWindows() override;
+  void ClearBreakpoints() override;
+  void ClearDebugInfo() override;
   bool IsDebugMode() const override { return state_.debug_mode; }
   bool IsHalted() const override { return state_.halted; }
 
@@ -48,6 +54,7 @@ class DebuggerCore : public DebuggerHooks {
   WatchList watches_;
   ArrayWindows arrays_;
   std::function<void(const QString&)> late_hint_;
+  std::function<void()> symbols_loaded_;
 };
 
 }  // namespace tarn::debug

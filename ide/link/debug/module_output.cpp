@@ -1,5 +1,6 @@
 #include "module_output.hpp"
 
+#include <QString>
 #include <cctype>
 
 #include "link_texts.hpp"
@@ -50,7 +51,10 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 void ModuleOutputScanner::ParseModuleMessage(std::string_view line, ScanResult& result) const {
-  auto text = [&](const char* key) { return DebugText(key, lang_); };
+  // The texts join the module's 8-bit output stream: Latin-1 like the bytes around them.
+  auto text = [&](const char* key) {
+    return QString::fromStdString(DebugText(key, lang_)).toLatin1().toStdString();
+  };
   size_t pos = 0;
   if (StartsWith(line, "#!START")) {
     pos = 7;

@@ -41,7 +41,14 @@ TEST(DebuggerCore, HintWhileHaltedAndProjectClose) {
   EXPECT_TRUE(bench.core.GetVariableHint("count", testing::kTarnCPath, 0, 15, hint));
   EXPECT_EQ(hint, "count = 9 (0x9)");
   ASSERT_GE(bench.arrays.Open("grid", testing::kTarnCPath, 15), 0);
-  bench.core.ProjectClosed();
+  // Closed through the hooks the project calls: the run under the debugger ends too.
+  DebuggerHooks& hooks = bench.core;
+  hooks.CloseArrayWindows();
+  hooks.ClearBreakpoints();
+  hooks.ClearDebugInfo();
+  EXPECT_FALSE(bench.core.IsDebugMode());
+  EXPECT_FALSE(bench.env.editors_read_only);
+  EXPECT_EQ(bench.state.break_scope, nullptr);
   EXPECT_EQ(bench.arrays.open_count(), 0);
   EXPECT_EQ(bench.state.breakpoints().count(), 0);
   EXPECT_FALSE(bench.state.symbols().debug_info());

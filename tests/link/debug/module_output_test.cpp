@@ -129,6 +129,9 @@ TEST(ModuleOutput, ErrorEventCarriesItsFields) {
 TEST(ModuleOutput, GermanTexts) {
   ModuleOutputScanner s(Language::German);
   EXPECT_EQ(s.Scan("#!STOPM00000001\r").output, "\r\nInterpreter gestoppt\r\nZeit 10ms\r\n");
+  // Texts join the 8-bit stream as Latin-1, like the module's own bytes around them.
+  EXPECT_EQ(s.Scan("\xfc#!ERR4,0,0\r").output,
+            "\xfc\r\nZuwenig Speicher f\xfcr Thread Speicheraufteilung\r\n");
 }
 
 TEST(ModuleOutput, EveryBlockSplitGivesTheSameResult) {
