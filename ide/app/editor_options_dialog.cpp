@@ -2,6 +2,7 @@
 
 #include "active_language.hpp"
 #include "lang_table.hpp"
+#include "lexer_format_page.hpp"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using tarn::editor::EditorSettings;
@@ -41,14 +43,22 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  pages = new QTabWidget(this);
+  auto* editor_page = new QWidget(pages);
+  editor_page->setLayout(form_);
+  pages->addTab(editor_page, QString());
+  formats = new LexerFormatPage(pages);
+  pages->addTab(formats, QString());
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form_);
+  layout->addWidget(pages);
   layout->addWidget(buttons);
   retranslate();
 }
 
 void EditorOptionsDialog::retranslate() {
   setWindowTitle(LangPick("Editor Einstellungen", "Editor Options"));
+  pages->setTabText(0, LangPick("Editor", "Editor"));
+  pages->setTabText(1, LangPick("Farben", "Colours"));
   const char* const labels[][2] = {{"Schriftart", "Font"},
                                    {"Schriftgröße", "Font size"},
                                    {"Tabulatorweite", "Tab width"},

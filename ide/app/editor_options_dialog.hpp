@@ -1,6 +1,7 @@
 #pragma once
 // The editor options dialog ("&Editor"): font, tabs, indent, right margin, line numbers, gutter,
-// word wrap, auto indent and overwrite mode of the editor control, on an EditorSettings value.
+// word wrap, auto indent and overwrite mode of the editor control, on an EditorSettings value;
+// and on a page of its own the highlighting formats of both languages.
 
 #include "editor_settings.hpp"
 
@@ -9,6 +10,8 @@
 class QCheckBox;
 class QFontComboBox;
 class QSpinBox;
+class QTabWidget;
+class LexerFormatPage;
 
 class EditorOptionsDialog : public QDialog {
   Q_OBJECT
@@ -30,6 +33,8 @@ class EditorOptionsDialog : public QDialog {
   QCheckBox* word_wrap;
   QCheckBox* auto_indent;
   QCheckBox* replace_mode;
+  QTabWidget* pages;
+  LexerFormatPage* formats;
 
  private:
   void retranslate();

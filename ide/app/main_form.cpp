@@ -248,6 +248,8 @@ void TMainForm::buildMenus() {
   file_menu_->addSeparator();
   recent_files_menu_ = file_menu_->addMenu(QString());
   recent_projects_menu_ = file_menu_->addMenu(QString());
+  recent_files_menu_->setObjectName(QStringLiteral("RecentFilesMenu"));
+  recent_projects_menu_->setObjectName(QStringLiteral("RecentProjectsMenu"));
   file_menu_->addSeparator();
   file_menu_->addAction(FileExit1);
 
@@ -346,11 +348,13 @@ void TMainForm::ApplyDocumentLayout() {
   for (QAction* a : layout_actions_) a->setVisible(!tabs);
   DocumentArea->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
   if (tabs) {
-    // Many tabs scroll in one row instead of wrapping into several.
+    // The tab bar has one row. "Multiline Editor Tabs" keeps every tab in sight instead: the
+    // names are shortened to fit; without it the tabs keep their names and scroll.
+    const bool all_in_sight = options_.multiline_tabs;
     if (auto* bar = DocumentArea->findChild<QTabBar*>()) {
-      bar->setUsesScrollButtons(true);
+      bar->setUsesScrollButtons(!all_in_sight);
       bar->setExpanding(false);
-      bar->setElideMode(Qt::ElideNone);
+      bar->setElideMode(all_in_sight ? Qt::ElideMiddle : Qt::ElideNone);
     }
   }
 }

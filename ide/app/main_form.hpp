@@ -101,6 +101,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void LoadProject(const QString& path);
   bool CloseProject();
   void addRecentProject(const QString& path);
+  // The recent-files and recent-projects menus from the two lists.
+  void rebuildRecentMenus();
 
   // --- web update (main_form_update.cpp)
   void CheckForUpdate(bool interactive);
@@ -235,7 +237,6 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void buildActions();
   void buildMenus();
   void retranslate();
-  void rebuildRecentMenus();
   void FormShow();
   bool FormCloseQuery();
   void FormClose();

@@ -8,6 +8,8 @@
 #include "main_form_shell.hpp"
 #include "main_form_update.hpp"
 #include "option_entries.hpp"
+#include "spell_check.hpp"
+#include "spell_settings.hpp"
 #include "tmdi_child.hpp"
 #include "web_update.hpp"
 
@@ -52,8 +54,19 @@ OptionsController::OptionsController(TMainForm* main) : QObject(main), main_(mai
     if (main_->project_menu && main_->project_menu->libraryForm())
       main_->project_menu->libraryForm()->editSelection(&main_->rsMainStorage.storage(), false);
   };
-  form_->clear_recent_projects = [this] { main_->dxBarMRUListItem2.clear(); };
-  form_->clear_recent_files = [this] { main_->dxBarMRUListItem1.clear(); };
+  // The menus follow the emptied lists at once.
+  form_->clear_recent_projects = [this] {
+    main_->dxBarMRUListItem2.clear();
+    main_->rebuildRecentMenus();
+  };
+  form_->clear_recent_files = [this] {
+    main_->dxBarMRUListItem1.clear();
+    main_->rebuildRecentMenus();
+  };
+
+  // The editors' spell checker follows the spell dialog, from the start.
+  form_->spell_settings_changed = [this] { applySpellSettings(); };
+  applySpellSettings();
 
   IDEOptions1 = new QAction(main);
   IDEOptions1->setObjectName(QStringLiteral("IDEOptions1"));
@@ -74,6 +87,12 @@ OptionsController::~OptionsController() = default;
 void OptionsController::retranslate() {
   menu_->setTitle(LangPick("&Optionen", "&Options"));
   IDEOptions1->setText(LangPick("IDE Einstellungen...", "IDE Options..."));
+}
+
+void OptionsController::applySpellSettings() {
+  tarn::editor::SpellSettings::Read(main_->rsMainStorage.storage())
+      .ApplyTo(tarn::editor::SpellChecker::shared(), form_->dictionary_folder);
+  for (TMDIChild* child : main_->editors()) child->RefreshSyntax();
 }
 
 int OptionsController::OpenTerminalPort() {

@@ -39,6 +39,9 @@ class OptionsController : public QObject,
   std::function<void(const QStringList&)> rebuild_tools_menu;
   std::function<void(bool)> reset_pulse_auto_connect;  // "Trekbot USB Interface AutoConnect"
 
+  // The spell dialog's choices put on the editors' spell checker; open editors check again.
+  void applySpellSettings();
+
   // OpenTerminalPort on the terminal's port with the Terminal page's settings: 1 open, 0 not.
   int OpenTerminalPort() override;
 

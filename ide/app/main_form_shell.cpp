@@ -7,6 +7,8 @@
 #include "editor_options_dialog.hpp"
 #include "file_dialogs.hpp"
 #include "lang_table.hpp"
+#include "lexer_format_page.hpp"
+#include "lexer_manager.hpp"
 #include "main_form.hpp"
 #include "main_form_project.hpp"
 #include "message_box.hpp"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,8 +36,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 using tarn::editor::CompletionWord;
@@ -55,6 +61,13 @@ class ExceptionRaiser : public QObject {
 const QString kToolsKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Tools");
 const QString kBarLayoutKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Bar_Layout");
 constexpr int kCompletionList = 1;
+
+// The sizes desktop reset gives the main window and its panels.
+constexpr QSize kResetWindow(903, 789);
+constexpr QSize kResetLeftPanel(261, 513);
+constexpr int kResetBottomPanelHeight = 190;
+constexpr int kResetTreeHeight = 250;
+constexpr int kResetVariableColumns[2] = {250, 150};
 
 // A small square in the colour of a completion kind, with its letter.
 QPixmap kindIcon(int kind) {
@@ -378,6 +391,10 @@ void MainShellCommands::EditorOptions() {
   if (child == nullptr) return;
   EditorOptionsDialog dialog(&form_);
   dialog.load(child->editorSettings());
+  using tarn::syntax::Language;
+  for (Language language : {Language::TarnBasic, Language::TarnC})
+    dialog.formats->setFormats(language, form_.lexers_->formats(language));
+  if (const auto language = child->language()) dialog.formats->select(*language, 0);
   if (execDialog(dialog) != QDialog::Accepted) return;
   // Every open editor takes the new values; the active one's saver keeps them for new windows.
   for (TMDIChild* editor : form_.editors()) {
@@ -385,6 +402,11 @@ void MainShellCommands::EditorOptions() {
     editor->ApplyEditorSettings();
   }
   child->SaveEditorSettings();
+  // The formats are the main window's (every lexer it makes takes them); its saver keeps them.
+  for (Language language : {Language::TarnBasic, Language::TarnC})
+    form_.lexers_->setFormats(language, dialog.formats->formats(language));
+  form_.applyLexerFormats();
+  form_.saveMainSettings();
 }
 
 void MainShellCommands::StatusPanelClick(int panel) {
@@ -478,15 +500,26 @@ void MainShellCommands::ParamCompletion1GetParams() {
 // ---- desktop
 
 void MainShellCommands::DesktopReset() {
+  // The toolbars and docks as built first, so that the sizes below are the ones that stay and
+  // are saved.
+  form_.restoreState(built_in_layout_);
   form_.showNormal();
-  form_.resize(903, 789);
-  form_.resizeDocks({form_.Panel3}, {261}, Qt::Horizontal);
-  form_.resizeDocks({form_.Panel1}, {190}, Qt::Vertical);
+  form_.resize(kResetWindow);
+  form_.resizeDocks({form_.Panel3}, {kResetLeftPanel.width()}, Qt::Horizontal);
+  form_.resizeDocks({form_.Panel3}, {kResetLeftPanel.height()}, Qt::Vertical);
+  form_.resizeDocks({form_.Panel1}, {kResetBottomPanelHeight}, Qt::Vertical);
+  // The docks take their sizes when the window's layout runs; it runs now so that the tree's
+  // splitter and the saver see them.
+  form_.layout()->activate();
+  if (auto* split = qobject_cast<QSplitter*>(form_.ProjTreeView->parentWidget())) {
+    const QList<int> sizes = split->sizes();
+    const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
+    split->setSizes({kResetTreeHeight, std::max(0, total - kResetTreeHeight)});
+  }
+  if (seams.reset_variable_columns)
+    seams.reset_variable_columns(kResetVariableColumns[0], kResetVariableColumns[1]);
   form_.rsMainStorage.storage().KeyDelete(kBarLayoutKey);
   form_.saveMainSettings();
-  // The toolbars and docks as built.
-  form_.restoreState(built_in_layout_);
-  form_.resize(903, 789);
 }
 
 // ---- output panel

@@ -23,6 +23,10 @@ MainUpdate::MainUpdate(TMainForm& form, const QUrl& control_url)
   user_ =
       std::make_unique<WidgetUpdateUser>(&form, [](const QString& folder) { ShellOpen(folder); });
   check_ = new UpdateCheck(*web_, *user_, this);
+  // WebUpdate1AppRestart: the environment never lets the update restart it.
+  web_->restart_permission = [] { return false; };
+  // WebUpdate1AppDoClose: the normal close of the main window, with its questions.
+  connect(web_, &TWebUpdate::appDoClose, &form_, &QWidget::close);
   CheckUpdate1 = new QAction(&form);
   CheckUpdate1->setObjectName(QStringLiteral("CheckUpdate1"));
   connect(CheckUpdate1, &QAction::triggered, this, [this] { form_.CheckForUpdate(true); });

@@ -41,8 +41,7 @@ bool SpellDictionary::knows(const QString& word) const {
 SpellChecker& SpellChecker::shared() {
   static SpellChecker checker = [] {
     SpellChecker c;
-    c.addDictionary(kDictionaryFolder, "de_DE");
-    c.addDictionary(kDictionaryFolder, "en_US");
+    c.setDictionaries(kDictionaryFolder, SpellSettings::DefaultDictionaries());
     return c;
   }();
   return checker;
@@ -53,8 +52,44 @@ void SpellChecker::addDictionary(const QString& folder, const QString& name) {
   if (dictionary->loaded()) dictionaries_.push_back(std::move(dictionary));
 }
 
+void SpellChecker::setDictionaries(const QString& folder, const QStringList& names) {
+  if (folder == chosen_folder_ && names == chosen_names_) return;
+  dictionaries_.clear();
+  chosen_folder_ = folder;
+  chosen_names_ = names;
+  chosen_pending_ = true;
+}
+
+void SpellChecker::loadChosen() const {
+  if (!chosen_pending_) return;
+  chosen_pending_ = false;
+  for (const QString& name : chosen_names_) {
+    auto dictionary = std::make_unique<SpellDictionary>(chosen_folder_, name);
+    if (dictionary->loaded()) dictionaries_.push_back(std::move(dictionary));
+  }
+}
+
+bool SpellChecker::hasDictionary() const {
+  loadChosen();
+  return !dictionaries_.empty();
+}
+
+void SpellChecker::setPersonalWords(const QStringList& words) {
+  personal_.clear();
+  for (const QString& word : words)
+    if (!word.trimmed().isEmpty()) personal_.insert(word.trimmed());
+}
+
+bool SpellChecker::isPersonal(const QString& word) const {
+  if (personal_.contains(word)) return true;
+  // "motor" covers "Motor" and "MOTOR"; "Motor" does not cover "motor".
+  const QString lower = word.toLower();
+  if (!personal_.contains(lower)) return false;
+  return word == lower.toUpper() || word == lower.left(1).toUpper() + lower.mid(1);
+}
+
 bool SpellChecker::isValid(const QString& word) const {
-  if (dictionaries_.empty()) return true;
+  if (!hasDictionary() || isPersonal(word)) return true;
   for (const auto& dictionary : dictionaries_)
     if (dictionary->knows(word)) return true;
   return false;

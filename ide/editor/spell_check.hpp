@@ -3,7 +3,9 @@
 // loaded dictionary knows it, so German and English comments are both checked.
 
 #include "source_syntax.hpp"
+#include "spell_settings.hpp"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +13,6 @@
 #include <vector>
 
 namespace tarn::editor {
-
-// The folder the system's hunspell dictionaries are installed in.
-inline constexpr char kDictionaryFolder[] = "/usr/share/hunspell";
 
 class SpellDictionary {
  public:
@@ -33,18 +32,35 @@ class SpellDictionary {
 
 class SpellChecker {
  public:
-  // German and English from the system folder.
+  // The checker of the editor windows: German and English from the system folder until the
+  // user's settings are put on it.
   static SpellChecker& shared();
 
   SpellChecker() = default;
+  // Loads a dictionary now (a missing one is skipped).
   void addDictionary(const QString& folder, const QString& name);
-  bool hasDictionary() const { return !dictionaries_.empty(); }
+  // Replaces the dictionaries by those of `names` found in `folder`; they are loaded when a
+  // word is first checked, and not again while the choice stays the same.
+  void setDictionaries(const QString& folder, const QStringList& names);
+  bool hasDictionary() const;
+  // The user's own words, correct whatever the dictionaries say. One written in lower case also
+  // counts with a capital first letter or in capitals throughout.
+  void setPersonalWords(const QStringList& words);
 
-  // A word is valid when no dictionary is loaded or any of them knows it.
+  // A word is valid when no dictionary is loaded, it is one of the user's words, or any
+  // dictionary knows it.
   bool isValid(const QString& word) const;
 
  private:
-  std::vector<std::unique_ptr<SpellDictionary>> dictionaries_;
+  bool isPersonal(const QString& word) const;
+  void loadChosen() const;
+
+  mutable std::vector<std::unique_ptr<SpellDictionary>> dictionaries_;
+  // The dictionaries chosen by setDictionaries and not loaded yet.
+  QString chosen_folder_;
+  QStringList chosen_names_;
+  mutable bool chosen_pending_ = false;
+  QSet<QString> personal_;
 };
 
 struct WordSpan {

@@ -561,8 +561,8 @@ void TOptIDEForm::ToolDelClick() {
 }
 
 void TOptIDEForm::SpellBtnClick() {
-  TSpellForm form(model_->storage(), this);
-  form.exec();
+  TSpellForm form(model_->storage(), this, dictionary_folder);
+  if (form.exec() == QDialog::Accepted && spell_settings_changed) spell_settings_changed();
 }
 
 }  // namespace tarn::options

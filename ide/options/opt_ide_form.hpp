@@ -5,6 +5,7 @@
 // terminal window) is reached through OptionsHost and the hooks below.
 
 #include "options_model.hpp"
+#include "spell_settings.hpp"
 #include "terminal_port.hpp"
 
 #include <QDialog>
@@ -45,6 +46,9 @@ class TOptIDEForm : public QDialog, public TerminalPortUi {
   std::function<void(QWidget*)> configure_libraries;  // the library preset for new projects
   std::function<QStringList()> compile_option_lines;  // "name=bit" lines of the project options
   std::function<QStringList()> port_names;            // the serial ports present
+  std::function<void()> spell_settings_changed;       // the spell dialog was closed with OK
+  // The folder of the dictionaries the spell dialog offers.
+  QString dictionary_folder = QString::fromLatin1(tarn::editor::kDictionaryFolder);
 
   // Shows the dialog modally (at a page).
   int ShowDialog(int page = -1);

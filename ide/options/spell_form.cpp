@@ -1,39 +1,14 @@
 #include "spell_form.hpp"
 
 #include "lang_table.hpp"
-#include "trs_exception.hpp"
-#include "trs_storage.hpp"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace tarn::options {
-
-QStringList InstalledDictionaries(const QString& folder) {
-  QStringList out;
-  const QDir dir(folder);
-  for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.dic")}, QDir::Files, QDir::Name))
-    if (dir.exists(f.completeBaseName() + QStringLiteral(".aff"))) out.append(f.completeBaseName());
-  return out;
-}
-
-SpellSettings SpellSettings::Read(TrsStorage& storage) {
-  SpellSettings s;
-  try {
-    storage.ReadStrings(DictionariesKey(), s.dictionaries);
-    storage.ReadStrings(WordsKey(), s.words);
-  } catch (const TrsException&) {}
-  return s;
-}
-
-void SpellSettings::Write(TrsStorage& storage) const {
-  storage.WriteStrings(DictionariesKey(), dictionaries);
-  storage.WriteStrings(WordsKey(), words);
-}
 
 TSpellForm::TSpellForm(TrsStorage& storage, QWidget* parent, const QString& folder)
     : QDialog(parent), storage_(storage) {
@@ -45,9 +20,7 @@ TSpellForm::TSpellForm(TrsStorage& storage, QWidget* parent, const QString& fold
   for (const QString& name : InstalledDictionaries(folder)) {
     auto* item = new QListWidgetItem(name, DictList);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    const bool on = stored.dictionaries.isEmpty() ? name.startsWith(QLatin1String("de")) ||
-                                                        name.startsWith(QLatin1String("en"))
-                                                  : stored.dictionaries.contains(name);
+    const bool on = stored.dictionaries.contains(name);
     item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   }
   WordList = new QPlainTextEdit(this);

@@ -79,8 +79,9 @@ void UpdateCheck::WebUpdate1FileDownloaded(const QString& path) {
 void UpdateCheck::updateFinished() {
   if (!running_) return;
   user_.hideProgress();
-  // The restart step is refused: the environment keeps running, the user starts the setup.
-  (void)TWebUpdate::appRestart();
+  // The restart step; the main window refuses it, so the environment keeps running and the
+  // user starts the setup.
+  web_.restartApp();
   finish();
 }
 

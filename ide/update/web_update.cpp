@@ -40,6 +40,10 @@ QString TWebUpdate::ConvertPrefix(const QString& path, const QString& download_f
   return path == QLatin1String("{APP}") ? download_folder : path;
 }
 
+void TWebUpdate::restartApp() {
+  if (restart_permission && restart_permission()) emit appDoClose();
+}
+
 bool TWebUpdate::allowed(const QUrl& url) const {
   if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
     return false;

@@ -76,8 +76,11 @@ class TWebUpdate : public QObject {
   // Cancels what runs (status 14).
   void abort();
 
-  // The restart after an update: always refused, the environment keeps running.
-  static bool appRestart() { return false; }
+  // The restart step after an update: asks `restart_permission`; only when it grants the
+  // restart is the application asked to close (`appDoClose`). Without a permission hook the
+  // restart is refused.
+  std::function<bool()> restart_permission;
+  void restartApp();
   // "{APP}" (the control format's target) means the download folder; every other path stays.
   static QString ConvertPrefix(const QString& path, const QString& download_folder);
 
@@ -89,6 +92,8 @@ class TWebUpdate : public QObject {
   void fileProgress(const QString& name, qint64 done, qint64 total);
   void fileDownloaded(const QString& path);
   void updateFinished(bool complete);
+  // The restart was granted: the application is to close.
+  void appDoClose();
 
  private:
   using SmallDone = void (TWebUpdate::*)(const QByteArray& body);

@@ -10,6 +10,7 @@
 #include "file_dialogs.hpp"
 #include "ide_application.hpp"
 #include "ide_settings.hpp"
+#include "lexer_format_page.hpp"
 #include "main_form.hpp"
 #include "main_form_project.hpp"
 #include "main_form_shell.hpp"
@@ -17,20 +18,26 @@
 #include "project_tree.hpp"
 #include "shell_commands.hpp"
 #include "shell_open.hpp"
+#include "tarn_lexer.hpp"
+#include "test_settings_folder.hpp"
 #include "tmdi_child.hpp"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -81,8 +88,7 @@ class MainShellTest : public QObject {
 
  private slots:
   void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(mrOk);
     shell_ = std::make_unique<ScopedShellRecorder>();
@@ -340,11 +346,48 @@ class MainShellTest : public QObject {
   }
 
   void desktopResetRestoresSizesAndForgetsTheLayout() {
-    form_->rsMainStorage.writeBinary("\\MainForm.rsMainPropSaver\\Bar_Layout", "layout");
+    const QString saver = QStringLiteral("\\MainForm.rsMainPropSaver\\");
+    form_->rsMainStorage.writeBinary(saver + "Bar_Layout", "layout");
     form_->resize(500, 400);
+    auto* split = qobject_cast<QSplitter*>(form_->ProjTreeView->parentWidget());
+    QVERIFY(split != nullptr);
+    split->setSizes({40, 300});
+    QList<int> columns;
+    shell_commands_->seams.reset_variable_columns = [&](int first, int second) {
+      columns = {first, second};
+    };
     action("ActDesktopReset")->trigger();
     QCOMPARE(form_->size(), QSize(903, 789));
-    QVERIFY(form_->rsMainStorage.readBinary("\\MainForm.rsMainPropSaver\\Bar_Layout").isEmpty());
+    QVERIFY(form_->rsMainStorage.readBinary(saver + "Bar_Layout").isEmpty());
+    QCOMPARE(columns, (QList<int>{250, 150}));
+    // The panels have their reset sizes, and the saver kept those.
+    QCOMPARE(form_->ProjTreeView->height(), 250);
+    QCOMPARE(form_->rsMainStorage.readInteger(saver + "ProjTreeView.Height", 0), 250);
+    QCOMPARE(form_->rsMainStorage.readInteger(saver + "Panel1.Height", 0), 190);
+    QCOMPARE(form_->rsMainStorage.readInteger(saver + "Panel3.Width", 0), 261);
+  }
+
+  void documentLayoutFollowsTheTabOptions() {
+    auto layout_visible = [this] { return action("WindowCascade1")->isVisible(); };
+    IdeOptions o = form_->options();
+    o.editor_tabs = false;
+    form_->setOptions(o);
+    form_->ApplyDocumentLayout();
+    QCOMPARE(form_->DocumentArea->viewMode(), QMdiArea::SubWindowView);
+    QVERIFY(layout_visible());
+    for (bool all_in_sight : {true, false}) {
+      o.editor_tabs = true;
+      o.multiline_tabs = all_in_sight;
+      form_->setOptions(o);
+      form_->ApplyDocumentLayout();
+      QCOMPARE(form_->DocumentArea->viewMode(), QMdiArea::TabbedView);
+      QVERIFY(!layout_visible());
+      auto* bar = form_->DocumentArea->findChild<QTabBar*>();
+      QVERIFY(bar != nullptr);
+      // Every tab in sight (shortened names) or tabs that scroll.
+      QCOMPARE(bar->usesScrollButtons(), !all_in_sight);
+      QCOMPARE(bar->elideMode() != Qt::ElideNone, all_in_sight);
+    }
   }
 
   void printerSetupAndTerminal() {
@@ -453,6 +496,56 @@ class MainShellTest : public QObject {
     };
     action("ecCustomizeEditorOptionsAction1")->trigger();
     QCOMPARE(later->SynMem1->tabWidth(), 7);
+  }
+
+  void editorOptionsEditTheHighlightingFormats() {
+    using tarn::syntax::Language;
+    using tarn::syntax::TarnLexer;
+    auto lexer_of = [](TMDIChild* child) {
+      return qobject_cast<TarnLexer*>(child->SynMem1->lexer());
+    };
+    TMDIChild* basic = openEditor("h.tbas", "' note\n");
+    TMDIChild* c = openEditor("h.tc", "// note\nint a;\n");
+    QVERIFY(lexer_of(basic) && lexer_of(c));
+    const QColor basic_comment = lexer_of(basic)->format(tarn::syntax::kFmtComment).color;
+    int shown_language = -1;
+    shell_commands_->seams.exec_dialog = [&](QDialog& dialog) {
+      auto* options = qobject_cast<EditorOptionsDialog*>(&dialog);
+      if (options == nullptr) return int(QDialog::Rejected);
+      LexerFormatPage* page = options->formats;
+      shown_language = page->language_list->currentIndex();  // the active editor's language
+      page->select(Language::TarnC, tarn::syntax::kFmtComment);
+      page->setColor(Qt::red);
+      page->italic->setChecked(false);
+      page->select(Language::TarnC, tarn::syntax::kFmtReservedWord);
+      page->setBackground(QColor(255, 255, 0));
+      return int(QDialog::Accepted);
+    };
+    action("ecCustomizeEditorOptionsAction1")->trigger();
+    QCOMPARE(shown_language, 1);
+    TarnLexer* lexer = lexer_of(c);
+    QCOMPARE(lexer->color(tarn::syntax::kFmtComment), QColor(Qt::red));
+    QVERIFY(!lexer->font(tarn::syntax::kFmtComment).italic());
+    QVERIFY(lexer->font(tarn::syntax::kFmtComment).bold());  // unchanged
+    QCOMPARE(lexer->paper(tarn::syntax::kFmtReservedWord), QColor(255, 255, 0));
+    // The other language keeps its formats.
+    QCOMPARE(lexer_of(basic)->color(tarn::syntax::kFmtComment), basic_comment);
+    // Kept by the main window's saver, and a window opened later takes them.
+    QVERIFY(form_->rsMainStorage
+                .readString("\\MainForm.rsMainPropSaver\\SyntAnal7.Formats.Font.Color", {})
+                .contains("clRed"));
+    TMDIChild* later = openEditor("later.tc", "// x\n");
+    QCOMPARE(lexer_of(later)->color(tarn::syntax::kFmtComment), QColor(Qt::red));
+    // Cancel changes nothing.
+    shell_commands_->seams.exec_dialog = [](QDialog& dialog) {
+      if (auto* options = qobject_cast<EditorOptionsDialog*>(&dialog)) {
+        options->formats->select(Language::TarnC, tarn::syntax::kFmtComment);
+        options->formats->setColor(Qt::green);
+      }
+      return int(QDialog::Rejected);
+    };
+    action("ecCustomizeEditorOptionsAction1")->trigger();
+    QCOMPARE(lexer_of(later)->color(tarn::syntax::kFmtComment), QColor(Qt::red));
   }
 
   void captionsInBothLanguages() {

@@ -6,6 +6,7 @@
 #include "main_form.hpp"
 #include "main_form_update.hpp"
 #include "message_box.hpp"
+#include "test_settings_folder.hpp"
 #include "update_check.hpp"
 #include "update_texts.hpp"
 #include "web_update.hpp"
@@ -57,8 +58,7 @@ class MainUpdateTest : public QObject {
 
  private slots:
   void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(mrOk);
   }
@@ -109,6 +109,16 @@ class MainUpdateTest : public QObject {
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(action->text(), QStringLiteral("Nach Update suchen"));
     form->close();
+  }
+
+  void restartIsRefusedAndACloseRequestClosesTheWindow() {
+    auto form = start(now_);
+    tarn::update::TWebUpdate& web = form->findChild<MainUpdate*>()->web();
+    QVERIFY(web.restart_permission && !web.restart_permission());
+    web.restartApp();
+    QVERIFY(form->isVisible());
+    emit web.appDoClose();
+    QVERIFY(!form->isVisible());
   }
 
   void withoutServerNothingIsAsked() {

@@ -199,6 +199,24 @@ TEST(Help, KeywordsOpenTheirPagesAndUnknownOnesTheIndex) {
   EXPECT_EQ(none.pageFor("ASCII"), dir.filePath("Help/Tarnis-Pro-Ger/keywords.html"));
 }
 
+// The help that ships: every keyword a command asks for has a page of its own in both
+// languages (an unknown keyword would open the index instead).
+TEST(HelpIndex, ShippedHelpHasAPageForEveryCommandKeyword) {
+  for (int language : {kLangGerman, kLangEnglish}) {
+    const QString chm = language == kLangGerman ? "Tarnis-Pro-Ger.chm" : "Tarnis-Pro-Eng.chm";
+    const HelpIndex help(QStringLiteral(TARN_HELP_DIR "/") + chm);
+    QStringList keywords = {"ASCII", "LCD Matrix"};
+    for (int chip = 1; chip <= 4; ++chip) keywords << PinAssignmentKeyword(language, true, chip);
+    for (const QString& keyword : keywords) {
+      const QString page = help.pageFor(keyword);
+      EXPECT_NE(page, help.indexPage()) << chm.toStdString() << ": " << keyword.toStdString();
+      EXPECT_TRUE(QFile::exists(page.section(QLatin1Char('#'), 0, 0))) << page.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(help.contentsPage()));
+    EXPECT_TRUE(QFile::exists(help.indexPage()));
+  }
+}
+
 TEST(Demos, FolderInTheDocuments) {
   EXPECT_TRUE(DemoFolder().endsWith("/Tarnis Pro Demos/Demos Ver 2.31"));
   EXPECT_TRUE(ProductWebPage().startsWith("https://"));

@@ -1,4 +1,9 @@
 #include "spell_check.hpp"
+#include "spell_settings.hpp"
+#include "trs_storage.hpp"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,67 @@ TEST(SpellChecker, WithoutDictionariesEveryWordIsValid) {
   checker.addDictionary("/nonexistent", "xx_XX");
   EXPECT_FALSE(checker.hasDictionary());
   EXPECT_TRUE(checker.isValid("Qwrtzp"));
+}
+
+// A dictionary of a few words, written into a folder of its own as "de_DE".
+class TinyDictionary : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    write("de_DE.aff", "SET UTF-8\n");
+    write("de_DE.dic", "3\nport\nwert\nder\n");
+  }
+  void write(const char* name, const QByteArray& bytes) {
+    QFile f(dir_.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QString folder() const { return dir_.path(); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(TinyDictionary, OwnWordsCountAsCorrect) {
+  SpellChecker checker;
+  checker.setDictionaries(folder(), {"de_DE"});
+  ASSERT_TRUE(checker.hasDictionary());
+  checker.setPersonalWords({"zorble", "McTarn", "  "});
+  struct Case {
+    const char* word;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"port", true},   {"Port", true},    {"blip", false},  // the dictionary's own rules
+      {"zorble", true}, {"Zorble", true},  {"ZORBLE", true},  {"zOrble", false},
+      {"McTarn", true}, {"mctarn", false}, {"MCTARN", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checker.isValid(c.word), c.valid) << c.word;
+  checker.setPersonalWords({});
+  EXPECT_FALSE(checker.isValid("zorble"));
+}
+
+TEST_F(TinyDictionary, StoredSettingsReachTheChecker) {
+  TrsStorage storage;
+  // Nothing stored: German and English, no own words.
+  SpellSettings s = SpellSettings::Read(storage);
+  EXPECT_EQ(s.dictionaries, SpellSettings::DefaultDictionaries());
+  EXPECT_TRUE(s.words.isEmpty());
+
+  SpellChecker checker;
+  s.words = {"zorble"};
+  s.Write(storage);
+  SpellSettings::Read(storage).ApplyTo(checker, folder());
+  EXPECT_TRUE(checker.isValid("zorble"));
+  EXPECT_FALSE(checker.isValid("blip"));
+
+  // Choosing no dictionary is kept as such (not read back as the default) and checks nothing.
+  s.dictionaries.clear();
+  s.Write(storage);
+  const SpellSettings none = SpellSettings::Read(storage);
+  EXPECT_TRUE(none.dictionaries.isEmpty());
+  EXPECT_EQ(none.words, QStringList{"zorble"});
+  none.ApplyTo(checker, folder());
+  EXPECT_FALSE(checker.hasDictionary());
+  EXPECT_TRUE(checker.isValid("blip"));
 }
 
 TEST(CommentWords, SplitsTheCommentsIntoLetterRuns) {

@@ -126,5 +126,4 @@ TEST(UpdatePrefix, OnlyTheAppPrefixBecomesTheDownloadFolder) {
             "/home/u/Documents/Tarnis Pro Download");
   EXPECT_EQ(TWebUpdate::ConvertPrefix("{APP}/x", "/d"), "{APP}/x");
   EXPECT_EQ(TWebUpdate::ConvertPrefix("{app}", "/d"), "{app}");
-  EXPECT_FALSE(TWebUpdate::appRestart());
 }

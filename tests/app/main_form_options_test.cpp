@@ -1,0 +1,122 @@
+// The options dialog's effects on the rest of the main window: the Clear buttons empty the
+// recent menus at once, and the spell dialog's own words reach the editors' spell checker.
+#include "editor_control.hpp"
+#include "ide_application.hpp"
+#include "main_form.hpp"
+#include "main_form_options.hpp"
+#include "message_box.hpp"
+#include "spell_check.hpp"
+#include "spell_form.hpp"
+#include "test_settings_folder.hpp"
+#include "tmdi_child.hpp"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class MainFormOptionsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+  std::unique_ptr<TMainForm> form_;
+  OptionsController* options_ = nullptr;
+
+ private slots:
+  void init() {
+    ResetTestSettingsFolder();
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(mrNo);
+    form_ = std::make_unique<TMainForm>();
+    options_ = form_->findChild<OptionsController*>();
+    QVERIFY(options_ != nullptr);
+  }
+  void cleanup() {
+    form_.reset();
+    answer_.reset();
+    // The next test's main window starts from the built-in choice again.
+    tarn::editor::SpellChecker::shared().setDictionaries(
+        tarn::editor::kDictionaryFolder, tarn::editor::SpellSettings::DefaultDictionaries());
+    tarn::editor::SpellChecker::shared().setPersonalWords({});
+  }
+
+  void clearButtonsEmptyTheRecentMenusAtOnce() {
+    form_->addRecentFile(dir_.filePath("a.tc"));
+    form_->addRecentProject(dir_.filePath("p.tprj"));
+    auto* files = form_->findChild<QMenu*>("RecentFilesMenu");
+    auto* projects = form_->findChild<QMenu*>("RecentProjectsMenu");
+    QVERIFY(files && projects);
+    QCOMPARE(files->actions().size(), 1);
+    QCOMPARE(projects->actions().size(), 1);
+    tarn::options::TOptIDEForm* dialog = options_->form();
+    dialog->LMDSpeedButton4->click();  // recent files
+    QVERIFY(files->actions().isEmpty());
+    QVERIFY(!files->isEnabled());
+    QCOMPARE(projects->actions().size(), 1);
+    dialog->LMDSpeedButton2->click();  // recent projects
+    QVERIFY(projects->actions().isEmpty());
+    QVERIFY(!projects->isEnabled());
+  }
+
+  void anOwnWordIsNoLongerMarked() {
+    // A German dictionary of three words stands in for the system's.
+    QTemporaryDir dictionaries;
+    writeFile(dictionaries.filePath("de_DE.aff"), "SET UTF-8\n");
+    writeFile(dictionaries.filePath("de_DE.dic"), "3\nder\nport\nwert\n");
+    options_->form()->dictionary_folder = dictionaries.path();
+    options_->applySpellSettings();
+
+    form_->spell_comments = true;
+    writeFile(dir_.filePath("s.tc"), "int a; // der zorble port\n");
+    TMDIChild* child = form_->OpenEditor(dir_.filePath("s.tc"));
+    QVERIFY(child != nullptr);
+    QTRY_COMPARE(child->spellMarks().size(), size_t(1));
+    QCOMPARE(child->SynMem1->text().mid(child->spellMarks()[0].start, 6), QStringLiteral("zorble"));
+
+    // The word goes into the spell dialog's own words, and OK.
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* spell = qobject_cast<tarn::options::TSpellForm*>(QApplication::activeModalWidget());
+      QVERIFY(spell != nullptr);
+      QCOMPARE(spell->DictList->count(), 1);
+      QCOMPARE(spell->DictList->item(0)->checkState(), Qt::Checked);
+      spell->WordList->setPlainText("zorble");
+      spell->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      answered = true;
+    });
+    options_->form()->SpellBtnClick();
+    QVERIFY(answered);
+    QTRY_VERIFY(child->spellMarks().empty());
+    // Kept in the settings.
+    QCOMPARE(tarn::editor::SpellSettings::Read(form_->rsMainStorage.storage()).words,
+             QStringList{"zorble"});
+  }
+};
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  MainFormOptionsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_form_options_test.moc"
