@@ -18,10 +18,15 @@ namespace {
 
 // The build's files are scratch files or outputs that a failed write leaves unusable anyway
 // (the caller then deletes or reports them), so they are written in place without a sync.
+// A file a tool has just written (the preprocessed source, the byte code) is overwritten from
+// its start and then cut to the new length, never cut to nothing first: the file system takes
+// a file cut to nothing and written again for a replacement and flushes it on close, which
+// costs the build a wait on the disk.
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  bool written = file.write(bytes) == bytes.size() && file.flush();
+  if (written && file.size() > bytes.size()) written = file.resize(bytes.size());
   file.close();
   return written && file.error() == QFileDevice::NoError;
 }
@@ -60,16 +65,28 @@ void BuildDriver::line(const QString& text) {
   log_.append(text);
 }
 
-void BuildDriver::DeleteStaleOutputs(const BuildProject& project) {
-  if (!tarn::project::IsPlainProjectName(project.name)) return;
+namespace {
+
+// The byte code and call list of an earlier build.
+QStringList staleOutputs(const BuildProject& project) {
+  if (!tarn::project::IsPlainProjectName(project.name)) return {};
+  QStringList paths;
   for (const char* extension : {".bc", ".bca"})
-    QFile::remove(QDir(project.folder).filePath(project.name + extension));
+    paths << QDir(project.folder).filePath(project.name + extension);
+  return paths;
+}
+
+}  // namespace
+
+void BuildDriver::DeleteStaleOutputs(const BuildProject& project) {
+  for (const QString& path : staleOutputs(project)) QFile::remove(path);
 }
 
 std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QString& program,
                                             const QStringList& args, bool output_to_list,
                                             bool errors_to_list,
-                                            std::function<void(const QString&)> take_line) {
+                                            std::function<void(const QString&)> take_line,
+                                            const std::function<void()>& on_started) {
   if (program.isEmpty()) return std::nullopt;
   ToolLineAssembler lines;
   const auto take = [&](QByteArrayView piece) {
@@ -77,7 +94,7 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
   };
   const ToolSink sink = take;
   ToolRun run = RunTool(program, args, project_->folder, output_to_list ? sink : ToolSink(),
-                        errors_to_list ? sink : ToolSink());
+                        errors_to_list ? sink : ToolSink(), on_started);
   if (run.outcome == ToolRun::Outcome::NotStarted) return std::nullopt;
   if (const std::optional<QString> last = lines.flush()) take_line(*last);
   if (run.outcome == ToolRun::Outcome::Killed) line(text("BUILD_KILLED", {tool_name, run.error}));
@@ -96,8 +113,11 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     result.box = text("BUILD_BAD_NAME", {project.name});
     return result;
   }
-  // Whatever happens below, no byte code of an earlier build is left to be transferred.
-  DeleteStaleOutputs(project);
+  // Scratch files are removed while the tools run; every way out of here waits for that.
+  FileRemover remover;
+  // Whatever happens below, no byte code of an earlier build is left to be transferred. It is
+  // gone before the compiler writes the new one.
+  remover.remove(staleOutputs(project));
   if (survey.sources == 0) {
     result.box = text("IDS_56");
     return result;
@@ -167,14 +187,17 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   for (const QString& l : gpp_lines) line(markers.rewriteError(l));
   int last_exit = gpp->outcome == ToolRun::Outcome::Finished ? gpp->exit_code : -1;
 
-  // The compiler, when the preprocessor wrote nothing.
+  // The compiler, when the preprocessor wrote nothing. Once it runs, the compile input is
+  // done with (a compiler that cannot start leaves it, as the preprocessor's would).
   if (log_.size() <= 1) {
     QStringList args;
     if (project.language == 1) args << "-lang_ger";
     if (project.language == 2) args << "-lang_eng";
     args << tmp;
-    const std::optional<ToolRun> compiler =
-        runTool("tarncomp", tools_.tarncomp, args, true, false, [&](const QString& l) { line(l); });
+    remover.wait();
+    const std::optional<ToolRun> compiler = runTool(
+        "tarncomp", tools_.tarncomp, args, true, false, [&](const QString& l) { line(l); },
+        [&] { remover.remove({inc}); });
     if (!compiler) {
       result.box = text("IDS_100", {"1"});
       return result;
@@ -186,14 +209,16 @@ BuildResult BuildDriver::run(const BuildProject& project) {
 
   int first = log_.FindMessageLocation(0, +1);
   if (survey.assembler_files > 0 && last_exit == 0) {
-    result.box = assembleAndLink(project.files);
+    result.box = assembleAndLink(project.files, remover);
     first = log_.FindMessageLocation(0, +1);
   }
 
   result.finished = true;
   result.first_location = first;
   result.symbol_file = path(".tcsym");
-  for (const char* extension : {".inc", ".tmp", ".bca"}) QFile::remove(path(extension));
+  // The preprocessed source went while the assembler ran; what is left goes now.
+  remover.remove({inc, tmp, path(".bca")});
+  remover.wait();
   return result;
 }
 
@@ -209,7 +234,7 @@ void BuildDriver::asmLine(const QString& message, const QString& joined,
   line(message);
 }
 
-QString BuildDriver::assembleAndLink(const QStringList& asm_sources) {
+QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover& remover) {
   const BuildProject& project = *project_;
   const QString bca = path(".bca");
   const QString bc = path(".bc");
@@ -255,13 +280,17 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources) {
     return finish();
   }
   line(text("IDS_70"));
-  const std::optional<ToolRun> avra =
-      runTool("avra", tools_.avra, {"-m", "$" + project.name + ".map", "-l", "asm.lst", joined},
-              false, true, [&](const QString& l) { asmLine(l, joined, files); });
+  // While the assembler runs, the compiler's input is removed.
+  const std::optional<ToolRun> avra = runTool(
+      "avra", tools_.avra, {"-m", "$" + project.name + ".map", "-l", "asm.lst", joined}, false,
+      true, [&](const QString& l) { asmLine(l, joined, files); },
+      [&] { remover.remove({path(".tmp")}); });
   if (!avra) {
     box = text("IDS_77", {"1"});
     return finish();
   }
+  // The assembler's outputs that are not read are removed while its code is linked.
+  remover.remove({own + ".obj", own + ".eep.hex", own + ".cof", joined});
 
   if (avra->outcome == ToolRun::Outcome::Finished && avra->exit_code == 0) {
     QFile hex(own + ".hex");
@@ -301,8 +330,7 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources) {
       }
     }
   }
-  for (const char* extension : {".obj", ".hex", ".eep.hex", ".cof", ".asm", ".map"})
-    QFile::remove(own + extension);
+  remover.remove({own + ".hex", own + ".map"});
   return finish();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "asm_link.hpp"
+#include "file_remover.hpp"
 #include "message_log.hpp"
 #include "tool_lines.hpp"
 #include "tool_runner.hpp"
@@ -82,8 +83,9 @@ class BuildDriver {
   void line(const QString& text);
   std::optional<ToolRun> runTool(const QString& tool_name, const QString& program,
                                  const QStringList& args, bool output_to_list, bool errors_to_list,
-                                 std::function<void(const QString&)> take_line = {});
-  QString assembleAndLink(const QStringList& asm_sources);
+                                 std::function<void(const QString&)> take_line = {},
+                                 const std::function<void()>& on_started = {});
+  QString assembleAndLink(const QStringList& asm_sources, FileRemover& remover);
   void asmLine(const QString& text, const QString& joined, const QList<AsmFile>& files);
 
   MessageLog& log_;

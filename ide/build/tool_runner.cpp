@@ -24,7 +24,8 @@ bool isProgram(const QString& path) {
 }  // namespace
 
 ToolRun RunTool(const QString& program, const QStringList& arguments, const QString& work_folder,
-                const ToolSink& on_output, const ToolSink& on_error) {
+                const ToolSink& on_output, const ToolSink& on_error,
+                const std::function<void()>& on_started) {
   ToolRun run;
   QProcess process;
   process.setProgram(program);
@@ -51,6 +52,7 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const QStr
   // The tool's standard input is a pipe closed at once: a read ends at once, whatever the
   // environment's own standard input or null device holds.
   process.closeWriteChannel();
+  if (on_started) on_started();
   if (process.state() != QProcess::NotRunning) loop.exec();
   // Output written just before the end may still wait in the pipes.
   process.waitForFinished(-1);

@@ -26,10 +26,12 @@ struct ToolRun {
 };
 
 // Runs the program and waits for its end, handing standard output to on_output and the error
-// output to on_error (either may be empty: that channel is read and dropped). Needs a
-// QCoreApplication; events of the calling thread are processed while the program runs.
+// output to on_error (either may be empty: that channel is read and dropped). on_started, when
+// given, is called once the program runs, before its end is awaited. Needs a QCoreApplication;
+// events of the calling thread are processed while the program runs.
 ToolRun RunTool(const QString& program, const QStringList& arguments, const QString& work_folder,
-                const ToolSink& on_output, const ToolSink& on_error);
+                const ToolSink& on_output, const ToolSink& on_error,
+                const std::function<void()>& on_started = {});
 
 // Where a tool is looked for when program_folder's "bin" folder does not hold it.
 enum class ToolSearch { Path, Folder };

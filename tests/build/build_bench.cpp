@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,12 +35,15 @@ void write(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+// One tool as the driver starts it (the same arguments, working folder and closed standard
+// input), waited for without an event loop.
 double runDirect(const QString& program, const QStringList& args, const QString& folder) {
   QElapsedTimer t;
   t.start();
   QProcess p;
   p.setWorkingDirectory(folder);
   p.start(program, args);
+  p.closeWriteChannel();
   p.waitForFinished(-1);
   p.readAllStandardOutput();
   p.readAllStandardError();
@@ -119,9 +123,12 @@ TEST(BuildBench, DriverAgainstToolsRunDirectly) {
     double sum =
         runDirect(tools.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, project.folder);
     sum += runDirect(tools.tarncomp, {"-lang_eng", tmp}, project.folder);
+    // The assembler's input as the driver joins it: the code behind this byte code.
+    qint64 code_start = 8192 + QFileInfo(dir.filePath("prj/bench.bc")).size();
+    code_start += code_start & 1;
     QList<AsmFile> files;
     const QString joined = dir.filePath("prj/$bench.asm");
-    write(joined, JoinAsmSources(1, 8192 + 1000, "bench", project.files, files));
+    write(joined, JoinAsmSources(1, code_start, "bench", project.files, files));
     sum += runDirect(tools.avra, {"-m", "$bench.map", "-l", "asm.lst", joined}, project.folder);
     tools_ms.push_back(sum);
   };

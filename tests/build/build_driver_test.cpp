@@ -269,6 +269,7 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
     const char* what;
     std::function<void()> arrange;
     QString box;
+    bool input_stays = false;  // the compile input stays when a tool cannot start
   };
   const BuildProject original = project_;
   const BuildTools tools = tools_;
@@ -282,16 +283,19 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
          project_.files << file("a\"b.tc");
        },
        text("BUILD_BAD_PATH", {file("a\"b.tc")})},
-      {"no preprocessor", [&] { tools_.gpp.clear(); }, text("IDS_94", {"1"})},
-      {"no compiler", [&] { tools_.tarncomp = dir_.filePath("none"); }, text("IDS_100", {"1"})},
+      {"no preprocessor", [&] { tools_.gpp.clear(); }, text("IDS_94", {"1"}), true},
+      {"no compiler", [&] { tools_.tarncomp = dir_.filePath("none"); }, text("IDS_100", {"1"}),
+       true},
   };
   for (const Case& c : cases) {
     project_ = original;
     tools_ = tools;
     write("prj/demo.bc", "old");
+    QFile::remove(file("demo.inc"));
     c.arrange();
     const BuildResult r = build();
     EXPECT_EQ(r.box, c.box) << c.what;
+    EXPECT_EQ(exists("demo.inc"), c.input_stays) << c.what;
     EXPECT_FALSE(r.finished) << c.what;
     EXPECT_FALSE(exists("demo.bc")) << c.what;
     EXPECT_FALSE(exists("demo.bca")) << c.what;

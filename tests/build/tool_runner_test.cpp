@@ -106,6 +106,25 @@ TEST_F(ToolRunnerTest, MissingOrUnrunnableProgramDoesNotStart) {
   EXPECT_EQ(run(QString()).outcome, ToolRun::Outcome::NotStarted);
 }
 
+TEST_F(ToolRunnerTest, StartedHookRunsOnceWhileTheToolRuns) {
+  // The tool ends well only when the hook has made its file while it was still running.
+  const QString tool = script("wait.sh",
+                              "i=0\nwhile [ ! -e go ]; do\n  i=$((i+1))\n"
+                              "  [ $i -gt 500 ] && exit 1\n  sleep 0.01\ndone\n");
+  int calls = 0;
+  const auto hook = [&] {
+    ++calls;
+    QFile(dir_.filePath("go")).open(QIODevice::WriteOnly);
+  };
+  const ToolRun r = RunTool(tool, {}, dir_.path(), {}, {}, hook);
+  EXPECT_EQ(r.outcome, ToolRun::Outcome::Finished);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(RunTool(dir_.filePath("none"), {}, dir_.path(), {}, {}, hook).outcome,
+            ToolRun::Outcome::NotStarted);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ToolRunnerTest, ToolsAreFoundInBinThenPathOrFolder) {
   ASSERT_TRUE(QDir(dir_.path()).mkpath("prog/bin") && QDir(dir_.path()).mkpath("beside"));
   const QString own = script("prog/bin/sh", "");
