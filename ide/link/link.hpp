@@ -255,6 +255,8 @@ class Link {
   int udp_hold_ = 0;
   int udp_hold_ticks_ = 0;
   bool udp_timer_running_ = false;
+  // While a new MAC address is written: the module may answer under it already.
+  std::optional<std::array<uint8_t, 6>> new_mac_;
 };
 
 }  // namespace tarn::link

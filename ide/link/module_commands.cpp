@@ -1,5 +1,7 @@
 // The module commands: parameters, versions, PIN, option block, interpreter and bootloader,
 // reset, breakpoints and the run command.
+#include <algorithm>
+
 #include "byte_utils.hpp"
 #include "hardware_type.hpp"
 #include "link.hpp"
@@ -177,7 +179,15 @@ TLinkResult Link::WriteOptions(int offset, int count, const uint8_t* bytes) {
   std::string text = offset == -42 ? FormatText("WO%02x%2x", 0xFE, 0xEF)
                                    : FormatText("WO%02x%2x", offset & 0xFF, count);
   for (int i = 0; i < count; ++i) text += FormatText("%02x", bytes[i]);
-  return eth_device_ ? ExecUdpCommand(3, &text, false, true, 800, 0) : ExecCommand(text, 500);
+  if (!eth_device_) return ExecCommand(text, 500);
+  // A module that takes a new MAC address answers under that address.
+  if (offset == -42 && count == 6) {
+    new_mac_.emplace();
+    std::copy(bytes, bytes + 6, new_mac_->begin());
+  }
+  TLinkResult r = ExecUdpCommand(3, &text, false, true, 800, 0);
+  new_mac_.reset();
+  return r;
 }
 
 int Link::StartInterpreter(bool show_errors) {

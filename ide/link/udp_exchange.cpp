@@ -6,7 +6,8 @@
 namespace tarn::link {
 
 // A reply ends the wait only when it carries the magic, the command number of the request
-// and the selected module's MAC, and, for a unicast request, comes from the module's address.
+// and the selected module's MAC (or the new MAC being written to it), and, for a unicast
+// request, comes from the module's address.
 bool Link::AcceptDatagram(const Datagram& d, int number, bool broadcast) {
   const auto& b = d.data;
   if (b.size() < kUdpHeaderSize || b[0] != kUdpMagicHi || b[1] != kUdpMagicLo) return false;
@@ -16,7 +17,9 @@ bool Link::AcceptDatagram(const Datagram& d, int number, bool broadcast) {
     return false;
   }
   if (number < 0 || b[8] != number || !eth_device_) return false;
-  if (!std::equal(eth_device_->mac.begin(), eth_device_->mac.end(), b.begin() + 2)) return false;
+  if (!std::equal(eth_device_->mac.begin(), eth_device_->mac.end(), b.begin() + 2) &&
+      !(new_mac_ && std::equal(new_mac_->begin(), new_mac_->end(), b.begin() + 2)))
+    return false;
   if (!broadcast && d.source != eth_device_->ip) return false;
   link_mode_ = b[9];
   size_t payload = std::min(b.size() - kUdpHeaderSize, kReplyLimit);

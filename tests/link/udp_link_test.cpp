@@ -96,6 +96,17 @@ TEST_F(UdpLink, OnlyTheSelectedModulesReplyToThisCommandEndsTheWait) {
   }
 }
 
+// The module answers a MAC write under its new address: that reply ends the write's wait, but
+// only the write's; a later command still waits for the selected module's own MAC.
+TEST_F(UdpLink, AMacWriteIsAnsweredUnderTheNewMac) {
+  const uint8_t mac[6] = {0x02, 0xAB, 0xCD, 0xEF, 0x01, 0x23};
+  EXPECT_EQ(link().WriteOptions(-42, 6, mac), lrOk);
+  EXPECT_EQ(bench.socket.sent.size(), 1u);
+  EXPECT_EQ(bench.module.option_block()[1], 0xAB);
+  uint8_t info[24];
+  EXPECT_EQ(link().UdpGetInfo(info), lrTimeout);  // the unit is known by its old MAC still
+}
+
 TEST_F(UdpLink, ADuplicateReplyIsNotTakenForTheNextOne) {
   bench.module.AddUdpFault({UdpFaultKind::Duplicate, 6, 1, 0, 0});
   EXPECT_EQ(link().ExecUdpCommand(6, nullptr, true, false, 800, 0), lrOk);
