@@ -38,6 +38,10 @@ CharSelectPopup::CharSelectPopup(QWidget* parent) : QDialog(parent, Qt::Popup) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(grid);
+  // The popup is as large as the whole grid: no scrolling.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto pick = [this](QTableWidgetItem* item) {
     if (item == nullptr || item->text().isEmpty()) return;
     selected_ = item->text().at(0);

@@ -9,6 +9,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,9 +41,9 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* parent) : QDialog(parent) {
   for (QWidget* w : std::initializer_list<QWidget*>{line_numbers, gutter_visible, word_wrap,
                                                     auto_indent, replace_mode})
     form_->addRow(w);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   pages = new QTabWidget(this);
   auto* editor_page = new QWidget(pages);
   editor_page->setLayout(form_);
@@ -51,7 +52,7 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* parent) : QDialog(parent) {
   pages->addTab(formats, QString());
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons_);
   retranslate();
 }
 
@@ -59,6 +60,7 @@ void EditorOptionsDialog::retranslate() {
   setWindowTitle(LangPick("Editor Einstellungen", "Editor Options"));
   pages->setTabText(0, LangPick("Editor", "Editor"));
   pages->setTabText(1, LangPick("Farben", "Colours"));
+  buttons_->button(QDialogButtonBox::Cancel)->setText(LangPick("Abbrechen", "Cancel"));
   const char* const labels[][2] = {{"Schriftart", "Font"},
                                    {"Schriftgröße", "Font size"},
                                    {"Tabulatorweite", "Tab width"},

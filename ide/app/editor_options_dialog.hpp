@@ -39,4 +39,5 @@ class EditorOptionsDialog : public QDialog {
  private:
   void retranslate();
   class QFormLayout* form_;
+  class QDialogButtonBox* buttons_;
 };

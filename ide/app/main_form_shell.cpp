@@ -17,6 +17,7 @@
 #include "shell_open.hpp"
 #include "shell_texts.hpp"
 #include "tmdi_child.hpp"
+#include "variable_window.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -124,6 +125,13 @@ MainShellCommands::MainShellCommands(TMainForm& form)
     std::vector<tarn::debug::CompletionEntry> list;
     if (const auto* data = symbols()) data->GetCompletionVariables(list, path.toStdString(), line);
     return words(list);
+  };
+  // The variable window on the bottom pages, once the debugger has put it there.
+  seams.reset_variable_columns = [this](int first, int second) {
+    if (auto* window = form_.findChild<tarn::debug::VariableWindow*>()) {
+      window->setColumnWidth(0, first);
+      window->setColumnWidth(1, second);
+    }
   };
   seams.find_scope = [symbols](const QString& name) -> std::optional<TSymScope> {
     const auto* data = symbols();
@@ -464,6 +472,13 @@ void MainShellCommands::AutoCompletePopup1GetAutoCompleteList() {
       });
   editor->SendScintilla(QsciScintilla::SCI_AUTOCSETIGNORECASE, true);
   editor->showUserList(kCompletionList, items);
+  // The list opens at the first entry that goes on the word begun before the caret.
+  const long caret = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+  const long word_start = editor->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, caret, true);
+  if (word_start < caret) {
+    const QByteArray begun = editor->bytes(int(word_start), int(caret));
+    editor->SendScintilla(QsciScintilla::SCI_AUTOCSELECT, 0UL, begun.constData());
+  }
 }
 
 void MainShellCommands::AutoCompletePopup1AfterComplete(const QString& item) {

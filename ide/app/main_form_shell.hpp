@@ -47,8 +47,8 @@ class MainShellCommands : public QObject {
         completion_variables;
     // A function's scope record of the symbol file by name; by default the debugger's.
     std::function<std::optional<TSymScope>(const QString& name)> find_scope;
-    // Sets the widths of the variable window's two columns (desktop reset); empty while the
-    // main window has no variable window.
+    // Sets the widths of the variable window's two columns (desktop reset); by default those
+    // of the variable window among the main window's children, when there is one.
     std::function<void(int first, int second)> reset_variable_columns;
     // Runs a modal dialog (tests answer it); QDialog::exec by default.
     std::function<int(QDialog& dialog)> exec_dialog;

@@ -21,6 +21,7 @@
 #include "tarn_lexer.hpp"
 #include "test_settings_folder.hpp"
 #include "tmdi_child.hpp"
+#include "variable_window.hpp"
 
 #include <QAction>
 #include <QCheckBox>
@@ -352,14 +353,15 @@ class MainShellTest : public QObject {
     auto* split = qobject_cast<QSplitter*>(form_->ProjTreeView->parentWidget());
     QVERIFY(split != nullptr);
     split->setSizes({40, 300});
-    QList<int> columns;
-    shell_commands_->seams.reset_variable_columns = [&](int first, int second) {
-      columns = {first, second};
-    };
+    auto* variables = form_->findChild<tarn::debug::VariableWindow*>();
+    QVERIFY(variables != nullptr);
+    variables->setColumnWidth(0, 40);
+    variables->setColumnWidth(1, 40);
     action("ActDesktopReset")->trigger();
     QCOMPARE(form_->size(), QSize(903, 789));
     QVERIFY(form_->rsMainStorage.readBinary(saver + "Bar_Layout").isEmpty());
-    QCOMPARE(columns, (QList<int>{250, 150}));
+    QCOMPARE(variables->columnWidth(0), 250);
+    QCOMPARE(variables->columnWidth(1), 150);
     // The panels have their reset sizes, and the saver kept those.
     QCOMPARE(form_->ProjTreeView->height(), 250);
     QCOMPARE(form_->rsMainStorage.readInteger(saver + "ProjTreeView.Height", 0), 250);
@@ -437,6 +439,10 @@ class MainShellTest : public QObject {
     };
     action("AutoComplete1")->trigger();
     QVERIFY(editor->isListActive());
+    // The list opens at the word begun before the caret.
+    QByteArray current(64, '\0');
+    editor->SendScintilla(QsciScintilla::SCI_AUTOCGETCURRENTTEXT, 0UL, current.data());
+    QCOMPARE(QByteArray(current.constData()), QByteArray("Fill( )"));
     emit editor->userListActivated(1, "Fill( )");
     QCOMPARE(editor->text(0), QStringLiteral("x = Fill( )\n"));
     int line = -1, index = -1;
