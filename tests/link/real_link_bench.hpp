@@ -36,17 +36,34 @@ class PtyPortList : public link::PortList {
   int seen_ = 0;
 };
 
-struct RealLinkBench {
-  explicit RealLinkBench(ModuleConfig cfg = {}, double time_scale = 1.0)
-      : cfg_copy(cfg), module(cfg), pty(module), udp(module), ports(pty.path(), module) {
+// The real adapters and a link on them, talking to loopback units at `module_port`.
+struct RealAdapters {
+  void MakeLink(link::PortList& ports, uint16_t module_port, double time_scale = 1.0) {
     link::LinkOptions opt;
     opt.broadcast_address = {127, 255, 255, 255};
-    opt.module_port = udp.port();
+    opt.module_port = module_port;
     opt.time_scale = time_scale;
     link =
         std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings}, opt);
+  }
+
+  link::QtSerialPort port;
+  link::QtDatagramSocket socket;
+  link::SteadyClock clock;
+  RecordingUi ui;
+  link::MemorySettingsStore settings;
+  std::unique_ptr<link::Link> link;
+};
+
+struct RealLinkBench : RealAdapters {
+  explicit RealLinkBench(ModuleConfig cfg = {}, double time_scale = 1.0)
+      : cfg_copy(cfg), module(cfg), pty(module), udp(module), ports(pty.path(), module) {
+    MakeLink(ports, udp.port(), time_scale);
     link->SetModuleOutputHandler([this](std::string_view s) { output.append(s); });
   }
+
+  // The link goes first: it uses the port list and the output below.
+  ~RealLinkBench() { link.reset(); }
 
   bool Ready() const { return pty.ok() && udp.ok(); }
 
@@ -70,25 +87,16 @@ struct RealLinkBench {
   ModuleSim module;
   PtyModule pty;
   UdpModule udp;
-  link::QtSerialPort port;
-  link::QtDatagramSocket socket;
-  link::SteadyClock clock;
   PtyPortList ports;
-  RecordingUi ui;
-  link::MemorySettingsStore settings;
-  std::unique_ptr<link::Link> link;
   std::string output;
 };
 
 // A link on the real adapters facing several Ethernet units on one network (SimNetwork).
-struct NetworkLinkBench {
+struct NetworkLinkBench : RealAdapters {
   explicit NetworkLinkBench(int units = 2) : net(units), ports("", net.module(0)) {
-    link::LinkOptions opt;
-    opt.broadcast_address = {127, 255, 255, 255};
-    opt.module_port = net.port();
-    link =
-        std::make_unique<link::Link>(link::LinkDeps{port, socket, clock, ports, ui, settings}, opt);
+    MakeLink(ports, net.port());
   }
+  ~NetworkLinkBench() { link.reset(); }
 
   // Broadcasts the search and collects the replies for `ms` milliseconds (the hold time
   // ticking as the link's thread would tick it).
@@ -107,13 +115,7 @@ struct NetworkLinkBench {
   }
 
   SimNetwork net;
-  link::QtSerialPort port;
-  link::QtDatagramSocket socket;
-  link::SteadyClock clock;
   PtyPortList ports;
-  RecordingUi ui;
-  link::MemorySettingsStore settings;
-  std::unique_ptr<link::Link> link;
 };
 
 }  // namespace tarn::sim

@@ -132,7 +132,8 @@ TEST(UdpLoopbackTwoUnits, EachCommandReachesTheSelectedUnitOnly) {
   struct Case {
     const char* what;
     std::function<int(Link&)> exchange;
-    std::string command;  // what the selected unit receives
+    std::string command;  // what the selected unit carries out
+    bool broadcast;       // the other unit takes the datagram in too (and ignores it)
   };
   const Case cases[] = {
       {"unicast information record",
@@ -140,7 +141,7 @@ TEST(UdpLoopbackTwoUnits, EachCommandReachesTheSelectedUnitOnly) {
          uint8_t info[24];
          return static_cast<int>(l.UdpGetInfo(info));
        },
-       "INFO"},
+       "INFO", false},
       {"broadcast option read",
        [](Link& l) {
          uint8_t options[6];
@@ -148,17 +149,22 @@ TEST(UdpLoopbackTwoUnits, EachCommandReachesTheSelectedUnitOnly) {
          // The options come from the named unit: its own MAC is their first bytes.
          return r == lrOk && options[5] == l.eth_device()->mac[5] ? 0 : 99;
        },
-       "RO00 6"},  // offset and count as "%02x%2x"
+       "RO00 6",  // offset and count as "%02x%2x"
+       true},
   };
   for (const Case& c : cases) {
     for (size_t chosen = 0; chosen < 2; ++chosen) {
+      const size_t other = 1 - chosen;
       for (size_t i = 0; i < 2; ++i) b.net.module(i).ClearCommands();
+      const uint64_t other_before = b.net.udp(other).datagrams_in();
       b.link->SelectEthDevice(b.net.config(chosen).eth);
       EXPECT_EQ(c.exchange(*b.link), 0) << c.what << ", unit " << chosen + 1;
       EXPECT_EQ(b.net.module(chosen).Commands(), std::vector<std::string>{c.command})
           << c.what << ", unit " << chosen + 1;
-      EXPECT_TRUE(b.net.module(1 - chosen).Commands().empty())
-          << c.what << " reached the other unit";
+      EXPECT_TRUE(b.net.module(other).Commands().empty()) << c.what << " answered by the other";
+      b.clock.SleepMs(20);  // a stray datagram would have arrived by now
+      EXPECT_EQ(b.net.udp(other).datagrams_in() - other_before, c.broadcast ? 1u : 0u)
+          << c.what << ", unit " << chosen + 1;
     }
   }
 }

@@ -296,6 +296,7 @@ void UdpModule::Run() {
       if (n <= 0) continue;
       // On the shared socket only broadcasts count: a unicast there was meant for no unit.
       if (k == 1 && (ntohl(to.s_addr) & 0xFF) != 0xFF) continue;
+      ++datagrams_in_;
       std::vector<uint8_t> req(buf.begin(), buf.begin() + n);
       Clock::time_point t = Clock::now();
       for (const UdpReply& rep : module_.OnDatagram(req)) {

@@ -77,6 +77,8 @@ class UdpModule {
   const std::array<uint8_t, 4>& address() const { return address_; }
   // Whether another loopback address could be bound for the wrong-address fault.
   bool other_address_ok() const { return other_fd_ >= 0; }
+  // Datagrams this unit took in (sent to its address, or broadcast), answered or not.
+  uint64_t datagrams_in() const { return datagrams_in_; }
 
  private:
   void Run();
@@ -87,6 +89,7 @@ class UdpModule {
   int broadcast_fd_ = -1;  // bound to any address at the same port: broadcasts only
   int other_fd_ = -1;
   uint16_t port_ = 0;
+  std::atomic<uint64_t> datagrams_in_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -121,6 +121,9 @@ class WatchBench : public QObject {
     });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
 
+    // The window's first paint (fonts, layout) is done before the measurement starts.
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
     pulse.start();
     last_tick = clock.elapsed();
     core.run().Debug();
