@@ -21,17 +21,22 @@ ModuleConfig NumberedUnit(const ModuleConfig& base, int number) {
   return c;
 }
 
-SimNetwork::SimNetwork(int count, const ModuleConfig& base, uint16_t port, bool with_pty)
-    : port_(port) {
-  for (int n = 1; n <= count; ++n) {
-    Unit u;
-    u.config = NumberedUnit(base, n);
-    u.module = std::make_unique<ModuleSim>(u.config);
-    // The first unit may pick the port; the others join it.
-    u.udp = std::make_unique<UdpModule>(*u.module, u.config.eth.ip, port_);
-    if (port_ == 0) port_ = u.udp->port();
-    if (with_pty) u.pty = std::make_unique<PtyModule>(*u.module);
-    units_.push_back(std::move(u));
+SimNetwork::SimNetwork(int count, const ModuleConfig& base, uint16_t port, bool with_pty) {
+  // A free port is taken by the first unit's own address; another program may bind it on the
+  // any-address in between, so a network that cannot share it tries another port.
+  for (int attempt = 0; attempt < (port == 0 ? 5 : 1); ++attempt) {
+    units_.clear();
+    port_ = port;
+    for (int n = 1; n <= count; ++n) {
+      Unit u;
+      u.config = NumberedUnit(base, n);
+      u.module = std::make_unique<ModuleSim>(u.config);
+      u.udp = std::make_unique<UdpModule>(*u.module, u.config.eth.ip, port_);
+      if (port_ == 0) port_ = u.udp->port();
+      if (with_pty) u.pty = std::make_unique<PtyModule>(*u.module);
+      units_.push_back(std::move(u));
+    }
+    if (ok()) return;
   }
 }
 
