@@ -2,6 +2,7 @@
 // Shift+F11, a double click on a message line and the marked line. Runs offscreen; message
 // boxes are answered.
 #include "../build/golden_project.hpp"
+#include "../build/real_tools.hpp"
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
@@ -88,11 +89,7 @@ class BuildWindowTest : public QObject {
     form->prj_name = "demo";
     form->prj_files = {file("main.tc"), file("util.tbas"), file("code.asm")};
     form->program_folder = dir_.filePath("prog");
-    tarn::build::BuildTools tools;
-    tools.gpp = QStandardPaths::findExecutable("gpp");
-    tools.avra = QStandardPaths::findExecutable("avra");
-    tools.tarncomp = TARNCOMP_PATH;
-    form->build_controller->setTools(tools);
+    form->build_controller->setTools(tarn::build::RealTools());
     form->build_controller->updateActions();
     return form;
   }
@@ -117,9 +114,7 @@ class BuildWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (QStandardPaths::findExecutable("gpp").isEmpty() ||
-        QStandardPaths::findExecutable("avra").isEmpty())
-      QSKIP("gpp or avra missing");
+    if (!tarn::build::HaveRealTools(tarn::build::RealTools())) QSKIP("gpp or avra missing");
     QVERIFY(dir_.isValid());
     QDir root(dir_.path());
     QVERIFY(root.mkpath("prog/Interpreter") && root.mkpath("prj/sub"));
@@ -220,11 +215,13 @@ class BuildWindowTest : public QObject {
   }
 
   void noSourcesAndMissingFilesAreBoxes() {
+    writeFile(file("demo.bc"), "an earlier build's byte code");
     auto form = start();
     form->prj_files = {file("readme.txt")};
     form->build_controller->Compile1Execute();
     QCOMPARE(answer_->requests().size(), 1);
     QCOMPARE(answer_->requests()[0].text, text("IDS_56"));
+    QVERIFY(!QFile::exists(file("demo.bc")));
     form->build_controller->ShowSourceLine(file("gone.tc"), 1, 1);
     QCOMPARE(answer_->requests().size(), 2);
     QCOMPARE(answer_->requests()[1].text, text("IDS_148", {file("gone.tc")}));
@@ -344,10 +341,7 @@ class BuildWindowTest : public QObject {
     writeLinkedProject();
     writeFile(file("demo.bc"), "an earlier build's byte code");
     auto form = start();
-    tarn::build::BuildTools tools;
-    tools.gpp = QStandardPaths::findExecutable("gpp");
-    tools.avra = QStandardPaths::findExecutable("avra");
-    tools.tarncomp = TARNCOMP_PATH;
+    tarn::build::BuildTools tools = tarn::build::RealTools();
     if (failure == "too large")
       writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(131071, 'x'));
     if (failure == "no assembler") tools.avra = dir_.filePath("prog/no_such_assembler");

@@ -4,13 +4,13 @@
 #include "asm_link.hpp"
 #include "build_driver.hpp"
 #include "compile_input.hpp"
+#include "real_tools.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,11 +52,8 @@ double runDirect(const QString& program, const QStringList& args, const QString&
 }
 
 TEST(BuildBench, DriverAgainstToolsRunDirectly) {
-  BuildTools tools;
-  tools.gpp = QStandardPaths::findExecutable("gpp");
-  tools.avra = QStandardPaths::findExecutable("avra");
-  tools.tarncomp = TARNCOMP_PATH;
-  if (tools.gpp.isEmpty() || tools.avra.isEmpty()) GTEST_SKIP() << "gpp or avra missing";
+  const BuildTools tools = RealTools();
+  if (!HaveRealTools(tools)) GTEST_SKIP() << "gpp or avra missing";
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("prog/Interpreter") && QDir(dir.path()).mkpath("prj"));
   write(dir.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(8192, '\x5a'));

@@ -2,11 +2,11 @@
 #include "build_driver.hpp"
 
 #include "build_texts.hpp"
+#include "real_tools.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,10 +20,8 @@ constexpr qint64 kInterpreterBytes = 4097;
 class BuildDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tools_.gpp = QStandardPaths::findExecutable("gpp");
-    tools_.avra = QStandardPaths::findExecutable("avra");
-    tools_.tarncomp = TARNCOMP_PATH;
-    if (tools_.gpp.isEmpty() || tools_.avra.isEmpty()) GTEST_SKIP() << "gpp or avra missing";
+    tools_ = RealTools();
+    if (!HaveRealTools(tools_)) GTEST_SKIP() << "gpp or avra missing";
     ASSERT_TRUE(dir_.isValid());
     QDir root(dir_.path());
     ASSERT_TRUE(root.mkpath("prog/Interpreter") && root.mkpath("prog/Libraries") &&

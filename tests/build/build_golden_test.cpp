@@ -8,8 +8,8 @@
 #include "build_driver.hpp"
 #include "build_texts.hpp"
 #include "golden_project.hpp"
+#include "real_tools.hpp"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,11 +20,8 @@ namespace {
 constexpr int kEnglish = 2;
 
 TEST(BuildGolden, MixedProjectByteCodeMatchesByteForByte) {
-  BuildTools tools;
-  tools.gpp = QStandardPaths::findExecutable("gpp");
-  tools.avra = QStandardPaths::findExecutable("avra");
-  tools.tarncomp = TARNCOMP_PATH;
-  if (tools.gpp.isEmpty() || tools.avra.isEmpty()) GTEST_SKIP() << "gpp or avra missing";
+  const BuildTools tools = RealTools();
+  if (!HaveRealTools(tools)) GTEST_SKIP() << "gpp or avra missing";
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
