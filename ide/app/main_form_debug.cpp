@@ -188,6 +188,7 @@ void DebugController::buildOutputPage() {
   LMDTabSheet2 = new QSplitter(Qt::Horizontal, pages);
   LMDTabSheet2->setObjectName(QStringLiteral("LMDTabSheet2"));
   LMDTabSheet2->addWidget(form_.AdTerminal1);
+  form_.AdTerminal1->show();  // the tab hid it when it left the pages
   debugTreeList1 =
       new VariableWindow(core_->watches(), core_->state(), DebugLanguage(), LMDTabSheet2);
   LMDTabSheet2->addWidget(debugTreeList1);

@@ -381,12 +381,14 @@ void TMDIChild::SynMem1Change() {
 }
 
 void TMDIChild::SynMem1CaretPosChanged() {
-  // The control also reports the caret when it first draws; only a move clears the mark.
+  // The control also reports the caret when it first draws, and reports a caret put on the
+  // marked line (by the navigation that marked it) only later: a move off that line clears it.
   const long caret = SynMem1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
   const bool moved = caret != caret_position_;
   caret_position_ = caret;
+  const long line = SynMem1->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
   if (moved && host().markChild() == this && host().markKind() == kMarkErrorLocation &&
-      host().markLine() >= 0)
+      host().markLine() >= 0 && line != host().markLine())
     host().clearMarkLine();
   UpdateStatusBar();
 }

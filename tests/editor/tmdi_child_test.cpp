@@ -367,6 +367,9 @@ class TMDIChildTest : public QObject {
     other->SynMem1->setCursorPosition(2, 0);
     QTest::qWait(50);
     QCOMPARE(host_.mark_line, 0);  // another window's caret leaves the mark
+    child->SynMem1->setCursorPosition(0, 1);
+    QTest::qWait(50);
+    QCOMPARE(host_.mark_line, 0);  // a caret on the marked line (as navigation puts it) too
     child->SynMem1->setCursorPosition(1, 0);
     QTRY_COMPARE(host_.mark_line, -1);  // also a mark on the first line is cleared
   }

@@ -106,8 +106,12 @@ CompiledProgram Compile(bool basic, const std::string& source, const std::string
 
 }  // namespace
 
+std::string TestProgramBody(bool basic) {
+  return basic ? kTarnBasic : kTarnC;
+}
+
 std::string TestProgramSource(bool basic, bool debug) {
-  return ProgramSource(basic, debug, basic ? kTarnBasic : kTarnC);
+  return ProgramSource(basic, debug, TestProgramBody(basic));
 }
 
 CompiledProgram CompileTestProgram(bool basic, bool debug, const std::string& tag) {

@@ -37,5 +37,7 @@ CompiledProgram CompileProgram(bool basic, const std::string& body, const std::s
 
 // The source text of the test program (with its build header lines).
 std::string TestProgramSource(bool basic, bool debug);
+// The test program as its source file holds it (no header lines).
+std::string TestProgramBody(bool basic);
 
 }  // namespace tarn::debug::testing

@@ -1,0 +1,48 @@
+// A screenshot of the main window halted at a breakpoint: the execution line in the editor and
+// the variable window beside the module output, into <build>/screenshots/.
+#include "active_language.hpp"
+#include "debug_session.hpp"
+#include "screenshot.hpp"
+#include "variable_window.hpp"
+
+#include <QSplitter>
+#include <QTabWidget>
+
+using namespace debug_session;
+
+class DebugScreenshots : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void haltedAtABreakpoint() {
+    if (QStandardPaths::findExecutable("gpp").isEmpty()) QSKIP("gpp missing");
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const Dialect& d = s.dialect();
+    s.form().resize(1100, 760);
+    s.module().SetScript(s.Script("#!STOPM0000000A"));
+    s.module().SetRam(kGlobalBase - 2, 3);
+    s.module().SetRam(kGlobalBase - 1, 0);
+    s.module().SetRam(kMainFrame + d.local_offset, 1);
+    s.module().SetRam(kMainFrame + d.local_offset + 1, 0);
+    s.editor->SynMem1GutterClick(d.call);
+    s.editor->SynMem1GutterClick(d.after);
+    s.CaretOn(d.call, "count");
+    QVERIFY(s.Trigger(s.debug().ToVarWindow1));
+    s.CaretOn(d.call, "i", ", ");
+    QVERIFY(s.Trigger(s.debug().ToVarWindow1));
+    QVERIFY(s.Trigger(s.debug().Debug1));
+    QVERIFY(s.WaitHaltedAt(d.call));
+    tarn::debug::WatchModel* m = s.debug().variableWindow()->watchModel();
+    QTRY_COMPARE(m->data(m->index(1, 1), Qt::DisplayRole).toString(), QString("1 (0x1)"));
+    QCOMPARE(s.form().BottomPages->currentWidget(), s.debug().outputPage());
+    s.debug().outputPage()->setSizes({500, 400});
+    QTest::qWait(200);
+    saveScreenshot(s.form(), "main_debug_halted");
+  }
+};
+
+QTEST_MAIN(DebugScreenshots)
+#include "debug_screenshots.moc"

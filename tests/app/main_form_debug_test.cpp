@@ -1,0 +1,158 @@
+// The debugger from the main window, once in TarnC and once in TarnBasic: the project is built
+// by the real tools and transferred to the module simulator over its pseudo-terminal; then
+// breakpoints from the gutter, watches from the editor's caret, a debug run to the first
+// breakpoint, a written value read back, a step over, runs with Start, the stop request, the
+// program's end, and a runtime error that marks its source line. Runs offscreen.
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "active_language.hpp"
+#include "debug_session.hpp"
+#include "link_texts.hpp"
+#include "main_form_shell.hpp"
+#include "variable_window.hpp"
+
+using namespace debug_session;
+
+class MainFormDebugTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static QString cell(Session& s, int row, int column) {
+    tarn::debug::WatchModel* m = s.debug().variableWindow()->watchModel();
+    return m->data(m->index(row, column), Qt::DisplayRole).toString();
+  }
+  static QStringList words(const QList<tarn::editor::CompletionWord>& list) {
+    QStringList out;
+    for (const auto& w : list) out << w.word;
+    return out;
+  }
+  static void dialects() {
+    QTest::addColumn<int>("dialect");
+    QTest::newRow("TarnC") << 0;
+    QTest::newRow("TarnBasic") << 1;
+  }
+
+ private slots:
+  void initTestCase() {
+    if (QStandardPaths::findExecutable("gpp").isEmpty()) QSKIP("gpp missing");
+  }
+  void init() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+  }
+
+  void breakpointsWatchesStepsStopAndEnd_data() { dialects(); }
+  void breakpointsWatchesStepsStopAndEnd() {
+    QFETCH(int, dialect);
+    Session s;
+    const QString failed = s.Start(kDialects[dialect]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const Dialect& d = s.dialect();
+    DebugController& debug = s.debug();
+    QVERIFY(s.editor->src_index >= 0);
+
+    // The completion popup reads the symbol data the build loaded.
+    auto* shell = s.form().findChild<MainShellCommands*>();
+    QVERIFY(shell);
+    const QStringList variables = words(shell->seams.completion_variables(s.source_path, d.call));
+    QVERIFY2(variables.contains("count") && variables.contains("i"),
+             qPrintable(variables.join(',')));
+    const QStringList functions = words(shell->seams.completion_functions());
+    QVERIFY2(functions.contains(d.basic ? "Add( )" : "add( )"), qPrintable(functions.join(',')));
+
+    s.module().SetScript(s.Script("#!STOPM0000000A"));
+    s.module().SetRam(kGlobalBase - 2, 3);  // count
+    s.module().SetRam(kGlobalBase - 1, 0);
+    s.module().SetRam(kMainFrame + d.local_offset, 1);  // main's i
+    s.module().SetRam(kMainFrame + d.local_offset + 1, 0);
+
+    // Two breakpoints from the gutter, two watches from the caret.
+    s.editor->SynMem1GutterClick(d.call);
+    s.editor->SynMem1GutterClick(d.after);
+    QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, d.call), 2);
+    QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, d.after), 2);
+    s.CaretOn(d.call, "count");
+    QVERIFY(s.Trigger(debug.ToVarWindow1));
+    s.CaretOn(d.call, "i", ", ");
+    QVERIFY(s.Trigger(debug.ToVarWindow1));
+    QCOMPARE(cell(s, 0, 0), QString("count"));
+    QCOMPARE(cell(s, 1, 0), QString("main:i"));
+    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+
+    // Debug: halted at the first breakpoint with the editor on its line, read-only.
+    QVERIFY(s.Trigger(debug.Debug1));
+    QVERIFY2(s.WaitHaltedAt(d.call), qPrintable(s.Describe()));
+    QVERIFY(s.editor->SynMem1->isReadOnly());
+    debug.updateActions();
+    QVERIFY(!debug.Debug1->isEnabled());
+    QVERIFY(!debug.Stop1->isEnabled());
+    // A global below the global base, a local above the frame.
+    QTRY_COMPARE(cell(s, 0, 1), QString("3 (0x3)"));
+    QTRY_COMPARE(cell(s, 1, 1), QString("1 (0x1)"));
+    // A value typed into the list goes to the module and is read back.
+    tarn::debug::WatchModel* model = debug.variableWindow()->watchModel();
+    QTRY_VERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    QVERIFY(model->setData(model->index(0, 1), QString("0x2A"), Qt::EditRole));
+    QTRY_COMPARE(cell(s, 0, 1), QString("42 (0x2a)"));
+    QCOMPARE(s.module().ram(kGlobalBase - 2), 0x2A);
+
+    // Step over the call: the loop line of main.
+    QVERIFY(s.Trigger(debug.StepOver1));
+    QVERIFY2(s.WaitHaltedAt(d.loop), qPrintable(s.Describe()));
+    // Start goes on in debug mode: the second call, then the second breakpoint.
+    QVERIFY(s.Trigger(s.link().Start1));
+    QVERIFY2(s.WaitHaltedAt(d.call), qPrintable(s.Describe()));
+    QVERIFY(s.Trigger(s.link().Start1));
+    QVERIFY2(s.WaitHaltedAt(d.after), qPrintable(s.Describe()));
+    // The program spins until the stop request halts it.
+    QVERIFY(s.Trigger(s.link().Start1));
+    QVERIFY(QTest::qWaitFor([&] { return s.module().run_state() == "running"; }, 5000));
+    QVERIFY(s.Trigger(debug.Stop1));
+    QVERIFY2(s.WaitHaltedAt(d.loop), qPrintable(s.Describe()));
+    // The end leaves debug mode with the run time on the Output page.
+    QVERIFY(s.Trigger(s.link().Start1));
+    QTRY_VERIFY(!s.core().IsDebugMode());
+    QVERIFY2(s.Terminal().contains("Interpreter stopped\nTime 100ms"), qPrintable(s.Terminal()));
+    QCOMPARE(s.form().BottomPages->currentWidget(), debug.outputPage());
+    QVERIFY(s.form().AdTerminal1->isVisible() && debug.variableWindow()->isVisible());
+    QVERIFY(!s.editor->SynMem1->isReadOnly());
+    QCOMPARE(s.form().mark_line, -1);
+    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+    QVERIFY(s.boxes().requests().isEmpty());
+  }
+
+  void runtimeErrorMarksTheNearestEarlierLine_data() { dialects(); }
+  void runtimeErrorMarksTheNearestEarlierLine() {
+    QFETCH(int, dialect);
+    Session s;
+    const QString failed = s.Start(kDialects[dialect]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const Dialect& d = s.dialect();
+    const tarn::debug::SymbolData& symbols = s.core().state().symbols();
+    const uint32_t at = *symbols.LineToAddress(s.editor->src_index, d.after);
+    s.module().SetScript(s.Script(tarn::link::FormatText("#!ERR2,1,%X", at), false));
+    // Without breakpoints the debug run halts at the program's first line.
+    QVERIFY(s.Trigger(s.debug().Debug1));
+    QVERIFY2(s.WaitHaltedAt(d.main_first), qPrintable(s.Describe()));
+    QVERIFY(s.Trigger(s.link().Start1));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   return !s.core().IsDebugMode() &&
+                          s.form().mark_kind == tarn::editor::kMarkErrorLocation;
+                 },
+                 5000),
+             qPrintable(s.Describe()));
+    const auto expected = symbols.AddressToNearestLine(at);
+    QVERIFY(expected);
+    QVERIFY(expected->line < d.after);
+    QCOMPARE(s.form().mark_line, expected->line);
+    QCOMPARE(s.form().mark_child, s.editor);
+    QVERIFY(s.Terminal().contains(QString("at address %1 in Thread 1").arg(at)));
+  }
+};
+
+QTEST_MAIN(MainFormDebugTest)
+#include "main_form_debug_test.moc"
