@@ -4,6 +4,7 @@
 #include "asm_link.hpp"
 #include "build_driver.hpp"
 #include "compile_input.hpp"
+#include "include_markers.hpp"
 #include "real_tools.hpp"
 
 #include <QDir>
@@ -119,6 +120,13 @@ TEST(BuildBench, DriverAgainstToolsRunDirectly) {
     write(inc, input.bytes);
     double sum =
         runDirect(tools.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, project.folder);
+    // The compiler reads the preprocessed source with its markers put right, as in the build.
+    QFile preprocessed(tmp);
+    ASSERT_TRUE(preprocessed.open(QIODevice::ReadOnly));
+    IncludeMarkers markers(inc, project.folder, input.marks);
+    const QByteArray rewritten = markers.rewrite(preprocessed.readAll());
+    preprocessed.close();
+    write(tmp, rewritten);
     sum += runDirect(tools.tarncomp, {"-lang_eng", tmp}, project.folder);
     // The assembler's input as the driver joins it: the code behind this byte code.
     qint64 code_start = 8192 + QFileInfo(dir.filePath("prj/bench.bc")).size();
