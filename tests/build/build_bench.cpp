@@ -117,6 +117,8 @@ TEST(BuildBench, DriverAgainstToolsRunDirectly) {
     const CompileInput input = BuildCompileInput(spec, {8192, {}}, QDateTime::currentDateTime());
     const QString inc = dir.filePath("prj/bench.inc");
     const QString tmp = dir.filePath("prj/bench.tmp");
+    // The tools find the folder as in the build: no byte code or call list of an earlier run.
+    for (const char* name : {"prj/bench.bc", "prj/bench.bca"}) QFile::remove(dir.filePath(name));
     write(inc, input.bytes);
     double sum =
         runDirect(tools.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, project.folder);
@@ -136,6 +138,12 @@ TEST(BuildBench, DriverAgainstToolsRunDirectly) {
     write(joined, JoinAsmSources(1, code_start, "bench", project.files, files));
     sum += runDirect(tools.avra, {"-m", "$bench.map", "-l", "asm.lst", joined}, project.folder);
     tools_ms.push_back(sum);
+    // Scratch files are removed as the build removes them: a tool that writes over a file
+    // left behind takes longer than one that makes it afresh, and that would count against
+    // whichever side runs next.
+    for (const char* name : {"bench.inc", "bench.tmp", "bench.bca", "$bench.obj", "$bench.hex",
+                             "$bench.eep.hex", "$bench.cof", "$bench.asm", "$bench.map"})
+      QFile::remove(dir.filePath(QString("prj/") + name));
   };
   // One warm-up of each, then the runs in alternating order so that neither side always
   // finds the files and programs fresh in the caches.
