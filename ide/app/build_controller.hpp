@@ -38,6 +38,9 @@ class BuildController : public QObject {
   void PrevError1Execute();
   void HTMListBox2DblClick();
   void updateActions();
+  // Empties the message list and forgets its error navigation (Next and Previous Error
+  // disabled until the next build finds a located line).
+  void ClearMessages();
 
   // --- message list and marked line
   tarn::build::MessageLog& messages() { return log_; }

@@ -10,6 +10,7 @@
 #include "lexer_manager.hpp"
 #include "main_form_shell.hpp"
 #include "main_form_update.hpp"
+#include "main_form_wiring.hpp"
 #include "main_form_project.hpp"
 #include "main_form_options.hpp"
 #include "main_form_search.hpp"
@@ -107,8 +108,11 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
     if (ShowMessageBox(GetLangText(QStringLiteral("IDS_33")), mtWarning, mbYes | mbAbort) != mrYes)
       start_aborted_ = true;
   }
-  if (!start_aborted_) link_controller = new LinkController(*this);
-  if (link_controller) debug_controller = new DebugController(*this);
+  if (!start_aborted_) {
+    link_controller = new LinkController(*this);
+    debug_controller = new DebugController(*this);
+    new MainFormWiring(*this);  // DebugVersion1 and the seams between the controllers
+  }
 }
 
 TMainForm::~TMainForm() {
@@ -222,10 +226,6 @@ void TMainForm::buildActions() {
   connect(HelpAbout1, &QAction::triggered, this, [this] {
     TAboutBox box(ide_version_text, this);
     box.exec();
-  });
-  connect(DebugVersion1, &QAction::triggered, this, [this] {
-    TDebugVersionForm form(ide_version_text, program_folder, this);
-    form.exec();
   });
   for (QAction* a : {Deutsch1, English1})
     connect(a, &QAction::triggered, this,

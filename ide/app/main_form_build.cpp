@@ -139,6 +139,13 @@ void BuildController::updateActions() {
   PrevError1->setEnabled(log_.prev_location);
 }
 
+void BuildController::ClearMessages() {
+  log_.clear();
+  log_.next_location = false;
+  log_.prev_location = false;
+  updateActions();
+}
+
 void BuildController::lineAdded(int index) {
   QListWidget* list = form_.HTMListBox2;
   list->addItem(log_.line(index));

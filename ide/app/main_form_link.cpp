@@ -16,6 +16,7 @@
 #include "file_dialogs.hpp"
 #include "hardware_type.hpp"
 #include "lang_table.hpp"
+#include "link_language.hpp"
 #include "link_progress_bar.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
@@ -48,11 +49,6 @@ class KeyStoreLinkSettings : public LinkSettingsStore {
   IdeSettings& settings_;
 };
 
-Language LinkLanguage() {
-  return LangDispatcher::instance().activeLanguage() == kLangGerman ? Language::German
-                                                                    : Language::English;
-}
-
 }  // namespace
 
 LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, LinkOptions options)
@@ -73,11 +69,11 @@ LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, Link
           [this](const QByteArray& b) { ShowModuleOutput(b); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
     retranslate();
-    worker_->SetLanguage(LinkLanguage());
+    worker_->SetLanguage(ActiveLinkLanguage());
   });
   retranslate();
   worker_->Start(false);
-  worker_->SetLanguage(LinkLanguage());
+  worker_->SetLanguage(ActiveLinkLanguage());
   worker_->Post([](Link& link) { link.InitLink(); });
   updateActions();
 }
@@ -87,7 +83,7 @@ LinkController::~LinkController() {
 }
 
 QString LinkController::text(const char* key) const {
-  return QString::fromStdString(TransferText(key, LinkLanguage()));
+  return QString::fromStdString(TransferText(key, ActiveLinkLanguage()));
 }
 
 void LinkController::buildActions() {
@@ -130,7 +126,7 @@ void LinkController::buildActions() {
     transfer_form->raise();
   });
 
-  terminal_form = new TTerminalForm(&form_);
+  terminal_form = new TTerminalForm(&form_, &form_.rsMainStorage.storage());
   connect(terminal_form, &TTerminalForm::portClosed, this, [this](const QString& name) {
     // The link gave its port to the terminal: it takes it back.
     const LinkSnapshot& s = worker_->snapshot();
@@ -291,6 +287,14 @@ void LinkController::ShowModuleOutput(const QByteArray& bytes) {
 }
 
 void LinkController::TransferProgram(bool choose_file, std::function<void(bool)> done) {
+  if (after_build) {
+    after_build([this, choose_file, done] { transferProgram(choose_file, done); });
+    return;
+  }
+  transferProgram(choose_file, std::move(done));
+}
+
+void LinkController::transferProgram(bool choose_file, std::function<void(bool)> done) {
   auto finish = [this, done](bool ok) {
     emit transferFinished(ok);
     if (done) done(ok);
@@ -327,7 +331,7 @@ void LinkController::transferFile(const TransferUnit& unit, const QString& path,
                  }
                  if (r.outcome == TransferOutcome::ChipMismatch) {
                    const QString content = QString::fromStdString(FormatText(
-                       TransferText("IDS_176", LinkLanguage()).c_str(),
+                       TransferText("IDS_176", ActiveLinkLanguage()).c_str(),
                        HardwareDisplayName(r.chip).c_str(), HardwareDisplayName(r.type).c_str()));
                    const int answer = ShowTaskDialog(QStringLiteral("IDE"), QString(), content,
                                                      text("IDS_284"), mbOK, tdiError);
@@ -353,6 +357,14 @@ void LinkController::CheckTransferred(std::function<void(bool)> then) {
 }
 
 void LinkController::Start1Execute() {
+  if (after_build) {
+    after_build([this] { startProgram(); });
+    return;
+  }
+  startProgram();
+}
+
+void LinkController::startProgram() {
   CheckTransferred([this](bool go) {
     if (!go) return;
     form_.clearMarkLine();
@@ -385,7 +397,7 @@ void LinkController::TrnConfigExecute() {
       [this](int id) {
         if (id < 0) return;
         if (HardwareTypeOf(id) != ORSKA) {
-          ShowMessageBox(QString::fromStdString(NetConfigText("IDS_427", LinkLanguage())),
+          ShowMessageBox(QString::fromStdString(NetConfigText("IDS_427", ActiveLinkLanguage())),
                          mtWarning, mbOK);
           return;
         }

@@ -53,6 +53,9 @@ class LinkController : public QObject {
   // Opens the terminal window's port from the options' terminal page; none: the port stored as
   // "Term_Com" is opened at 115200 baud.
   std::function<void()> open_terminal_port;
+  // Runs `then` once no build runs (a transfer or start never takes an image a build is still
+  // writing); none: at once.
+  std::function<void(std::function<void()> then)> after_build;
 
   // ---- the actions' work
   // The transfer; `done` gets whether the program is on the module now.
@@ -102,6 +105,8 @@ class LinkController : public QObject {
   void showState(const tarn::link::LinkSnapshot& s);
   void interfaceChosen(int index);
   void typedInterface();
+  void transferProgram(bool choose_file, std::function<void(bool)> done);
+  void startProgram();
   void transferFile(const tarn::link::TransferUnit& unit, const QString& path,
                     std::function<void(bool)> done);
   QString text(const char* key) const;

@@ -96,7 +96,8 @@ void OptionsController::applySpellSettings() {
 }
 
 int OptionsController::OpenTerminalPort() {
-  return tarn::options::OpenTerminalPort(form_->model().controls, terminal_port_, *this, *form_);
+  tarn::options::TerminalPort& port = port_in_use_ ? *port_in_use_ : terminal_port_;
+  return tarn::options::OpenTerminalPort(form_->model().controls, port, *this, *form_);
 }
 
 void OptionsController::RebuildToolsMenu(const QStringList& tool_list) {
@@ -149,6 +150,10 @@ void OptionsController::ApplyIdeStyle(int style) {
 
 void OptionsController::ApplyDocumentLayout() {
   main_->ApplyDocumentLayout();
+}
+
+std::optional<QString> OptionsController::TermComAtStart() const {
+  return term_com_at_start ? term_com_at_start() : std::nullopt;
 }
 
 std::optional<QString> OptionsController::LinkPortName() const {

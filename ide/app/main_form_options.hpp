@@ -38,6 +38,10 @@ class OptionsController : public QObject,
   std::function<void(const tarn::options::ProxySettings&)> apply_proxy;
   std::function<void(const QStringList&)> rebuild_tools_menu;
   std::function<void(bool)> reset_pulse_auto_connect;  // "Trekbot USB Interface AutoConnect"
+  // The terminal port the link read at start-up ("Term_Com"), written back by OK.
+  std::function<std::optional<QString>()> term_com_at_start;
+  // The port OpenTerminalPort opens (none: terminalPort()).
+  void setTerminalPort(tarn::options::TerminalPort* port) { port_in_use_ = port; }
 
   // The spell dialog's choices put on the editors' spell checker; open editors check again.
   void applySpellSettings();
@@ -54,6 +58,7 @@ class OptionsController : public QObject,
   void SetAutoReplace(bool on) override;
   void ApplyIdeStyle(int style) override;
   void ApplyDocumentLayout() override;
+  std::optional<QString> TermComAtStart() const override;
 
   // LinkPortUse
   std::optional<QString> LinkPortName() const override;
@@ -64,6 +69,7 @@ class OptionsController : public QObject,
 
   TMainForm* main_;
   tarn::options::QtTerminalPort terminal_port_;
+  tarn::options::TerminalPort* port_in_use_ = nullptr;
   tarn::options::TOptIDEForm* form_ = nullptr;
   QMenu* menu_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "main_form_project.hpp"
 
 #include "active_language.hpp"
+#include "build_controller.hpp"
 #include "file_dialogs.hpp"
 #include "lang_table.hpp"
 #include "library_form.hpp"
@@ -144,8 +145,15 @@ void ProjectMenu::UpdateActions() {
   for (QAction* a :
        {SavePrj1, SaveAsPrj1, ClosePrj1, AddPrj1, AddNewPrj1, DelPrj1, OptionsPrj1, PrjRename1})
     a->setEnabled(open);
-  if (QAction* compile = form_->findChild<QAction*>(QStringLiteral("Compile1")))
-    compile->setEnabled(open);
+  // Compile follows the project state and stays off while a build runs.
+  if (form_->build_controller) form_->build_controller->updateActions();
+}
+
+void ProjectMenu::whenNoBuild(std::function<void()> then) {
+  if (form_->build_controller)
+    form_->build_controller->afterBuild(std::move(then));
+  else
+    then();
 }
 
 QString ProjectMenu::selectedProjectFile() const {
@@ -156,11 +164,14 @@ QString ProjectMenu::selectedProjectFile() const {
 // ---- lifecycle
 
 void ProjectMenu::LoadProject(const QString& path) {
-  project().LoadProject(path);
-  // Remembered also when it opened nothing (it may be on a drive not mounted now).
-  addRecentProject(path);
-  todo_form_->reload();
-  UpdateActions();
+  // A running build keeps its project until it has ended.
+  whenNoBuild([this, path] {
+    project().LoadProject(path);
+    // Remembered also when it opened nothing (it may be on a drive not mounted now).
+    addRecentProject(path);
+    todo_form_->reload();
+    UpdateActions();
+  });
 }
 
 bool ProjectMenu::CloseProject() {
@@ -188,7 +199,8 @@ void ProjectMenu::NewProject(const QString& name) {
 
 void ProjectMenu::NewProj1Execute() {
   new_proj_form_->setProjectName(QString());
-  if (new_proj_form_->exec() == QDialog::Accepted) NewProject(new_proj_form_->projectName());
+  if (new_proj_form_->exec() != QDialog::Accepted) return;
+  whenNoBuild([this, name = new_proj_form_->projectName()] { NewProject(name); });
 }
 
 void ProjectMenu::OpenPrj1Execute() {
@@ -222,7 +234,7 @@ void ProjectMenu::SaveAsPrj1Execute() {
 }
 
 void ProjectMenu::ClosePrj1Execute() {
-  CloseProject();
+  whenNoBuild([this] { CloseProject(); });
 }
 
 void ProjectMenu::Todo1Execute() {

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class TLibraryForm;
@@ -105,6 +107,8 @@ class ProjectMenu : public QObject, public tarn::project::ProjectHost {
   void buildActions();
   void retranslate();
   void showContextMenu(int index, const QPoint& pos);
+  // Runs `then` at once, or after the running build has ended.
+  void whenNoBuild(std::function<void()> then);
   tarn::project::Project& project() const;
 
   TMainForm* form_;

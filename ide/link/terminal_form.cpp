@@ -18,8 +18,9 @@
 #include "active_language.hpp"
 #include "lang_table.hpp"
 #include "terminal_fields.hpp"
+#include "trs_widget_saver.hpp"
 
-TTerminalForm::TTerminalForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("TerminalForm"));
   setWindowTitle(QStringLiteral("Terminal"));
   setMinimumSize(320, 200);
@@ -85,12 +86,19 @@ TTerminalForm::TTerminalForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     // The far end went away: the port reports the error over and over until it is closed.
     if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
     const QString text = port_.errorString();
-    closePort();
+    ClosePort();
     emit portFailed(text);
   });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { retranslate(); });
   retranslate();
+
+  if (settings != nullptr) {
+    rsPropSaver1 = new TrsWidgetSaver(this, settings, QStringLiteral("TerminalForm.rsPropSaver1"));
+    rsPropSaver1->saver().WhenLoad = wlOnCreate;
+    rsPropSaver1->saver().WhenSave = wsOnClose;
+    rsPropSaver1->start();
+  }
 }
 
 void TTerminalForm::retranslate() {
@@ -101,26 +109,36 @@ void TTerminalForm::retranslate() {
   AdTerminal1->actions().at(1)->setText(LangPick("in Ablage kopieren", "Copy to Clipboard"));
 }
 
-bool TTerminalForm::OpenPort(const QString& name, int baud) {
-  closePort();
-  port_name_ = name;
-  port_.setPortName(name);
-  port_.setBaudRate(baud);
+bool TTerminalForm::OpenPort(const TerminalLine& line, QString* error) {
+  ClosePort();
+  port_name_ = line.port;
+  port_.setPortName(line.port);
   if (!port_.open(QIODevice::ReadWrite)) {
+    if (error) *error = port_.errorString();
     port_.clearError();
     return false;
   }
-  port_.setBaudRate(baud);
-  port_.clearError();  // a pseudo-terminal may not take the rate
+  // A pseudo-terminal takes no line settings; that is harmless.
+  port_.setBaudRate(line.baud);
+  port_.setDataBits(line.data_bits);
+  port_.setStopBits(line.stop_bits);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setFlowControl(line.flow);
+  port_.clearError();
   return true;
 }
 
-void TTerminalForm::closePort() {
+bool TTerminalForm::OpenPort(const QString& name, int baud) {
+  TerminalLine line;
+  line.port = name;
+  line.baud = baud;
+  return OpenPort(line);
+}
+
+void TTerminalForm::ClosePort() {
   if (!port_.isOpen()) return;
-  const QString name = port_name_;
   port_.close();
   port_.clearError();
-  emit portClosed(name);
 }
 
 void TTerminalForm::received() {
@@ -160,8 +178,9 @@ void TTerminalForm::CopyClipboard1Click() {
 }
 
 void TTerminalForm::closeEvent(QCloseEvent* event) {
-  closePort();
+  ClosePort();
   QWidget::closeEvent(event);
+  if (!port_name_.isEmpty()) emit portClosed(port_name_);
 }
 
 bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {

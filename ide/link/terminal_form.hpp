@@ -10,6 +10,17 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TrsStorage;
+class TrsWidgetSaver;
+
+// The line settings of the terminal's port.
+struct TerminalLine {
+  QString port;  // the device path
+  int baud = 38400;
+  QSerialPort::DataBits data_bits = QSerialPort::Data8;
+  QSerialPort::StopBits stop_bits = QSerialPort::OneStop;
+  QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+};
 
 class TTerminalForm : public QWidget {
   Q_OBJECT
@@ -18,12 +29,20 @@ class TTerminalForm : public QWidget {
   static constexpr int kRows = 45;
   static constexpr int kScrollBack = 500;
 
-  explicit TTerminalForm(QWidget* parent = nullptr);
+  // With `settings`, the window's placement is kept in "TerminalForm.rsPropSaver1" (loaded at
+  // creation, saved when the window closes).
+  explicit TTerminalForm(QWidget* parent = nullptr, TrsStorage* settings = nullptr);
 
-  // Opens the terminal's port (the options' terminal page chooses it); false when it cannot be
-  // opened.
+  // Opens the terminal's port (the options' terminal page chooses it); false (with the reason)
+  // when it cannot be opened.
+  bool OpenPort(const TerminalLine& line, QString* error = nullptr);
   bool OpenPort(const QString& name, int baud);
+  // Closes the port; the window stays as it is.
+  void ClosePort();
   QSerialPort& port() { return port_; }
+  // The port the window opened last (empty when none).
+  const QString& portName() const { return port_name_; }
+  TrsWidgetSaver* rsPropSaver1 = nullptr;
 
   void LMDButton1Click();  // Send
   void Clear1Click();
@@ -40,7 +59,7 @@ class TTerminalForm : public QWidget {
  signals:
   // The options dialog with its terminal page is wanted.
   void parameterRequested();
-  // The window closed its port (the link may take the port back).
+  // The window closed; `name` is the port it used last (the link may take that port back).
   void portClosed(const QString& name);
   // The port failed (the far end went away); told once.
   void portFailed(const QString& error);
@@ -53,7 +72,6 @@ class TTerminalForm : public QWidget {
   void retranslate();
   void received();
   void write(const QByteArray& bytes);
-  void closePort();
 
   QSerialPort port_;
   QString port_name_;  // as opened (the port reports a short name)

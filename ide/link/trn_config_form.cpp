@@ -13,19 +13,11 @@
 
 #include "active_language.hpp"
 #include "lang_table.hpp"
+#include "link_language.hpp"
 #include "link_worker.hpp"
 #include "message_box.hpp"
 
 using namespace tarn::link;
-
-namespace {
-
-Language ActiveLinkLanguage() {
-  return LangDispatcher::instance().activeLanguage() == kLangGerman ? Language::German
-                                                                    : Language::English;
-}
-
-}  // namespace
 
 TTrnConfigForm::TTrnConfigForm(LinkWorker& worker, QWidget* parent)
     : QDialog(parent), worker_(worker) {

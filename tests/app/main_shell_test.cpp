@@ -400,6 +400,9 @@ class MainShellTest : public QObject {
     };
     action("PrintSetup1")->trigger();
     QCOMPARE(shown, QStringLiteral("QPageSetupDialog"));
+    // Without a terminal window behind it, the command is off.
+    shell_commands_->seams.show_terminal = {};
+    shell_commands_->updateActions();
     QVERIFY(!action("ActTerminal")->isEnabled());
     int terminals = 0;
     shell_commands_->seams.show_terminal = [&] { ++terminals; };

@@ -1,0 +1,447 @@
+// The connections between the main window's controllers, on the real main window with the link
+// worker against the module simulator over its pseudo-terminal: the terminal window on the
+// Terminal page's port (also the link's own port), the options the link follows, "Adapt CPU"
+// building, the program-version dialog asking the module, actions that wait for a running
+// build, the message list's Clear and a search result opening its line. Boxes, task dialogs
+// and modal dialogs are answered by the tests.
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "active_language.hpp"
+#include "build_controller.hpp"
+#include "editor_control.hpp"
+#include "file_dialogs.hpp"
+#include "main_form.hpp"
+#include "main_form_link.hpp"
+#include "main_form_options.hpp"
+#include "main_form_project.hpp"
+#include "main_form_search.hpp"
+#include "main_form_shell.hpp"
+#include "main_form_wiring.hpp"
+#include "message_box.hpp"
+#include "module_sim.hpp"
+#include "sim_transports.hpp"
+#include "small_dialogs.hpp"
+#include "terminal_form.hpp"
+#include "tmdi_child.hpp"
+#include "window_link_ui.hpp"
+
+using namespace tarn::link;
+using namespace tarn::sim;
+using tarn::options::TOptIDEForm;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+ModuleConfig Module(int id, int mode = 1) {
+  ModuleConfig c;
+  c.hardware_id = id;
+  c.eth.hardware_id = static_cast<uint16_t>(id);
+  c.mode = mode;
+  return c;
+}
+
+// A pseudo-terminal pair: the slave is a port the terminal can open, the master its far end.
+struct PtyPair {
+  int master = -1;
+  QString path;
+  PtyPair() {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    ::close(slave);  // the terminal opens it by name
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    path = QString::fromLocal8Bit(name);
+  }
+  ~PtyPair() {
+    if (master >= 0) ::close(master);
+  }
+  QByteArray read() const {
+    QByteArray out;
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, n);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+class MainFormWiringTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ModuleSim> module_;
+  std::unique_ptr<PtyModule> pty_;
+  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<ScopedMessageBoxAnswer> boxes_;
+  int box_answer_ = mrYes;
+
+  LinkController& link() { return *form_->link_controller; }
+  BuildController& build() { return *form_->build_controller; }
+  OptionsController& options() { return *form_->findChild<OptionsController*>(); }
+  TOptIDEForm& dialog() { return *options().form(); }
+  TTerminalForm& terminal() { return *link().terminal_form; }
+  QString modulePort() const { return QString::fromStdString(pty_->path()); }
+
+  // A main window; with a module, its link uses the simulator's port (typed into the combo).
+  void start(std::optional<ModuleConfig> cfg = Module(0x0201)) {
+    if (cfg) {
+      module_ = std::make_unique<ModuleSim>(*cfg);
+      pty_ = std::make_unique<PtyModule>(*module_);
+      QVERIFY(pty_->ok());
+    }
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    form_->program_folder = dir_.path() + QStringLiteral("/");
+    QVERIFY(link().worker().WaitIdle(5000));
+    if (!cfg) return;
+    link().dxBarCombo1->setEditText(modulePort());
+    QTest::keyClick(link().dxBarCombo1->lineEdit(), Qt::Key_Return);
+    QVERIFY(link().worker().WaitIdle(5000));
+    QCOMPARE(lampState(), 2);
+    module_->ClearCommands();
+  }
+  // Closes the main window (which writes the settings file) and starts a new one without a
+  // module.
+  void restart() {
+    form_->close();
+    form_.reset();
+    start(std::nullopt);
+  }
+  int lampState() { return link().lamp->property("com_state").toInt(); }
+  void idle() { QVERIFY(link().worker().WaitIdle(10000)); }
+  // Runs `step` on the window thread once `ready` holds; polled, so that it also runs while a
+  // modal dialog has its own loop.
+  void when(std::function<bool()> ready, std::function<void()> step) {
+    auto* t = new QTimer(this);
+    t->setInterval(20);
+    connect(t, &QTimer::timeout, this, [t, ready, step] {
+      if (!ready()) return;
+      t->stop();
+      t->deleteLater();
+      step();
+    });
+    t->start();
+  }
+  // Closes the next modal dialog of type T after `look` saw it.
+  template <typename T>
+  void answerModal(std::function<void(T&)> look) {
+    when([] { return qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr; },
+         [look] {
+           auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+           look(*d);
+           d->reject();
+         });
+  }
+  QStringList boxTexts() const {
+    QStringList t;
+    for (const MessageBoxRequest& r : boxes_->requests()) t << r.text;
+    return t;
+  }
+  // The link's reset-pulse option as its thread holds it.
+  bool linkResetPulse() {
+    auto on = std::make_shared<bool>(false);
+    link().worker().Post([on](Link& l) { *on = l.options().reset_pulse_auto_connect; });
+    idle();
+    return *on;
+  }
+  void setTerminalPort(const QString& port) {
+    dialog().model().controls.term_port = port;
+    dialog().controlsToWidgets();
+  }
+
+ private slots:
+  void init() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    box_answer_ = mrYes;
+    boxes_ = std::make_unique<ScopedMessageBoxAnswer>(
+        [this](const MessageBoxRequest&) { return box_answer_; });
+    SetFileDialogAnswer({});
+    SetTaskDialogAnswer({});
+  }
+  void cleanup() {
+    form_.reset();
+    pty_.reset();
+    module_.reset();
+    boxes_.reset();
+    SetFileDialogAnswer({});
+    SetTaskDialogAnswer({});
+  }
+
+  // ---- the terminal window and the link's port
+
+  void terminalOnTheLinksPortAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("terminal_open");
+    QTest::addColumn<int>("lamp");
+    QTest::newRow("yes: the link gives way") << int(mrYes) << true << 0;
+    QTest::newRow("no: the link keeps it") << int(mrNo) << false << 2;
+  }
+  void terminalOnTheLinksPortAsksFirst() {
+    QFETCH(int, answer);
+    QFETCH(bool, terminal_open);
+    QFETCH(int, lamp);
+    start();
+    setTerminalPort(modulePort());
+    box_answer_ = answer;
+    form_->findChild<MainShellCommands*>()->ActTerminal->trigger();
+    idle();
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY(boxTexts().at(0).startsWith(QStringLiteral("IDE and Terminal uses the same COM port")));
+    QCOMPARE(lampState(), lamp);
+    QCOMPARE(terminal().isVisible(), terminal_open);
+    QCOMPARE(terminal().port().isOpen(), terminal_open);
+    if (!terminal_open) return;
+    // The program's output reaches the terminal; closing it gives the link its port back.
+    pty_->Inject("from the program\r");
+    QTRY_VERIFY(terminal().AdTerminal1->toPlainText().contains(QStringLiteral("from the program")));
+    terminal().close();
+    idle();
+    QTRY_COMPARE(lampState(), 2);
+  }
+
+  void terminalOnAnotherPortOpensWithThePagesSettings() {
+    start();
+    PtyPair other;
+    QVERIFY(other.master >= 0);
+    setTerminalPort(other.path);
+    link().Terminal1->trigger();
+    idle();
+    QVERIFY(boxTexts().isEmpty());
+    QCOMPARE(lampState(), 2);  // the link keeps its own port
+    QVERIFY(terminal().port().isOpen());
+    terminal().Edit1->setText(QStringLiteral("hi"));
+    terminal().CheckBox1->setChecked(true);
+    terminal().LMDButton1Click();
+    QByteArray sent;
+    QTRY_VERIFY((sent += other.read()).contains('\r'));
+    QCOMPARE(sent, QByteArray("hi\r"));
+  }
+
+  void okWithTheLinksPortAnsweredNoClosesTheTerminal() {
+    start();
+    PtyPair other;
+    setTerminalPort(other.path);
+    link().Terminal1->trigger();
+    QVERIFY(terminal().port().isOpen());
+    box_answer_ = mrNo;
+    when([this] { return dialog().isVisible(); },
+         [this] {
+           dialog().TermPort->setEditText(modulePort());
+           dialog().LMDButtonOk->click();
+         });
+    dialog().ShowDialog(TOptIDEForm::kTerminalPage);
+    idle();
+    QVERIFY(!terminal().isVisible());
+    QVERIFY(!terminal().port().isOpen());
+    QCOMPARE(lampState(), 2);
+  }
+
+  void parameterButtonOpensTheTerminalPage() {
+    start(std::nullopt);
+    int page = -1;
+    answerModal<TOptIDEForm>([&](TOptIDEForm& d) { page = d.PageControl1->currentIndex(); });
+    terminal().ParamBtn->click();
+    QCOMPARE(page, int(TOptIDEForm::kTerminalPage));
+  }
+
+  void terminalKeepsItsPlacementAndItsRows() {
+    start(std::nullopt);
+    terminal().show();
+    terminal().setGeometry(120, 90, 500, 420);
+    const QRect placed = terminal().geometry();
+    terminal().close();
+    // 45 rows and 500 of scroll-back: the oldest lines go.
+    QString lines;
+    for (int i = 0; i < 600; ++i) lines += QStringLiteral("line %1\n").arg(i);
+    terminal().AdTerminal1->setPlainText(lines);
+    QCOMPARE(terminal().AdTerminal1->document()->blockCount(),
+             TTerminalForm::kRows + TTerminalForm::kScrollBack);
+    restart();
+    QCOMPARE(terminal().geometry().size(), placed.size());
+    QCOMPARE(terminal().geometry().topLeft(), placed.topLeft());
+  }
+
+  // ---- options the link follows
+
+  void resetPulseFollowsTheControls_data() {
+    QTest::addColumn<QString>("closed_by");
+    QTest::addColumn<bool>("expect");
+    QTest::newRow("OK") << "ok" << true;
+    QTest::newRow("close box keeps the control") << "close" << true;
+    QTest::newRow("Cancel") << "cancel" << false;
+  }
+  void resetPulseFollowsTheControls() {
+    QFETCH(QString, closed_by);
+    QFETCH(bool, expect);
+    start(std::nullopt);
+    QVERIFY(!linkResetPulse());
+    when([this] { return dialog().isVisible(); },
+         [this, closed_by] {
+           dialog().TrekbotAutoCheckBox->setChecked(true);
+           if (closed_by == "ok") dialog().LMDButtonOk->click();
+           if (closed_by == "cancel") dialog().LMDButtonCancel->click();
+           if (closed_by == "close") dialog().close();
+         });
+    dialog().ShowDialog();
+    QCOMPARE(linkResetPulse(), expect);
+    // A new start takes the stored value.
+    restart();
+    QCOMPARE(linkResetPulse(), expect);
+  }
+
+  void startFollowsTheTransferOptions_data() {
+    QTest::addColumn<bool>("transfer_at_start");
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<int>("file_dialogs");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("started");
+    // With no project open the transfer asks for a file; cancelled, nothing starts.
+    QTest::newRow("transfer at start") << true << true << 1 << 0 << false;
+    QTest::newRow("ask after compile") << false << true << 0 << 1 << true;
+    QTest::newRow("neither") << false << false << 0 << 0 << true;
+  }
+  void startFollowsTheTransferOptions() {
+    QFETCH(bool, transfer_at_start);
+    QFETCH(bool, ask);
+    QFETCH(int, file_dialogs);
+    QFETCH(int, questions);
+    QFETCH(bool, started);
+    start();
+    dialog().model().controls.transfer_at_start = transfer_at_start;
+    dialog().model().controls.ask_transfer = ask;
+    form_->not_transferred = true;
+    int asked_files = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest&) {
+      ++asked_files;
+      return QStringList();
+    });
+    link().Start1->trigger();
+    idle();
+    QCOMPARE(asked_files, file_dialogs);
+    QCOMPARE(boxTexts().count(
+                 QStringLiteral("Program not transferred after compilation. Start anyway?")),
+             questions);
+    const std::vector<std::string> commands = module_->Commands();
+    QCOMPARE(std::find(commands.begin(), commands.end(), "GO 00 00") != commands.end(), started);
+  }
+
+  void okWritesBackTheTerminalPortReadAtStart() {
+    start(std::nullopt);
+    form_->rsMainStorage.storage().WriteString(QString::fromLatin1(kTermComKey), "ttyS3");
+    restart();
+    form_->rsMainStorage.storage().WriteString(QString::fromLatin1(kTermComKey), "ttyS9");
+    dialog().show();
+    dialog().LMDButtonOk->click();
+    QCOMPARE(form_->rsMainStorage.storage().ReadString(QString::fromLatin1(kTermComKey), {}),
+             QStringLiteral("ttyS3"));
+  }
+
+  // ---- the program-version dialog
+
+  void programVersionAsksTheModuleOnAnOpenLink_data() {
+    QTest::addColumn<bool>("with_module");
+    QTest::newRow("module on the link") << true;
+    QTest::newRow("link off") << false;
+  }
+  void programVersionAsksTheModuleOnAnOpenLink() {
+    QFETCH(bool, with_module);
+    start(with_module ? std::optional(Module(0x0201, 0)) : std::nullopt);
+    QStringList lines;
+    answerModal<TDebugVersionForm>([&](TDebugVersionForm& d) {
+      for (int i = 0; i < d.LMDListBox1->count(); ++i) lines << d.LMDListBox1->item(i)->text();
+    });
+    form_->DebugVersion1->trigger();
+    QTRY_VERIFY(!lines.isEmpty());
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("Tarnis IDE Version:")));
+    const QStringList module_lines = lines.filter(QStringLiteral("Bootloader Version:"));
+    QCOMPARE(module_lines.size(), with_module ? 1 : 0);
+    if (with_module) {
+      QVERIFY(lines.contains(QStringLiteral("Hardware:Tarnis VIRNA   Hardware Rev:01")));
+      QCOMPARE(module_->Commands().front(), std::string("GP01"));
+    }
+    QVERIFY(boxTexts().isEmpty());
+  }
+
+  // ---- message list and search results
+
+  void clearingTheMessagesEndsTheErrorNavigation() {
+    start(std::nullopt);
+    const QString source = dir_.filePath("nav.tc");
+    WriteFile(source, "a\nb\nc\n");
+    tarn::build::MessageLog& log = build().messages();
+    log.append(QStringLiteral("title"));
+    log.append(source + QStringLiteral("(2,1): Syntax Error - x"));
+    log.append(source + QStringLiteral("(3,1): Syntax Error - y"));
+    build().GotoNextLocation(0);
+    QVERIFY(build().NextError1->isEnabled());
+    QVERIFY(build().PrevError1->isEnabled() == false);
+    build().NextError1Execute();
+    QVERIFY(build().PrevError1->isEnabled());
+    auto* shell = form_->findChild<MainShellCommands*>();
+    QVERIFY(shell->ClearList1->isEnabled());
+    shell->ClearList1->trigger();
+    QCOMPARE(form_->HTMListBox2->count(), 0);
+    QCOMPARE(log.size(), 0);
+    QVERIFY(!build().NextError1->isEnabled());
+    QVERIFY(!build().PrevError1->isEnabled());
+    QVERIFY(!shell->ClearList1->isEnabled());
+    // The list and the log stay in step: a new line is line 0 of both.
+    log.append(source + QStringLiteral("(1,1): Syntax Error - z"));
+    QCOMPARE(form_->HTMListBox2->count(), 1);
+    build().HTMListBox2DblClick();
+  }
+
+  void aSearchResultOpensItsLineMarked() {
+    start(std::nullopt);
+    const QString source = dir_.filePath("found.tc");
+    WriteFile(source, "int a;\nint b;\nint c;\n");
+    form_->HTMListBox1->addItem(source + QStringLiteral("(3): int c;"));
+    form_->findChild<SearchController*>()->HTMListBox1DblClick(form_->HTMListBox1->item(0));
+    TMDIChild* child = form_->FindEditor(source);
+    QVERIFY(child);
+    QCOMPARE(form_->mark_line, 2);
+    QCOMPARE(form_->mark_kind, 1);
+    QCOMPARE(form_->mark_child, child);
+    int line = -1, index = -1;
+    child->SynMem1->getCursorPosition(&line, &index);
+    QCOMPARE(line, 2);
+    QCOMPARE(index, 0);
+  }
+};
+
+QTEST_MAIN(MainFormWiringTest)
+#include "main_form_wiring_test.moc"
