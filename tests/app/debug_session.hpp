@@ -124,6 +124,12 @@ class Session {
       for (const std::string& c : module_->Commands()) why += " " + QString::fromStdString(c);
       return why;
     }
+    // The transfer leaves the bootloader running. The interpreter is started here and its
+    // start line read as module output before the tests begin: a debug run would start it
+    // itself, but the start line may then run into the reply of the command that follows.
+    link.worker().Post([](tarn::link::Link& l) { l.StartInterpreter(true); });
+    if (!QTest::qWaitFor([&] { return Terminal().contains("Interpreter started"); }, 5000))
+      return "interpreter not started";
     if (!link.worker().WaitIdle(5000)) return "link worker busy";
     module_->ClearCommands();
     return {};
@@ -177,6 +183,7 @@ class Session {
                        .arg(QString::fromStdString(module_->run_state()))
                        .arg(module_->script_position());
     for (const std::string& c : module_->Commands()) text += " " + QString::fromStdString(c);
+    for (const MessageBoxRequest& r : boxes_->requests()) text += " [" + r.text + "]";
     return text + " | " + Terminal();
   }
   // Triggers an action once it is enabled (the actions follow the run state on a timer).

@@ -3,6 +3,7 @@
 // breakpoints from the gutter, watches from the editor's caret, a debug run to the first
 // breakpoint, a written value read back, a step over, runs with Start, the stop request, the
 // program's end, and a runtime error that marks its source line. Runs offscreen.
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -11,6 +12,8 @@
 #include "debug_session.hpp"
 #include "link_texts.hpp"
 #include "main_form_shell.hpp"
+#include "array_window.hpp"
+#include "array_windows_ui.hpp"
 #include "variable_window.hpp"
 
 using namespace debug_session;
@@ -98,6 +101,12 @@ class MainFormDebugTest : public QObject {
     QVERIFY(model->setData(model->index(0, 1), QString("0x2A"), Qt::EditRole));
     QTRY_COMPARE(cell(s, 0, 1), QString("42 (0x2a)"));
     QCOMPARE(s.module().ram(kGlobalBase - 2), 0x2A);
+    // A hint over a name: its value is read on the link, and shown when it arrives.
+    tarn::editor::EditorControl* editor = s.editor->SynMem1;
+    const long line_start = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, d.call);
+    const int column = int(editor->text(d.call).indexOf("count")) + 1;
+    QVERIFY(!s.editor->SynMem1GetTokenHint(int(line_start) + column));
+    QTRY_VERIFY(editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
 
     // Step over the call: the loop line of main.
     QVERIFY(s.Trigger(debug.StepOver1));
@@ -121,6 +130,43 @@ class MainFormDebugTest : public QObject {
     QVERIFY(!s.editor->SynMem1->isReadOnly());
     QCOMPARE(s.form().mark_line, -1);
     QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+    QVERIFY(s.boxes().requests().isEmpty());
+    // The breakpoints stay until cleared.
+    QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, d.call), 2);
+    QVERIFY(s.Trigger(debug.ClearBreak1));
+    QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, d.call), 1);
+  }
+
+  void arrayWindowsAreListedAndCloseWithTheProject() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QMenu* windows = s.form().windowMenu();
+    auto listed = [&] {
+      QStringList captions;
+      for (QAction* a : windows->actions())
+        if (a->objectName() == "WindowListItem") captions << a->text();
+      return captions;
+    };
+    // Both caret actions sit in the editor's popup menu.
+    std::unique_ptr<QMenu> popup(s.editor->buildContextMenu());
+    QVERIFY(popup->actions().contains(s.debug().ShowArray1));
+    QVERIFY(popup->actions().contains(s.debug().ToVarWindow1));
+    s.CaretOn(2, "text");  // "char text[5];"
+    QVERIFY(s.Trigger(s.debug().ShowArray1));
+    s.CaretOn(3, "grid");  // "int grid[2][3];"
+    QVERIFY(s.Trigger(s.debug().ShowArray1));
+    QCOMPARE(listed(), (QStringList{"Array: text", "Array: grid"}));
+    // A closed window leaves the list; the others close with the project.
+    tarn::debug::ArrayWindow* text = s.debug().arrayWindows().window(0);
+    QVERIFY(text && text->isVisible());
+    text->close();
+    QCOMPARE(listed(), QStringList{"Array: grid"});
+    QVERIFY(s.form().CloseProject());
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(s.debug().arrayWindows().window(1), nullptr);
+    s.debug().updateActions();
+    QVERIFY(!s.debug().ShowArray1->isEnabled());
     QVERIFY(s.boxes().requests().isEmpty());
   }
 
