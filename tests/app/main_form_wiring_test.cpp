@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,6 +45,7 @@
 #include "sim_transports.hpp"
 #include "small_dialogs.hpp"
 #include "terminal_form.hpp"
+#include "new_project_form.hpp"
 #include "tmdi_child.hpp"
 #include "window_link_ui.hpp"
 
@@ -132,6 +134,31 @@ class MainFormWiringTest : public QObject {
     QCOMPARE(lampState(), 2);
     module_->ClearCommands();
   }
+  // An open project "demo" of one TarnC source for CPU `chip`, saved as demo.tprj; its build
+  // uses `tools`.
+  void openProject(int chip, const tarn::build::BuildTools& tools) {
+    QDir().mkpath(dir_.filePath("prj"));
+    WriteFile(dir_.filePath("prj/main.tc"), "void main(void) {\n}\n");
+    form_->prj_path = dir_.filePath("prj/demo.tprj");
+    form_->prj_folder = dir_.filePath("prj") + QStringLiteral("/");
+    form_->prj_name = QStringLiteral("demo");
+    form_->prj_chip = chip;
+    form_->prj_files = {dir_.filePath("prj/main.tc")};
+    form_->prj_state = 1;
+    QVERIFY(form_->project.SaveProject());
+    build().setTools(tools);
+    build().setLibrarySource([] { return QStringList(); });
+    build().updateActions();
+  }
+  // Tools that do nothing; the preprocessor takes `seconds` first.
+  tarn::build::BuildTools idleTools(double seconds) {
+    const QString slow = dir_.filePath("slow-tool"), quick = dir_.filePath("quick-tool");
+    WriteFile(slow, QStringLiteral("#!/bin/sh\nsleep %1\nexit 0\n").arg(seconds).toUtf8());
+    WriteFile(quick, "#!/bin/sh\nexit 0\n");
+    for (const QString& f : {slow, quick})
+      QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOwner);
+    return {slow, quick, quick};
+  }
   // Closes the main window (which writes the settings file) and starts a new one without a
   // module.
   void restart() {
@@ -185,6 +212,7 @@ class MainFormWiringTest : public QObject {
   void init() {
     QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
     QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QDir().mkpath(dir_.filePath("Interpreter"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     box_answer_ = mrYes;
     boxes_ = std::make_unique<ScopedMessageBoxAnswer>(
@@ -368,6 +396,89 @@ class MainFormWiringTest : public QObject {
     dialog().LMDButtonOk->click();
     QCOMPARE(form_->rsMainStorage.storage().ReadString(QString::fromLatin1(kTermComKey), {}),
              QStringLiteral("ttyS3"));
+  }
+
+  // ---- the build
+
+  void adaptCpuSetsTheChipAndBuildsThenTheNewBuildTransfers() {
+    if (QStandardPaths::findExecutable("gpp").isEmpty()) QSKIP("gpp missing");
+    start(Module(0x0301));
+    WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), QByteArray(1000, '\x11'));
+    WriteFile(dir_.filePath("Interpreter/interp_virnanet.bin"), QByteArray(1200, '\x22'));
+    openProject(2, {QStandardPaths::findExecutable("gpp"), TARNCOMP_PATH, QString()});
+    build().Compile1Execute();
+    QVERIFY(QFileInfo::exists(dir_.filePath("prj/demo.bc")));
+    QSignalSpy built(&build(), &BuildController::buildFinished);
+    QSignalSpy transferred(&link(), &LinkController::transferFinished);
+    SetTaskDialogAnswer([](const TaskDialogRequest&) { return 100; });  // "Adapt CPU"
+    link().Transfer1->trigger();
+    QTRY_COMPARE(built.count(), 1);
+    QCOMPARE(transferred.count(), 1);
+    QCOMPARE(transferred.at(0).at(0).toBool(), false);
+    QCOMPARE(form_->prj_chip, 3);
+    QCOMPARE(form_->prj_state, 1);  // saved with its new CPU before the build
+    QVERIFY(form_->not_transferred);
+    QCOMPARE(module_->Commands(), (std::vector<std::string>{"GP01"}));  // nothing sent
+    QVERIFY(boxTexts().isEmpty());
+    // The user transfers the new build.
+    SetTaskDialogAnswer({});
+    link().Transfer1->trigger();
+    QTRY_COMPARE(transferred.count(), 2);
+    QCOMPARE(transferred.at(1).at(0).toBool(), true);
+    QVERIFY(!form_->not_transferred);
+  }
+
+  void actionsWaitForARunningBuild_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* a :
+         {"close project", "open project", "new project", "transfer", "start", "quit"})
+      QTest::newRow(a) << QString::fromLatin1(a);
+  }
+  void actionsWaitForARunningBuild() {
+    QFETCH(QString, action);
+    start();
+    WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), QByteArray(1000, '\x11'));
+    openProject(2, idleTools(0.8));
+    const QString other = dir_.filePath("prj/other.tprj");
+    QVERIFY(QFile::copy(form_->prj_path, other) || QFileInfo::exists(other));
+    SetFileDialogAnswer([](const FileDialogRequest&) { return QStringList(); });
+    auto* new_form = form_->project_menu->newProjForm();
+    // What the action has done: checked during the build (not yet) and after it.
+    std::function<bool()> done;
+    if (action == "close project") done = [this] { return form_->prj_state == 0; };
+    if (action == "open project") done = [this, other] { return form_->prj_path == other; };
+    if (action == "new project") done = [this] { return form_->prj_name == "fresh"; };
+    if (action == "transfer" || action == "start")
+      done = [this] { return !module_->Commands().empty(); };
+    if (action == "quit") done = [this] { return !form_->isVisible(); };
+    bool ran = false, done_during = true, compile_during = true;
+    QTimer::singleShot(200, this, [&] {
+      ran = build().building();
+      QAction* compile = build().Compile1;
+      form_->project_menu->UpdateActions();  // does not enable Compile meanwhile
+      compile_during = compile->isEnabled();
+      if (action == "close project") form_->project_menu->ClosePrj1->trigger();
+      if (action == "open project") form_->LoadProject(other);
+      if (action == "new project") {
+        when([new_form] { return new_form->isVisible(); },
+             [new_form] {
+               new_form->setProjectName(QStringLiteral("fresh"));
+               new_form->accept();
+             });
+        form_->project_menu->NewProj1->trigger();
+      }
+      if (action == "transfer") link().Transfer1->trigger();
+      if (action == "start") link().Start1->trigger();
+      if (action == "quit") form_->close();
+      QTest::qWait(100);
+      done_during = done() || link().worker().busy();
+    });
+    build().Compile1Execute();
+    QVERIFY(ran);
+    QVERIFY(!compile_during);
+    QVERIFY(!done_during);
+    QTRY_VERIFY(done());
+    idle();
   }
 
   // ---- the program-version dialog
