@@ -47,27 +47,16 @@
 #include "terminal_form.hpp"
 #include "new_project_form.hpp"
 #include "tmdi_child.hpp"
+#include "link_window_fixture.hpp"
 #include "window_link_ui.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;
+using linktest::Module;
+using linktest::WriteFile;
 using tarn::options::TOptIDEForm;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-ModuleConfig Module(int id, int mode = 1) {
-  ModuleConfig c;
-  c.hardware_id = id;
-  c.eth.hardware_id = static_cast<uint16_t>(id);
-  c.mode = mode;
-  return c;
-}
 
 // A pseudo-terminal pair: the slave is a port the terminal can open, the master its far end.
 struct PtyPair {
@@ -98,45 +87,30 @@ struct PtyPair {
 
 }  // namespace
 
-class MainFormWiringTest : public QObject {
+class MainFormWiringTest : public linktest::LinkWindowTest {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<ModuleSim> module_;
-  std::unique_ptr<PtyModule> pty_;
-  std::unique_ptr<TMainForm> form_;
-  std::unique_ptr<ScopedMessageBoxAnswer> boxes_;
-  int box_answer_ = mrYes;
-
-  LinkController& link() { return *form_->link_controller; }
   BuildController& build() { return *form_->build_controller; }
   OptionsController& options() { return *form_->findChild<OptionsController*>(); }
   TOptIDEForm& dialog() { return *options().form(); }
   TTerminalForm& terminal() { return *link().terminal_form; }
   QString modulePort() const { return QString::fromStdString(pty_->path()); }
 
-  // A main window; with a module, its link uses the simulator's port (typed into the combo).
+  // A main window whose link uses the simulator's port, or, without a module, none.
   void start(std::optional<ModuleConfig> cfg = Module(0x0201)) {
     if (cfg) {
-      module_ = std::make_unique<ModuleSim>(*cfg);
-      pty_ = std::make_unique<PtyModule>(*module_);
-      QVERIFY(pty_->ok());
+      LinkWindowTest::start(*cfg);
+      return;
     }
     form_ = std::make_unique<TMainForm>();
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
     QVERIFY(link().worker().WaitIdle(5000));
-    if (!cfg) return;
-    link().dxBarCombo1->setEditText(modulePort());
-    QTest::keyClick(link().dxBarCombo1->lineEdit(), Qt::Key_Return);
-    QVERIFY(link().worker().WaitIdle(5000));
-    QCOMPARE(lampState(), 2);
-    module_->ClearCommands();
   }
   // An open project "demo" of one TarnC source for CPU `chip`, saved as demo.tprj; its build
   // uses `tools`.
-  void openProject(int chip, const tarn::build::BuildTools& tools) {
+  void openBuildProject(int chip, const tarn::build::BuildTools& tools) {
     QDir().mkpath(dir_.filePath("prj"));
     WriteFile(dir_.filePath("prj/main.tc"), "void main(void) {\n}\n");
     form_->prj_path = dir_.filePath("prj/demo.tprj");
@@ -166,21 +140,7 @@ class MainFormWiringTest : public QObject {
     form_.reset();
     start(std::nullopt);
   }
-  int lampState() { return link().lamp->property("com_state").toInt(); }
   void idle() { QVERIFY(link().worker().WaitIdle(10000)); }
-  // Runs `step` on the window thread once `ready` holds; polled, so that it also runs while a
-  // modal dialog has its own loop.
-  void when(std::function<bool()> ready, std::function<void()> step) {
-    auto* t = new QTimer(this);
-    t->setInterval(20);
-    connect(t, &QTimer::timeout, this, [t, ready, step] {
-      if (!ready()) return;
-      t->stop();
-      t->deleteLater();
-      step();
-    });
-    t->start();
-  }
   // Closes the next modal dialog of type T after `look` saw it.
   template <typename T>
   void answerModal(std::function<void(T&)> look) {
@@ -190,11 +150,6 @@ class MainFormWiringTest : public QObject {
            look(*d);
            d->reject();
          });
-  }
-  QStringList boxTexts() const {
-    QStringList t;
-    for (const MessageBoxRequest& r : boxes_->requests()) t << r.text;
-    return t;
   }
   // The link's reset-pulse option as its thread holds it.
   bool linkResetPulse() {
@@ -209,25 +164,8 @@ class MainFormWiringTest : public QObject {
   }
 
  private slots:
-  void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
-    QDir().mkpath(dir_.filePath("Interpreter"));
-    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
-    box_answer_ = mrYes;
-    boxes_ = std::make_unique<ScopedMessageBoxAnswer>(
-        [this](const MessageBoxRequest&) { return box_answer_; });
-    SetFileDialogAnswer({});
-    SetTaskDialogAnswer({});
-  }
-  void cleanup() {
-    form_.reset();
-    pty_.reset();
-    module_.reset();
-    boxes_.reset();
-    SetFileDialogAnswer({});
-    SetTaskDialogAnswer({});
-  }
+  void init() { initLink(); }
+  void cleanup() { cleanupLink(); }
 
   // ---- the terminal window and the link's port
 
@@ -405,7 +343,7 @@ class MainFormWiringTest : public QObject {
     start(Module(0x0301));
     WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), QByteArray(1000, '\x11'));
     WriteFile(dir_.filePath("Interpreter/interp_virnanet.bin"), QByteArray(1200, '\x22'));
-    openProject(2, {QStandardPaths::findExecutable("gpp"), TARNCOMP_PATH, QString()});
+    openBuildProject(2, {QStandardPaths::findExecutable("gpp"), TARNCOMP_PATH, QString()});
     build().Compile1Execute();
     QVERIFY(QFileInfo::exists(dir_.filePath("prj/demo.bc")));
     QSignalSpy built(&build(), &BuildController::buildFinished);
@@ -438,7 +376,7 @@ class MainFormWiringTest : public QObject {
     QFETCH(QString, action);
     start();
     WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), QByteArray(1000, '\x11'));
-    openProject(2, idleTools(0.8));
+    openBuildProject(2, idleTools(0.8));
     const QString other = dir_.filePath("prj/other.tprj");
     QVERIFY(QFile::copy(form_->prj_path, other) || QFileInfo::exists(other));
     SetFileDialogAnswer([](const FileDialogRequest&) { return QStringList(); });
