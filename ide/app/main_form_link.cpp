@@ -55,6 +55,7 @@ LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, Link
     : QObject(&form), form_(form) {
   settings_ = std::make_unique<KeyStoreLinkSettings>(form.rsMainStorage);
   cxProgressBar1 = new LinkProgressBar(&form);
+  cxProgressBar1->setMinimumWidth(200);  // room for the repeat text
   cxProgressBar1->setMaximumWidth(260);
   ui_ = std::make_unique<WindowLinkUi>(cxProgressBar1, [this](const VersionInfo& info) {
     TVersionForm dialog(&form_);

@@ -31,6 +31,9 @@ TTrnConfigForm::TTrnConfigForm(LinkWorker& worker, QWidget* parent)
     *edits[i] = new QLineEdit(this);
     (*edits[i])->setObjectName(QStringLiteral("cxTextEdit%1").arg(i + 1));
     (*edits[i])->setMaxLength(lengths[i]);
+    // Wide enough for the longest text (the MAC's 17 characters).
+    (*edits[i])->setMinimumWidth((*edits[i])->fontMetrics().horizontalAdvance(QLatin1Char('D')) *
+                                 19);
   }
   for (QLineEdit* e :
        {cxTextEdit1, cxTextEdit2, cxTextEdit3, cxTextEdit4, cxTextEdit5, cxTextEdit7}) {
@@ -52,7 +55,7 @@ TTrnConfigForm::TTrnConfigForm(LinkWorker& worker, QWidget* parent)
   auto* form = new QFormLayout(group);
   for (QLineEdit* e :
        {cxTextEdit1, cxTextEdit2, cxTextEdit3, cxTextEdit4, cxTextEdit5, cxTextEdit6, cxTextEdit7})
-    form->addRow(QString(), e);
+    form->addRow(new QLabel(group), e);  // named by retranslate()
   auto* top = new QHBoxLayout;
   top->addWidget(cxCheckListBox1);
   top->addWidget(group);

@@ -127,9 +127,17 @@ class LinkWindowTest : public QObject {
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
     QVERIFY(link().worker().WaitIdle(5000));
+    // The module's replies end every wait early; only a wait that runs out takes this longer.
+    // A loaded machine (or a sanitizer build) then does not make a slow reply a silent module.
+    setTimeScale(kTimeScale);
     choosePort(QString::fromStdString(pty_->path()));
     QCOMPARE(lampState(), 2);
     module_->ClearCommands();
+  }
+  static constexpr double kTimeScale = 3.0;
+  // Scales the link's time-outs and pauses.
+  void setTimeScale(double scale) {
+    link().worker().Post([scale](tarn::link::Link& l) { l.options().time_scale = scale; });
   }
   void choosePort(const QString& path) {
     link().dxBarCombo1->setEditText(path);

@@ -59,7 +59,7 @@ class MainFormLinkTransferTest : public LinkWindowTest {
 
     QVERIFY(transfer(link().Transfer1));
     QVERIFY(!form_->not_transferred);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     QVERIFY(link().cxProgressBar1->isHidden());
     QCOMPARE(lampState(), 2);
     const std::vector<std::string> sent = commandsExceptBlocks();
@@ -79,9 +79,17 @@ class MainFormLinkTransferTest : public LinkWindowTest {
       QCOMPARE(sent.back(), FormatText("CS%05x%04x", static_cast<int>(all.size()), sum));
     }
 
+    // An 8-bit unit waits in its bootloader after the transfer. Its interpreter is started
+    // first, and its start line is let through: sent at once, the run command would meet that
+    // line in its echo.
+    if (!orska) {
+      link().worker().Post([](Link& l) { l.StartInterpreter(true); });
+      QVERIFY(link().worker().WaitIdle(10000));
+      QTest::qWait(300);
+    }
     // Started without a question: the program was transferred.
     trigger(link().Start1, 15000);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     QCOMPARE(module_->Commands().back(), std::string("GO 00 00"));
     QCOMPARE(module_->run_state(), std::string("running"));
   }
@@ -102,7 +110,7 @@ class MainFormLinkTransferTest : public LinkWindowTest {
 
     QVERIFY(transfer(link().Transfer1));
     QVERIFY(!form_->not_transferred);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     const uint16_t crc = Crc16Xmodem(reinterpret_cast<const uint8_t*>(bc.constData()), bc.size());
     QCOMPARE(module_->FlashImage(512, bc.size()), Bytes(bc));
     QCOMPARE(module_->program_checksum(), crc);
@@ -126,6 +134,7 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     UdpModule udp(*module_);
     QVERIFY(udp.ok());
     QCOMPARE(searchEthernet(udp.port(), 1).size(), 1);
+    setTimeScale(1.0);  // the wait for the serial port runs out in any case
     openProject(ORSKA);
     WriteFile(interpreterPath(ORSKA), OrskaImage(0x2222, 2));
     WriteFile(dir_.filePath("prog.bc"), Bytecode(ORSKA, 2 * 512, 0x2222));

@@ -157,7 +157,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
       QVERIFY(module_->Commands().empty());
       return;
     }
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     QCOMPARE(module_->FlashBlockNumbers(128), (std::vector<int>{0, 1, 2}));
     QCOMPARE(module_->FlashImage(128, content.size()), Bytes(content));
     const uint16_t sum =
@@ -298,7 +298,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     const QByteArray bc = Bytecode(ORSKA, 2 * 512, 0x4711, 600);
     WriteFile(dir_.filePath("prog.bc"), bc);
     trigger(link().Transfer1, 30000);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     QVERIFY(!form_->not_transferred);
     QCOMPARE(net.module(chosen).FlashImage(512, bc.size()), Bytes(bc));
     QCOMPARE(net.module(1 - chosen).Commands(), (std::vector<std::string>{"SEARCH", "SEARCH"}));
