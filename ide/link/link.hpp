@@ -208,6 +208,7 @@ class Link {
   void HandToOutput(const char* data, size_t count);
   void DrainInputToOutput();
   int TestReplyTails(const std::string& frame);
+  bool CutStatusLine(const std::string& frame, size_t& line_start);
   bool AcceptDatagram(const Datagram& d, int number, bool broadcast);
   void DrainDatagrams();
   void NotifyList();

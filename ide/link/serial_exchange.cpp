@@ -8,6 +8,9 @@ namespace {
 
 constexpr size_t kReceiveChunk = 8192;
 constexpr int kIncomplete = -1;
+// A status line of the module: "#!", at most 29 characters, CR.
+constexpr size_t kStatusLineMax = 32;
+constexpr size_t kNoLine = std::string::npos;
 
 }  // namespace
 
@@ -54,6 +57,28 @@ int Link::TestReplyTails(const std::string& frame) {
   return kIncomplete;
 }
 
+// The module writes its status lines ("#!START..." once the interpreter runs) into the same
+// stream as the replies, whenever they happen: one can arrive before the echo of the next command
+// or between the lines of its reply. Called at each CR of the reply: when the line that began at
+// `line_start` is such a line, it goes to the module output and leaves the reply. Lines can begin
+// only before the echo or after it; `line_start` then moves to the start of the next line, or to
+// kNoLine when none can begin there.
+bool Link::CutStatusLine(const std::string& frame, size_t& line_start) {
+  if (line_start != kNoLine) {
+    const size_t len = reply_.size() - line_start;
+    bool status = len >= 3 && len <= kStatusLineMax && reply_.compare(line_start, 2, "#!") == 0;
+    // A command that itself begins "#!" comes back as its echo.
+    if (status && line_start == 0 && frame.compare(0, len, reply_) == 0) status = false;
+    if (status) {
+      HandToOutput(reply_.data() + line_start, len);
+      reply_.resize(line_start);
+      return true;
+    }
+  }
+  line_start = reply_.size() >= frame.size() ? reply_.size() : kNoLine;
+  return false;
+}
+
 TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_ms) {
   if (!port_.IsOpen()) return lrPortClosed;
   std::string frame;
@@ -83,6 +108,7 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
   const uint64_t start = clock_.NowMs();
   const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
   uint8_t chunk[kReceiveChunk];
+  size_t line_start = 0;
   for (;;) {
     uint64_t elapsed = clock_.NowMs() - start;
     if (elapsed < timeout) port_.WaitReadable(static_cast<int>(timeout - elapsed));
@@ -104,7 +130,7 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
         // A tail is recognised at each CR once the echo is complete; what follows it is the
         // module's own output.
         if (appended && decoder_.state() == 0 && reply_.back() == '\r' &&
-            reply_.size() > frame.size()) {
+            !CutStatusLine(frame, line_start) && reply_.size() > frame.size()) {
           int r = TestReplyTails(frame);
           if (r != kIncomplete) {
             link_idle_ = true;

@@ -308,6 +308,35 @@ TEST_F(Commands, RunProgramAndItsStatusLine) {
   EXPECT_EQ(bench->module.run_state(), "halted");
 }
 
+TEST_F(Commands, ALateStartLineInsideTheNextReplyGoesToTheOutput) {
+  // The interpreter's start line arrives inside the reply of the command right after "GO".
+  struct Case {
+    const char* name;
+    std::string echo;  // of the command after "GO"
+    std::function<bool(Link&)> run;
+  } cases[] = {
+      {"breakpoints", "SB 01 000010\r",
+       [](Link& l) {
+         bool changed = true;
+         int id = 0;
+         return l.SetBreakpoints({0x10}, changed, id) == 1 && !changed;
+       }},
+      {"run", "GO 00 00\r", [](Link& l) { return l.RunProgram(0, 0); }},
+  };
+  for (const Case& c : cases) {
+    for (size_t at : {size_t{0}, c.echo.size(), c.echo.size() + 4}) {
+      ModuleConfig cfg = WithId(0x0201, 0);
+      cfg.late_start_line_at = at;
+      Open(cfg);
+      EXPECT_TRUE(c.run(link())) << c.name << " " << at;
+      EXPECT_TRUE(bench->ui.messages.empty()) << c.name << " " << at;
+      bench->clock.SleepMs(10);
+      link().PollModuleOutput();
+      EXPECT_EQ(bench->output, "#!START4\r") << c.name << " " << at;
+    }
+  }
+}
+
 TEST_F(Commands, AFailedRunCommandIsReported) {
   Open(WithId(0x0201, 1));
   bench->module.AddFault({SerialFaultKind::ErrorTail, "GO ", 1, 0, "?B", {}, ""});

@@ -133,6 +133,23 @@ TEST_F(SerialExchange, BytesAfterTheTailGoToTheModuleOutput) {
   EXPECT_EQ(bench.output, "#!START4\r");
 }
 
+TEST_F(SerialExchange, StatusLinesBetweenTheLinesOfAReplyGoToTheModuleOutput) {
+  bench.module.AddFault({SerialFaultKind::Payload, "GP01", 1, 0, "", {}, "0201\r#!START4\r"});
+  EXPECT_EQ(link().SendCommand("GP01", 500), lrOk);
+  EXPECT_EQ(link().reply(), "0201\r");
+  EXPECT_EQ(bench.output, "#!START4\r");
+  // A status line is no tail, even one that ends like one.
+  bench.output.clear();
+  bench.module.AddFault({SerialFaultKind::Payload, "GP01", 1, 0, "", {}, "#!OK0\r"});
+  EXPECT_EQ(link().SendCommand("GP01", 500), lrOk);
+  EXPECT_EQ(link().reply(), "");
+  EXPECT_EQ(bench.output, "#!OK0\r");
+  // A command that begins like a status line keeps its echo.
+  bench.output.clear();
+  EXPECT_EQ(link().SendCommand("#!X", 500), lrErrorReply);
+  EXPECT_EQ(bench.output, "");
+}
+
 TEST_F(SerialExchange, InputWaitingBeforeAnExchangeGoesToTheModuleOutputFirst) {
   bench.port.Inject(std::string("hello\0world\r", 12));
   EXPECT_EQ(link().SendCommand("GP01", 500), lrOk);

@@ -160,8 +160,11 @@ std::vector<Emission> ModuleSim::Respond(const std::string& raw, const std::stri
     return {{0, echo + fault->tail + static_cast<char>('0' + mode_) + "\r"}};
   if (fault && fault->kind == SerialFaultKind::Payload)
     return {{0, echo + fault->payload + "OK" + static_cast<char>('0' + mode_) + "\r"}};
+  std::string late;
+  late.swap(late_start_line_);
   Answer a = Execute(cmd);
   std::string reply = echo + a.payload + a.status + static_cast<char>('0' + mode_) + "\r";
+  if (!late.empty()) reply.insert(std::min(*cfg_.late_start_line_at, reply.size()), late);
   std::vector<Emission> out;
   int delay = (fault && fault->kind == SerialFaultKind::Delay) ? fault->delay_ms : 0;
   if (fault && fault->kind == SerialFaultKind::Split) {
@@ -211,7 +214,8 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
   } else if (cmd == "GO") {
     if (mode_ == 0 && cfg_.interpreter_present) {
       mode_ = 1;
-      a.after = Fmt("#!START%x", static_cast<unsigned>(cfg_.ram_kb)) + "\r";
+      (cfg_.late_start_line_at ? late_start_line_ : a.after) =
+          Fmt("#!START%x", static_cast<unsigned>(cfg_.ram_kb)) + "\r";
       if (type == 4) ++reenumerations_;
     }
     a.payload = mode_ == 1 ? "GO=0000\r" : "GO=0001\r";

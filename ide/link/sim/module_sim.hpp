@@ -83,6 +83,9 @@ struct ModuleConfig {
                        {'s', 'i', 'm'}};
   int ram_kb = 4;
   uint16_t global_base = 0x0100;
+  // The interpreter's start line comes late: not behind the reply to "GO" but inside the reply
+  // to the next command, at this byte offset (the reply's length at most).
+  std::optional<size_t> late_start_line_at;
 };
 
 class ModuleSim {
@@ -156,6 +159,7 @@ class ModuleSim {
   uint16_t program_checksum_ = 0;
   uint16_t interpreter_id_ = 0x4711;
   std::optional<ScriptRunner> script_;
+  std::string late_start_line_;
 };
 
 // The link's UDP datagram layout, for building and reading datagrams in tests.
