@@ -91,7 +91,8 @@ MainFormWiring::MainFormWiring(TMainForm& form)
       build_(*form.build_controller),
       options_(child<OptionsController>(form)),
       terminal_(*form.link_controller->terminal_form),
-      terminal_port_(std::make_unique<TerminalWindowPort>(terminal_)) {
+      terminal_port_(std::make_unique<TerminalWindowPort>(terminal_)),
+      options_guard_(&options_) {
   setObjectName(QStringLiteral("MainFormWiring"));
   wireLink();
   wireOptions();
@@ -100,7 +101,8 @@ MainFormWiring::MainFormWiring(TMainForm& form)
 }
 
 MainFormWiring::~MainFormWiring() {
-  options_.setTerminalPort(nullptr);
+  // The options controller may have gone first (the main window's children go in order).
+  if (options_guard_) options_guard_->setTerminalPort(nullptr);
 }
 
 void MainFormWiring::wireLink() {

@@ -10,6 +10,7 @@
 //   through the link's worker.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -52,5 +53,6 @@ class MainFormWiring : public QObject {
   OptionsController& options_;
   TTerminalForm& terminal_;
   std::unique_ptr<TerminalWindowPort> terminal_port_;
+  QPointer<OptionsController> options_guard_;
   bool version_pending_ = false;
 };
