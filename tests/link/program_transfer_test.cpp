@@ -111,7 +111,7 @@ TEST_F(Transfer, EightBitUnitGetsInterpreterAndByteCodeInOneSequence) {
 }
 
 TEST_F(Transfer, AStoredInterpreterOfTheSameSizeIsSkippedByWholeBlocks) {
-  Open(WithId(0x0101, 1));  // the simulator reports a stored size of 0x1000
+  Open(WithId(0x0101, 1));
   std::vector<uint8_t> ip = Pattern(0x1000, 1);
   Interpreter(1, ip);
   ip.resize(ip.size() + 1024, 0xFF);
@@ -126,6 +126,41 @@ TEST_F(Transfer, AStoredInterpreterOfTheSameSizeIsSkippedByWholeBlocks) {
   EXPECT_EQ(blocks.front(), 32);  // 4096 / 128: the checksum still covers both from 0
   EXPECT_EQ(SentExceptBlocks().front(), "GP01");
   EXPECT_EQ(SentExceptBlocks()[1], "GP02");  // the interpreter ran: no start command
+}
+
+TEST_F(Transfer, OnlyAnInterpreterTheModuleHoldsIsSkipped) {
+  // 128-byte blocks; the module's own interpreter is 4096 bytes (32 blocks) when it holds one.
+  struct Case {
+    size_t ip_len;
+    bool module_holds_it;
+    int first_block;
+  } cases[] = {
+      {4096, false, 0}, {4095, false, 0}, {4097, false, 0}, {3968, false, 0}, {4224, false, 0},
+      {4096, true, 32}, {4095, true, 0},  {4097, true, 0},  {4224, true, 0},
+  };
+  for (const Case& c : cases) {
+    Open(WithId(0x0101, 1));
+    std::vector<uint8_t> ip = Pattern(c.ip_len, 1);
+    Interpreter(1, ip);
+    if (c.module_holds_it) {
+      std::vector<uint8_t> own = Pattern(4096 + 1024, 1);
+      ASSERT_EQ(bench->link->WriteFlash(0x0101, own, 0, 4096), 1);
+      bench->module.ClearCommands();
+    }
+    std::vector<uint8_t> bc = Bytecode(1, static_cast<uint32_t>(c.ip_len), 0);
+    TransferResult r = Run(Program(bc));
+    const std::string name = std::to_string(c.ip_len) + (c.module_holds_it ? " held" : "");
+    EXPECT_EQ(r.outcome, TransferOutcome::Transferred) << name;
+    EXPECT_TRUE(bench->ui.messages.empty()) << name;
+    std::vector<int> blocks;
+    for (const std::string& cmd : Sent())
+      if (cmd.rfind("WF", 0) == 0) blocks.push_back(std::stoi(cmd.substr(2, 4), nullptr, 16));
+    ASSERT_FALSE(blocks.empty()) << name;
+    EXPECT_EQ(blocks.front(), c.first_block) << name;
+    std::vector<uint8_t> all(ip);
+    all.insert(all.end(), bc.begin(), bc.end());
+    EXPECT_EQ(bench->module.FlashImage(128, all.size()), all) << name;
+  }
 }
 
 TEST_F(Transfer, ChecksAgainstTheUnitRefuseBeforeAnythingIsSent) {

@@ -114,6 +114,14 @@ bool ModuleSim::Locked() const {
   return !pin_.empty() && !logged_in_;
 }
 
+bool ModuleSim::HoldsInterpreter() const {
+  const int bs = BlockSizeOf(cfg_.hardware_id);
+  if (bs == 0 || cfg_.interpreter_size <= 0) return false;
+  for (int n = 0; n * bs < cfg_.interpreter_size; ++n)
+    if (!flash_.contains({bs, n})) return false;
+  return true;
+}
+
 std::vector<Emission> ModuleSim::OnSerialBytes(const uint8_t* data, size_t count, int baud) {
   std::lock_guard lock(mu_);
   std::vector<Emission> out;
@@ -203,7 +211,7 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
     switch (n) {
       case 0: v = mode_ == 0 ? cfg_.bootloader_version : cfg_.interpreter_version; break;
       case 1: v = static_cast<unsigned>(cfg_.hardware_id); break;
-      case 2: v = 0x1000; break;
+      case 2: v = HoldsInterpreter() ? static_cast<unsigned>(cfg_.interpreter_size) : 0; break;
       case 5: v = cfg_.global_base; break;
       case 6: v = program_checksum_; break;
       case 7: v = cfg_.bootloader_version; break;

@@ -83,6 +83,9 @@ struct ModuleConfig {
                        {'s', 'i', 'm'}};
   int ram_kb = 4;
   uint16_t global_base = 0x0100;
+  // The size of an 8-bit module's interpreter; reported as parameter 2 only while the flash
+  // holds every block of it, 0 otherwise (a module without it in flash reports none).
+  int interpreter_size = 0x1000;
   // The interpreter's start line comes late: not behind the reply to "GO" but inside the reply
   // to the next command, at this byte offset (the reply's length at most).
   std::optional<size_t> late_start_line_at;
@@ -136,6 +139,7 @@ class ModuleSim {
   Answer Execute(const std::string& cmd);
   Answer ExecuteLocked(const std::string& cmd);
   bool Locked() const;
+  bool HoldsInterpreter() const;
   std::vector<Emission> Respond(const std::string& raw_frame, const std::string& cmd);
   std::optional<SerialFault> TakeFault(const std::string& cmd);
   std::optional<UdpFault> TakeUdpFault(int command);
