@@ -159,6 +159,8 @@ DebugController::DebugController(TMainForm& form)
           [this](const QString& path) { core_->SymbolsLoaded(path.toStdString()); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
     core_->state().SetLanguage(DebugLanguage());
+    if (debugTreeList1) debugTreeList1->retranslate(DebugLanguage());
+    array_ui_->setLanguage(DebugLanguage());
     retranslate();
   });
   retranslate();

@@ -68,7 +68,7 @@ ArrayWindow::ArrayWindow(ArrayView& view, Language lang, QWidget* parent)
   VirtualStringTree1->header()->setStretchLastSection(true);
   VirtualStringTree1->viewport()->installEventFilter(this);
   LMDButton3 = new QPushButton(QStringLiteral("OK"), this);
-  LMDButton1 = new QPushButton(UiText(lang, "Aktualisieren", "Refresh"), this);
+  LMDButton1 = new QPushButton(this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(LMDButton1);
@@ -81,10 +81,8 @@ ArrayWindow::ArrayWindow(ArrayView& view, Language lang, QWidget* parent)
   connect(LMDButton3, &QPushButton::clicked, this, &QWidget::close);
   connect(LMDButton1, &QPushButton::clicked, this, [this] { view_.RefreshNow(); });
   auto* group = new QActionGroup(this);
-  const char* de[3] = {"Auto Aktualisieren", "bei Haltepunkt Aktual.", "manuell Aktualisieren"};
-  const char* en[3] = {"Auto Refresh", "Refresh at Breakpoint", "manual Refresh"};
   for (int mode = 0; mode < 3; ++mode) {
-    QAction* a = new QAction(UiText(lang, de[mode], en[mode]), this);
+    QAction* a = new QAction(this);
     a->setCheckable(true);
     a->setData(mode);
     a->setChecked(mode == view_.refresh_mode());
@@ -95,6 +93,17 @@ ArrayWindow::ArrayWindow(ArrayView& view, Language lang, QWidget* parent)
   }
   setContextMenuPolicy(Qt::ActionsContextMenu);
   VirtualStringTree1->setContextMenuPolicy(Qt::NoContextMenu);
+  retranslate(lang);
+}
+
+void ArrayWindow::retranslate(Language lang) {
+  static const char* const kGerman[3] = {"Auto Aktualisieren", "bei Haltepunkt Aktual.",
+                                         "manuell Aktualisieren"};
+  static const char* const kEnglish[3] = {"Auto Refresh", "Refresh at Breakpoint",
+                                          "manual Refresh"};
+  LMDButton1->setText(UiText(lang, "Aktualisieren", "Refresh"));
+  for (int mode = 0; mode < 3; ++mode)
+    mode_actions_[mode]->setText(UiText(lang, kGerman[mode], kEnglish[mode]));
 }
 
 void ArrayWindow::updateVisibleRows() {

@@ -39,6 +39,8 @@ class ArrayWindow : public QWidget {
   QPushButton* refreshButton() const { return LMDButton1; }
   QAction* modeAction(int mode) const { return mode_actions_[mode]; }
   ArrayModel* arrayModel() const { return model_; }
+  // The button and popup captions in this language (the environment's language changed).
+  void retranslate(Language lang);
 
  signals:
   void closed();

@@ -17,6 +17,12 @@ ArrayWindowsUi::~ArrayWindowsUi() {
   for (auto& w : windows_) delete w.data();
 }
 
+void ArrayWindowsUi::setLanguage(Language lang) {
+  lang_ = lang;
+  for (const auto& w : windows_)
+    if (w) w->retranslate(lang);
+}
+
 void ArrayWindowsUi::opened(int slot) {
   ArrayView* view = arrays_.view(slot);
   auto* w = new ArrayWindow(*view, lang_, window_parent_);

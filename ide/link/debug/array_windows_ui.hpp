@@ -27,6 +27,8 @@ class ArrayWindowsUi : public QObject {
   // After a compile: the windows take the new layouts.
   void rebind();
   QTimer& timer() { return ArrayTimer; }
+  // The open windows and the ones opened from now on take this language.
+  void setLanguage(Language lang);
 
  private:
   void opened(int slot);

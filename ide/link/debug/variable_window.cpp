@@ -88,6 +88,23 @@ bool WatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
   return true;
 }
 
+void VariableWindow::retranslate(Language lang) {
+  const struct {
+    QAction* action;
+    const char* german;
+    const char* english;
+  } texts[] = {
+      {VarWinInsert1, "Variable Einfügen", "Insert Variable"},
+      {VarWinEdit1, "Variable Ändern", "Edit Variable"},
+      {VarValEdit1, "Wert Ändern", "Edit Value"},
+      {VarWinDel1, "Variable Entfernen", "Remove Variable"},
+      {VarWinUpdate, "Variablen Aktualisieren", "Refresh Variable"},
+      {VarWinDelAll1, "Alle Variablen entfernen", "Remove all Variables"},
+      {VarWinAutoUpdate1, "Auto Aktualisieren", "Auto Refresh"},
+  };
+  for (const auto& t : texts) t.action->setText(UiText(lang, t.german, t.english));
+}
+
 VariableWindow::VariableWindow(WatchList& list, DebugState& state, Language lang, QWidget* parent)
     : QTreeView(parent), list_(list), state_(state), model_(new WatchModel(list, state, this)) {
   setObjectName("debugTreeList1");
@@ -95,18 +112,19 @@ VariableWindow::VariableWindow(WatchList& list, DebugState& state, Language lang
   setRootIsDecorated(false);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   header()->setStretchLastSection(true);
-  auto make = [this, lang](const char* name, const char* de, const char* en) {
-    auto* a = new QAction(UiText(lang, de, en), this);
+  auto make = [this](const char* name) {
+    auto* a = new QAction(this);
     a->setObjectName(name);
     return a;
   };
-  VarWinInsert1 = make("VarWinInsert1", "Variable Einfügen", "Insert Variable");
-  VarWinEdit1 = make("VarWinEdit1", "Variable Ändern", "Edit Variable");
-  VarValEdit1 = make("VarValEdit1", "Wert Ändern", "Edit Value");
-  VarWinDel1 = make("VarWinDel1", "Variable Entfernen", "Remove Variable");
-  VarWinUpdate = make("VarWinUpdate", "Variablen Aktualisieren", "Refresh Variable");
-  VarWinDelAll1 = make("VarWinDelAll1", "Alle Variablen entfernen", "Remove all Variables");
-  VarWinAutoUpdate1 = make("VarWinAutoUpdate1", "Auto Aktualisieren", "Auto Refresh");
+  VarWinInsert1 = make("VarWinInsert1");
+  VarWinEdit1 = make("VarWinEdit1");
+  VarValEdit1 = make("VarValEdit1");
+  VarWinDel1 = make("VarWinDel1");
+  VarWinUpdate = make("VarWinUpdate");
+  VarWinDelAll1 = make("VarWinDelAll1");
+  VarWinAutoUpdate1 = make("VarWinAutoUpdate1");
+  retranslate(lang);
   VarWinAutoUpdate1->setCheckable(true);
   VarWinAutoUpdate1->setChecked(true);
 

@@ -44,6 +44,8 @@ class VariableWindow : public QTreeView {
   WatchModel* watchModel() const { return model_; }
   // Enables the actions by the list's and the debugger's state.
   void updateActions();
+  // The popup's captions in this language (the environment's language changed).
+  void retranslate(Language lang);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

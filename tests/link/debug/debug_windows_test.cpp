@@ -83,6 +83,29 @@ class DebugWindowsTest : public QObject {
     QCOMPARE(m->rowCount(), 0);
   }
 
+  void captionsFollowTheLanguage() {
+    tarn::debug::testing::DebugBench bench;
+    VariableWindow vars(bench.watches, bench.state, Language::German);
+    ArrayWindowsUi ui(bench.arrays, Language::German);
+    const int open = bench.arrays.Open("grid", tarn::debug::testing::kTarnCPath, 15);
+    auto captions = [&] {
+      QStringList c{vars.insertAction()->text(), vars.autoRefreshAction()->text()};
+      ArrayWindow* w = ui.window(open);
+      c << w->refreshButton()->text() << w->modeAction(1)->text();
+      return c;
+    };
+    QCOMPARE(captions(), (QStringList{"Variable Einfügen", "Auto Aktualisieren", "Aktualisieren",
+                                      "bei Haltepunkt Aktual."}));
+    vars.retranslate(Language::English);
+    ui.setLanguage(Language::English);
+    QCOMPARE(captions(),
+             (QStringList{"Insert Variable", "Auto Refresh", "Refresh", "Refresh at Breakpoint"}));
+    // A window opened after the switch starts in the new language.
+    const int later = bench.arrays.Open("grid", tarn::debug::testing::kTarnCPath, 15);
+    QVERIFY(later != open);
+    QCOMPARE(ui.window(later)->refreshButton()->text(), QString("Refresh"));
+  }
+
   void arrayWindowShowsRowsAndRefreshModes() {
     tarn::debug::testing::DebugBench bench;
     ArrayWindowsUi ui(bench.arrays, Language::English);
