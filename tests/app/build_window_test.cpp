@@ -3,6 +3,7 @@
 // boxes are answered.
 #include "../build/golden_project.hpp"
 #include "../build/real_tools.hpp"
+#include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
@@ -121,8 +122,7 @@ class BuildWindowTest : public QObject {
   }
   void init() {
     // Every test starts from fresh settings: a closed window writes its own.
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     next_answer_ = mrYes;
     writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(4096, '\x5a'));

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "ether_dev_form.hpp"
 #include "file_dialogs.hpp"
@@ -89,8 +90,7 @@ class LinkWindowTest : public QObject {
   LinkController& link() { return *form_->link_controller; }
 
   void initLink() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     QDir().mkpath(dir_.filePath("Interpreter"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     box_answer_ = mrYes;

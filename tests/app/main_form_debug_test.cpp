@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 
+#include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "debug_session.hpp"
 #include "link_texts.hpp"
@@ -42,8 +43,7 @@ class MainFormDebugTest : public QObject {
     if (QStandardPaths::findExecutable("gpp").isEmpty()) QSKIP("gpp missing");
   }
   void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
   }
 

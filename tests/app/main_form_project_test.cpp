@@ -2,6 +2,7 @@
 // project dialogs, the to-do list, and everything back after save, close and reopen. Offscreen;
 // message boxes and file dialogs are answered.
 
+#include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "file_dialogs.hpp"
 #include "main_form.hpp"
@@ -84,8 +85,7 @@ class MainFormProjectTest : public QObject {
 
  private slots:
   void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     next_answer_ = mrYes;
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(

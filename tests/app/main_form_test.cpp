@@ -1,6 +1,7 @@
 // The main window: start-up arguments, the second-instance question, the close questions, both
 // languages, untitled names, the file watch, the damaged settings file and what a restart brings
 // back. Runs offscreen with its own XDG folders; message boxes and file dialogs are answered.
+#include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "file_dialogs.hpp"
 #include "ide_application.hpp"
@@ -67,8 +68,7 @@ class MainFormTest : public QObject {
 
  private slots:
   void init() {
-    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ResetTestSettingsFolder();
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
     next_answer_ = mrYes;
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(
