@@ -1,6 +1,7 @@
 // Screenshots of the main window with a TarnC and a TarnBasic file in tabs (German and English)
 // and of the about and version dialogs, written as PNG files into the build's screenshots folder.
 #include "screenshot.hpp"
+#include "screenshot_window.hpp"
 #include "active_language.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
@@ -36,10 +37,7 @@ class AppScreenshots : public QObject {
     TMainForm::StartInfo start;
     start.arguments = {TARN_EXAMPLES_DIR "/hello.tc", TARN_EXAMPLES_DIR "/hello.tbas"};
     TMainForm form(start);
-    form.resize(1200, 760);
-    form.show();
-    LangDispatcher::instance().setActiveLanguage(language);
-    QTRY_COMPARE(form.editors().size(), 2);
+    QVERIFY(ShowMainWindow(form, language, 2));
     form.HTMListBox2->addItem("hello.tc(12,5): Warning - example message");
     // The TarnC tab in front.
     form.activateEditor(form.FindEditorByCaption("hello.tc"));

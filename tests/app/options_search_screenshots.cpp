@@ -1,6 +1,7 @@
 // Screenshots of the options dialog's pages, the search dialog's pages and the search results in
 // the main window, in German and English, into the build's screenshots folder.
 #include "screenshot.hpp"
+#include "screenshot_window.hpp"
 #include "active_language.hpp"
 #include "editor_control.hpp"
 #include "main_form.hpp"
@@ -40,10 +41,7 @@ class OptionsSearchScreenshots : public QObject {
     TMainForm::StartInfo start;
     start.arguments = {TARN_EXAMPLES_DIR "/hello.tc", TARN_EXAMPLES_DIR "/hello.tbas"};
     TMainForm form(start);
-    form.resize(1200, 760);
-    form.show();
-    LangDispatcher::instance().setActiveLanguage(language);
-    QTRY_COMPARE(form.editors().size(), 2);
+    QVERIFY(ShowMainWindow(form, language, 2));
 
     // The options dialog, page by page.
     auto* options = form.findChild<OptionsController*>();

@@ -2,6 +2,7 @@
 // open, the to-do window, and the project dialogs, in German and English. The example is copied
 // first, so nothing is written into the source tree.
 #include "screenshot.hpp"
+#include "screenshot_window.hpp"
 #include "active_language.hpp"
 #include "library_form.hpp"
 #include "main_form.hpp"
@@ -50,10 +51,7 @@ class ProjectScreenshots : public QObject {
     TMainForm::StartInfo start;
     start.arguments = {dir_.filePath("hello.tprj")};
     TMainForm form(start);
-    form.resize(1200, 760);
-    form.show();
-    LangDispatcher::instance().setActiveLanguage(language);
-    QTRY_COMPARE(form.editors().size(), 1);
+    QVERIFY(ShowMainWindow(form, language, 1));
     QCOMPARE(form.prj_files.size(), 2);
     QTest::qWait(200);
     saveScreenshot(form, "project_example_" + suffix);

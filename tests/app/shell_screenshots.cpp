@@ -1,6 +1,7 @@
 // Screenshots of the editor's completion popup, the character popup of "Insert Char" and both
 // pages of the editor options dialog, in German and English, into the build's screenshots folder.
 #include "screenshot.hpp"
+#include "screenshot_window.hpp"
 #include "active_language.hpp"
 #include "char_select_popup.hpp"
 #include "editor_control.hpp"
@@ -59,10 +60,7 @@ class ShellScreenshots : public QObject {
     TMainForm::StartInfo start;
     start.arguments = {TARN_EXAMPLES_DIR "/hello.tc"};
     TMainForm form(start);
-    form.resize(1100, 700);
-    form.show();
-    LangDispatcher::instance().setActiveLanguage(language);
-    QTRY_COMPARE(form.editors().size(), 1);
+    QVERIFY(ShowMainWindow(form, language, 1, QSize(1100, 700)));
     TMDIChild* child = form.editors().first();
     auto* shell = form.findChild<MainShellCommands*>();
     QVERIFY(shell);
