@@ -157,10 +157,13 @@ void TarnLexer::styleText(int start, int end) {
     setStyling(utf8Bytes(tt), t.format);
     for (qsizetype i = 0; i < tt.size(); ++i) {
       if (tt[i] != u'\n') continue;
+      // A token that ends with its line break is still open (a comment running to the end of
+      // the text, a define continued by a backslash): text typed on the next line joins it,
+      // so that line is inside the token too.
       if (t.start + i + 1 < t.end()) {
         endLine(kInsideToken, level_before + (step.comment_fold ? 1 : 0));
       } else {
-        endLine(tracker.state(), tracker.foldDepth());
+        endLine(kInsideToken, tracker.foldDepth());
       }
     }
     cur = t.end();

@@ -15,7 +15,7 @@ using namespace tarn::syntax;
 
 namespace {
 
-// Styles and fold levels of the whole document, after styling whatever is left to style.
+// Styles and fold levels of the whole document as they stand.
 struct Snapshot {
   QByteArray styles;
   QList<int> levels;
@@ -23,7 +23,6 @@ struct Snapshot {
 };
 
 Snapshot snapshot(QsciScintilla& ed) {
-  ed.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
   Snapshot s;
   const long length = ed.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
   for (long i = 0; i < length; ++i) {
@@ -35,9 +34,56 @@ Snapshot snapshot(QsciScintilla& ed) {
   return s;
 }
 
+// Where two snapshots part: the first byte of another style, else the first line of another
+// fold level.
+QString firstDifference(const Snapshot& a, const Snapshot& b) {
+  for (qsizetype i = 0; i < std::min(a.styles.size(), b.styles.size()); ++i) {
+    if (a.styles[i] != b.styles[i])
+      return QStringLiteral("style %1 for %2 at byte %3")
+          .arg(int(a.styles[i]))
+          .arg(int(b.styles[i]))
+          .arg(i);
+  }
+  for (qsizetype i = 0; i < std::min(a.levels.size(), b.levels.size()); ++i) {
+    if (a.levels[i] != b.levels[i])
+      return QStringLiteral("fold level %1 for %2 on line %3")
+          .arg(a.levels[i], 0, 16)
+          .arg(b.levels[i], 0, 16)
+          .arg(i);
+  }
+  return QStringLiteral("lengths differ");
+}
+
 int styleAt(QsciScintilla& ed, const QString& text, const QString& what) {
   const int pos = ed.positionFromLineIndex(0, 0) + text.left(text.indexOf(what)).toUtf8().size();
   return static_cast<int>(ed.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+}
+
+TarnLexer* newLexer(bool basic, QObject* parent) {
+  return basic ? static_cast<TarnLexer*>(new TarnBasicLexer(parent))
+               : static_cast<TarnLexer*>(new TarnCLexer(parent));
+}
+
+// Styles what the control styles on its own: the lines it shows when it paints, then the rest
+// from where its styling stopped, as scrolling down would ask for it.
+void restyleAsTheControl(QsciScintilla& ed) {
+  ed.viewport()->grab();
+  ed.SendScintilla(QsciScintillaBase::SCI_COLOURISE,
+                   ed.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), -1L);
+}
+
+// Types the text with key clicks, painting after each key as the control does while typing.
+void typeText(QsciScintilla& ed, const QString& text) {
+  for (const QChar c : text) {
+    if (c == u'\n')
+      QTest::keyClick(&ed, Qt::Key_Return);
+    else if (c.unicode() < 0x80)
+      QTest::keyClicks(&ed, QString(c));
+    else  // a Latin-1 letter: its key carries the capital's code
+      QTest::sendKeyEvent(QTest::Click, &ed, Qt::Key(c.toUpper().unicode()), QString(c),
+                          Qt::NoModifier);
+    ed.viewport()->grab();
+  }
 }
 
 int level(QsciScintilla& ed, int line) {
@@ -96,6 +142,9 @@ class TarnLexerTest : public QObject {
     QTest::newRow("TarnBasic") << true;
   }
 
+  // Random edits (typed with key clicks or put in by the control's own calls) restyled only
+  // where the control asks, as it does when it paints and scrolls; after each edit the styles
+  // and fold levels equal those of the same text styled afresh.
   void editsRestyleLikeAFreshText() {
     QFETCH(bool, basic);
     const QString start = basic ? QStringLiteral(
@@ -105,37 +154,89 @@ class TarnLexerTest : public QObject {
                                       "#if X\nint a;\n#endif\nvoid f(int a)\n{\n  /* c\n  */\n"
                                       "  s = \"a\\\"b\";\n  if (a) { b(); }\n}\n");
     const QStringList pieces = {
-        QStringLiteral("/*"),      QStringLiteral("*/"), QStringLiteral("\""),
-        QStringLiteral("\n"),      QStringLiteral("{"),  QStringLiteral("}"),
-        QStringLiteral("\\"),      QStringLiteral("#"),  QStringLiteral("Sub "),
-        QStringLiteral("End Sub"), QStringLiteral("ö"),  QStringLiteral("f() ")};
+        QStringLiteral("/*"),      QStringLiteral("*/"),       QStringLiteral("\""),
+        QStringLiteral("\n"),      QStringLiteral("{"),        QStringLiteral("}"),
+        QStringLiteral("\\"),      QStringLiteral("#"),        QStringLiteral("Sub "),
+        QStringLiteral("End Sub"), QStringLiteral("ö"),        QStringLiteral("f() "),
+        QStringLiteral("'"),       QStringLiteral("\\\n"),     QStringLiteral("#define B \\"),
+        QStringLiteral("/* note"), QStringLiteral("int x;"),   QStringLiteral("x = 1 "),
+        QStringLiteral("#if A\n"), QStringLiteral("#endif\n"), QStringLiteral("Sub g()\n")};
     QsciScintilla edited;
-    edited.setLexer(basic ? static_cast<TarnLexer*>(new TarnBasicLexer(&edited))
-                          : static_cast<TarnLexer*>(new TarnCLexer(&edited)));
+    edited.setLexer(newLexer(basic, &edited));
+    edited.resize(500, 200);  // a few lines shown: the rest is styled as it scrolls into view
     edited.setText(start);
-    snapshot(edited);
-    QRandomGenerator rng(42);
-    for (int step = 0; step < 60; ++step) {
+    edited.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edited));
+    restyleAsTheControl(edited);
+    QRandomGenerator rng(20261217);
+    for (int step = 0; step < 1000; ++step) {
       const int length = static_cast<int>(edited.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-      int pos = rng.bounded(length + 1);
+      // One edit in four at the end of the text, where open tokens run to.
+      int pos = rng.bounded(4) == 0 ? length : rng.bounded(length + 1);
       // Keep to character boundaries.
       pos = static_cast<int>(edited.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, pos + 1));
-      if (rng.bounded(3) == 0 && length > 0) {
-        const int next =
-            static_cast<int>(edited.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, pos));
-        edited.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, pos, next - pos);
+      const int kind = rng.bounded(6);
+      if (kind == 0 && length > 0) {
+        int to = pos;
+        for (int n = 1 + rng.bounded(4); n > 0; --n)
+          to = static_cast<int>(edited.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, to));
+        edited.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, pos, to - pos);
+      } else if (kind == 1 && pos > 0) {
+        edited.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
+        QTest::keyClick(&edited, Qt::Key_Backspace);
       } else {
-        const QByteArray piece = pieces[rng.bounded(pieces.size())].toUtf8();
-        edited.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos, piece.constData());
+        const QString piece = pieces[rng.bounded(pieces.size())];
+        if (kind <= 3) {
+          edited.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos, piece.toUtf8().constData());
+        } else {
+          edited.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
+          typeText(edited, piece);
+        }
       }
+      restyleAsTheControl(edited);
       const Snapshot after_edit = snapshot(edited);
       QsciScintilla fresh;
-      fresh.setLexer(basic ? static_cast<TarnLexer*>(new TarnBasicLexer(&fresh))
-                           : static_cast<TarnLexer*>(new TarnCLexer(&fresh)));
+      fresh.setLexer(newLexer(basic, &fresh));
       fresh.setText(edited.text());
-      QVERIFY2(after_edit == snapshot(fresh),
-               qPrintable(QStringLiteral("step %1: %2").arg(step).arg(edited.text())));
+      fresh.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+      const Snapshot expected = snapshot(fresh);
+      QVERIFY2(after_edit == expected, qPrintable(QStringLiteral("step %1, %2 in:\n%3")
+                                                      .arg(step)
+                                                      .arg(firstDifference(after_edit, expected))
+                                                      .arg(edited.text())));
     }
+  }
+
+  // The cases users met: a block comment, and a TarnBasic define continued by a backslash,
+  // typed at the end of a file; the lines typed after the opening line belong to it at once.
+  void typingAnOpenTokenAtTheEnd_data() {
+    QTest::addColumn<bool>("basic");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<int>("format");
+    QTest::newRow("TarnC comment") << false << QStringLiteral("/* a new note\nint x;\n*/")
+                                   << QStringLiteral("int x;") << int(kFmtComment);
+    QTest::newRow("TarnBasic comment") << true << QStringLiteral("/* a new note\nDim x\n*/")
+                                       << QStringLiteral("Dim x") << int(kFmtComment);
+    QTest::newRow("TarnBasic define") << true << QStringLiteral("#define N 1 \\\n  + 2\n")
+                                      << QStringLiteral("+ 2") << int(kFmtPreprocessor);
+  }
+
+  void typingAnOpenTokenAtTheEnd() {
+    QFETCH(bool, basic);
+    QFETCH(QString, typed);
+    QFETCH(QString, probe);
+    QFETCH(int, format);
+    QsciScintilla ed;
+    ed.setLexer(newLexer(basic, &ed));
+    ed.resize(500, 300);
+    ed.setText(basic ? QStringLiteral("Dim a As Integer\n") : QStringLiteral("int a;\n"));
+    ed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    ed.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    typeText(ed, typed);
+    const QString text = ed.text();
+    QCOMPARE(styleAt(ed, text, probe), format);
   }
 
   void managerPicksByExtension() {
