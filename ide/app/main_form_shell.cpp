@@ -188,17 +188,9 @@ void MainShellCommands::buildActions() {
   };
   make(
       HelpContents1, "HelpContents1", [this] { ShowHelpContents(); }, QKeySequence::HelpContents);
-  make(ContextHelp1, "ContextHelp1", [this] {
-    TMDIChild* child = active();
-    if (child == nullptr) return;
-    int line = 0, index = 0;
-    child->SynMem1->getCursorPosition(&line, &index);
-    const QString word = child->SynMem1->wordAtLineIndex(line, index);
-    if (word.isEmpty())
-      ShowHelpContents();
-    else
-      ShowHelpKeyword(word);
-  });
+  make(
+      ContextHelp1, "ContextHelp1", [this] { ShowContextHelp(); },
+      QKeySequence(Qt::CTRL | Qt::Key_F1));
   make(ASCIITabelle1, "ASCIITabelle1", [this] { ShowHelpKeyword(QStringLiteral("ASCII")); });
   make(LCDMatrix1, "LCDMatrix1", [this] { ShowHelpKeyword(QStringLiteral("LCD Matrix")); });
   make(Pinzuordnung1, "Pinzuordnung1", [this] {
@@ -373,8 +365,27 @@ void MainShellCommands::ShowHelpContents() {
   ShellOpen(HelpIndex(form_.help_file).contentsPage());
 }
 
-void MainShellCommands::ShowHelpKeyword(const QString& keyword) {
-  ShellOpen(HelpIndex(form_.help_file).pageFor(keyword));
+void MainShellCommands::ShowHelpKeyword(const QString& keyword, const QString& dialect) {
+  ShellOpen(HelpIndex(form_.help_file).pageFor(keyword, dialect));
+}
+
+void MainShellCommands::ShowContextHelp() {
+  TMDIChild* child = active();
+  if (child == nullptr) return;
+  tarn::editor::EditorControl* editor = child->SynMem1;
+  int line = 0, index = 0;
+  editor->getCursorPosition(&line, &index);
+  const QString word = editor->wordAtLineIndex(line, index);
+  if (word.isEmpty()) {
+    ShowHelpContents();
+    return;
+  }
+  // The character before the word: "#pragma" and "$opc" are looked up with their sign.
+  const long position = editor->positionFromLineIndex(line, index);
+  const long start = editor->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, position, true);
+  const char before =
+      start > 0 ? char(editor->SendScintilla(QsciScintilla::SCI_GETCHARAT, start - 1)) : '\0';
+  ShowHelpKeyword(HelpKeyword(word, QLatin1Char(before)), HelpDialect(child->path));
 }
 
 // ---- editor

@@ -89,7 +89,9 @@ class MainShellCommands : public QObject {
   void runTool(int index);
   // Help pages through the desktop: the contents, or the page of a keyword.
   void ShowHelpContents();
-  void ShowHelpKeyword(const QString& keyword);
+  void ShowHelpKeyword(const QString& keyword, const QString& dialect = QString());
+  // Help for the word at the active editor's caret, in the dialect of its file.
+  void ShowContextHelp();
   // The window menu's entries for the editor windows (the active one checked).
   void FillWindowList();
   // Status-bar panel 0 (go to line) and 1 (insert mode) clicked.

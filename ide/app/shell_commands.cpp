@@ -31,14 +31,24 @@ HelpIndex::HelpIndex(const QString& help_file) {
   QFile file(QDir(folder_).filePath(QStringLiteral("keywords.txt")));
   if (!file.open(QIODevice::ReadOnly)) return;
   static const QRegularExpression page_re(QStringLiteral("^[A-Za-z0-9._-]+(#[A-Za-z0-9._-]*)?$"));
+  static const QRegularExpression dialect_re(QStringLiteral("^(tc|tbas):"));
   for (const QByteArray& raw : file.readAll().split('\n')) {
-    const QString line = QString::fromUtf8(raw).trimmed();
+    QString line = QString::fromUtf8(raw).trimmed();
+    // "#" starts a comment only when a blank or nothing follows: "#pragma" is a keyword.
+    if (line.isEmpty() || line == QLatin1String("#") || line.startsWith(QLatin1String("# ")))
+      continue;
     const qsizetype eq = line.lastIndexOf(QLatin1Char('='));
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || eq <= 0) continue;
+    if (eq <= 0) continue;
     const QString page = line.mid(eq + 1).trimmed();
     // Only pages inside the help folder.
     if (!page_re.match(page).hasMatch() || page.startsWith(QLatin1Char('.'))) continue;
-    keywords_.append({line.left(eq).trimmed(), page});
+    QString keyword = line.left(eq).trimmed();
+    QString dialect;
+    if (const auto m = dialect_re.match(keyword); m.hasMatch()) {
+      dialect = m.captured(1);
+      keyword = keyword.mid(m.capturedLength()).trimmed();
+    }
+    if (!keyword.isEmpty()) keywords_.append({dialect, keyword, page});
   }
 }
 
@@ -50,12 +60,30 @@ QString HelpIndex::indexPage() const {
   return QDir(folder_).filePath(QStringLiteral("keywords.html"));
 }
 
-QString HelpIndex::pageFor(const QString& keyword) const {
+QString HelpIndex::pageFor(const QString& keyword, const QString& dialect) const {
   const QString key = keyword.trimmed();
-  for (const auto& [word, page] : keywords_)
-    if (!key.isEmpty() && word.compare(key, Qt::CaseInsensitive) == 0)
-      return QDir(folder_).filePath(page);
-  return indexPage();
+  if (key.isEmpty()) return indexPage();
+  const QString* general = nullptr;
+  for (const Entry& entry : keywords_) {
+    if (entry.keyword.compare(key, Qt::CaseInsensitive) != 0) continue;
+    if (!dialect.isEmpty() && entry.dialect == dialect) return QDir(folder_).filePath(entry.page);
+    if (entry.dialect.isEmpty() && general == nullptr) general = &entry.page;
+  }
+  return general != nullptr ? QDir(folder_).filePath(*general) : indexPage();
+}
+
+QString HelpDialect(const QString& file_name) {
+  const QString suffix = QFileInfo(file_name).suffix().toLower();
+  if (suffix == QLatin1String("tc")) return QStringLiteral("tc");
+  if (suffix == QLatin1String("tbas")) return QStringLiteral("tbas");
+  return QString();
+}
+
+QString HelpKeyword(const QString& word, QChar before) {
+  if (word.isEmpty() || word.startsWith(QLatin1Char('#')) || word.startsWith(QLatin1Char('$')))
+    return word;
+  if (before == QLatin1Char('#') || before == QLatin1Char('$')) return before + word;
+  return word;
 }
 
 // ---- output panel

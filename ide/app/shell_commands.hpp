@@ -22,6 +22,8 @@ QString PinAssignmentKeyword(int language, bool project_open, int prj_chip);
 // pages lie in the folder of the same name without the extension ("Help/Tarnis-Pro-Eng/"):
 // "index.html" (contents), "keywords.html" (the keyword index page) and "keywords.txt", one
 // "keyword=page" per line (page: a file name inside the folder, optionally with "#anchor").
+// A keyword that means something else in each dialect is written "tc:keyword=page" or
+// "tbas:keyword=page"; it counts only for that dialect.
 class HelpIndex {
  public:
   explicit HelpIndex(const QString& help_file);
@@ -29,13 +31,27 @@ class HelpIndex {
   QString folder() const { return folder_; }
   QString contentsPage() const;
   QString indexPage() const;
-  // The page of a keyword (compared without regard to case); the index page when unknown.
-  QString pageFor(const QString& keyword) const;
+  // The page of a keyword (compared without regard to case): the dialect's own entry first
+  // (dialect "tc" or "tbas", see HelpDialect), then one for all; the index page when unknown.
+  QString pageFor(const QString& keyword, const QString& dialect = QString()) const;
 
  private:
+  struct Entry {
+    QString dialect;  // empty: every dialect
+    QString keyword;
+    QString page;
+  };
   QString folder_;
-  QList<QPair<QString, QString>> keywords_;
+  QList<Entry> keywords_;
 };
+
+// The help dialect of a file: "tc" for TarnC, "tbas" for TarnBasic (by the lower-cased
+// extension), else empty.
+QString HelpDialect(const QString& file_name);
+
+// The help keyword of the word at the caret: a directive's "#" or a binding's "$" written right
+// before the word belongs to it ("#pragma", "$opc"); `before` is the character before the word.
+QString HelpKeyword(const QString& word, QChar before);
 
 // ---- output panel
 

@@ -1,5 +1,6 @@
 #pragma once
-// The main window's texts of the shell commands (the parameter hint).
+// The main window's texts of the shell commands (the parameter hint, the desktop's
+// refusals).
 
 #include "lang_table.hpp"
 

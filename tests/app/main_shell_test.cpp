@@ -147,6 +147,53 @@ class MainShellTest : public QObject {
              (QStringList{eng + "loops.html#while", eng + "keywords.html", eng + "index.html"}));
   }
 
+  // What the desktop cannot open is told, with the target and the reason, in the interface's
+  // language; what it opens says nothing.
+  void desktopRefusalsAreToldInTheInterfaceLanguage() {
+    writeHelp();
+    shell_.reset();  // one recorder at a time: each restores the opener it found
+    shell_ = std::make_unique<ScopedShellRecorder>(ShellOpenFailure::kNoProgram);
+    QTest::keyClick(form_.get(), Qt::Key_F1);
+    const QString page = file("Help/Tarnis-Pro-Eng/index.html");
+    QCOMPARE(opened(), QStringList{page});
+    QCOMPARE(answer_->requests().size(), 1);
+    QCOMPARE(answer_->requests()[0].kind, int(mtError));
+    QCOMPARE(answer_->requests()[0].text,
+             "\"" + page + "\" cannot be opened: the desktop has no program that opens it.");
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    shell_.reset();
+    shell_ = std::make_unique<ScopedShellRecorder>(ShellOpenFailure::kMissing);
+    action("dxBarLargeButton2")->trigger();  // the demo folder
+    QCOMPARE(answer_->requests().size(), 2);
+    QCOMPARE(
+        answer_->requests()[1].text,
+        "\"" + DemoFolder() + "\" kann nicht geöffnet werden: die Datei oder der Ordner fehlt.");
+    shell_.reset();
+    shell_ = std::make_unique<ScopedShellRecorder>();
+    action("HelpContents1")->trigger();
+    QCOMPARE(answer_->requests().size(), 2);
+  }
+
+  // The checks before the desktop is asked: a missing path, something that is neither a path
+  // nor a web address; a page's "#part" is the address's fragment unless the path has a "#".
+  void desktopTargetsAreCheckedFirst() {
+    writeHelp();
+    const QString page = file("Help/Tarnis-Pro-Eng/keywords.txt");
+    QCOMPARE(CheckShellTarget(page), ShellOpenFailure::kNone);
+    QCOMPARE(CheckShellTarget(page + "#while"), ShellOpenFailure::kNone);
+    QCOMPARE(CheckShellTarget(file("missing.html")), ShellOpenFailure::kMissing);
+    QCOMPARE(CheckShellTarget(file("missing.html#x")), ShellOpenFailure::kMissing);
+    QCOMPARE(CheckShellTarget("https://example.org/x"), ShellOpenFailure::kNone);
+    for (const char* refused : {"", "  ", "relative/path", "ftp://host/x", "javascript:alert(1)"})
+      QCOMPARE(CheckShellTarget(refused), ShellOpenFailure::kNotAllowed);
+    const QUrl url = ShellTargetUrl(page + "#while");
+    QCOMPARE(url.toLocalFile(), page);
+    QCOMPARE(url.fragment(), QStringLiteral("while"));
+    QDir().mkpath(file("C# work"));
+    QCOMPARE(ShellTargetUrl(file("C# work")).toLocalFile(), file("C# work"));
+    QCOMPARE(CheckShellTarget(file("C# work")), ShellOpenFailure::kNone);
+  }
+
   void outputListsCopyClearAndSelect() {
     int navigation_resets = 0;
     shell_commands_->seams.reset_error_navigation = [&] { ++navigation_resets; };

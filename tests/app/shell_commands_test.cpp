@@ -199,6 +199,49 @@ TEST(Help, KeywordsOpenTheirPagesAndUnknownOnesTheIndex) {
   EXPECT_EQ(none.pageFor("ASCII"), dir.filePath("Help/Tarnis-Pro-Ger/keywords.html"));
 }
 
+// A word that is a keyword of both dialects opens each dialect's own page; a directive keeps
+// its "#" (a line that starts with "# " is a comment, "#pragma" is a keyword).
+TEST(Help, DialectEntriesComeBeforeTheOnesForAll) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("Help/Tarnis-Pro-Eng");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile index(folder + "/keywords.txt");
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write(
+      "# comment=nothing.html\ntc:while=tc.html#loops\ntbas:While=tb.html#loops\n"
+      "while=general.html\n#pragma=pre.html#pragma\ntbas:Case=tb.html#select\n"
+      "tc: =empty.html\nxx:int=x.html\n");
+  index.close();
+  const HelpIndex help(dir.filePath("Help/Tarnis-Pro-Eng.chm"));
+  struct Case {
+    const char* keyword;
+    const char* dialect;
+    const char* page;
+  };
+  for (const Case& c :
+       {Case{"while", "tc", "tc.html#loops"}, Case{"WHILE", "tbas", "tb.html#loops"},
+        Case{"while", "", "general.html"}, Case{"#pragma", "tc", "pre.html#pragma"},
+        Case{"#PRAGMA", "tbas", "pre.html#pragma"}, Case{"case", "tbas", "tb.html#select"},
+        Case{"case", "tc", "keywords.html"}, Case{"case", "", "keywords.html"},
+        Case{"comment", "", "keywords.html"}, Case{"pragma", "tc", "keywords.html"},
+        Case{"xx:int", "", "x.html"}})
+    EXPECT_EQ(help.pageFor(c.keyword, c.dialect), folder + "/" + c.page)
+        << c.keyword << " " << c.dialect;
+}
+
+TEST(Help, KeywordTakesTheSignBeforeTheWordAndTheFileItsDialect) {
+  EXPECT_EQ(HelpKeyword("pragma", '#'), "#pragma");
+  EXPECT_EQ(HelpKeyword("opc", '$'), "$opc");
+  EXPECT_EQ(HelpKeyword("#pragma", '#'), "#pragma");
+  EXPECT_EQ(HelpKeyword("while", ' '), "while");
+  EXPECT_EQ(HelpKeyword("Sleep", '('), "Sleep");
+  EXPECT_EQ(HelpKeyword("", '#'), "");
+  EXPECT_EQ(HelpDialect("/p/a.TC"), "tc");
+  EXPECT_EQ(HelpDialect("/p/b.tbas"), "tbas");
+  EXPECT_EQ(HelpDialect("/p/c.asm"), "");
+  EXPECT_EQ(HelpDialect("Unbenannt"), "");
+}
+
 // The help that ships: every keyword a command asks for has a page of its own in both
 // languages (an unknown keyword would open the index instead).
 TEST(HelpIndex, ShippedHelpHasAPageForEveryCommandKeyword) {
