@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLayout>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -292,7 +293,7 @@ void TMainForm::loadMainSettings() {
         [](int v) { LangDispatcher::instance().setActiveLanguage(v); });
     r.addInteger(
         "Panel1.Height", [this] { return Panel1->height(); },
-        [this](int v) { resizeDocks({Panel1}, {v}, Qt::Vertical); });
+        [this](int v) { stored_panels_.bottom_height = v; });
     // The formats of both languages (one comma-joined value per property, a value per format).
     tarn::syntax::registerFormatProperties(r, QStringLiteral("SyntAnal1"), *lexers_,
                                            tarn::syntax::Language::TarnBasic);
@@ -300,14 +301,10 @@ void TMainForm::loadMainSettings() {
                                            tarn::syntax::Language::TarnC);
     r.addInteger(
         "ProjTreeView.Height", [this] { return ProjTreeView->height(); },
-        [this](int v) {
-          auto* split = qobject_cast<QSplitter*>(ProjTreeView->parentWidget());
-          if (split == nullptr || v <= 0) return;
-          split->setSizes({v, std::max(100, split->height() - v)});
-        });
+        [this](int v) { stored_panels_.tree_height = v; });
     r.addInteger(
         "Panel3.Width", [this] { return Panel3->width(); },
-        [this](int v) { resizeDocks({Panel3}, {v}, Qt::Horizontal); });
+        [this](int v) { stored_panels_.left_width = v; });
     r.addStringList(
         "dxBarMRUListItem1.Items", [this] { return dxBarMRUListItem1.items(); },
         [this](const QStringList& v) { dxBarMRUListItem1.setItems(v); });
@@ -317,13 +314,31 @@ void TMainForm::loadMainSettings() {
     rsMainPropSaver->saver().Properties = mainSaverEntries();
     rsMainPropSaver->start();
   }
+  stored_panels_ = StoredPanelSizes();
   try {
     rsMainPropSaver->saver().LoadValues();
   } catch (const TrsException&) {
     // A damaged entry counts as missing: the window keeps what it has.
   }
+  applyPanelSizes();
   rebuildRecentMenus();
   applyLexerFormats();
+}
+
+// The panels' sizes are given only after the saver has placed the window: sizes set before
+// would be rescaled by the window's change of size.
+void TMainForm::applyPanelSizes() {
+  if (QLayout* frame = layout()) frame->activate();
+  if (stored_panels_.left_width > 0)
+    resizeDocks({Panel3}, {stored_panels_.left_width}, Qt::Horizontal);
+  if (stored_panels_.bottom_height > 0)
+    resizeDocks({Panel1}, {stored_panels_.bottom_height}, Qt::Vertical);
+  if (stored_panels_.tree_height > 0) {
+    auto* split = qobject_cast<QSplitter*>(ProjTreeView->parentWidget());
+    if (QLayout* panel = Panel3->layout()) panel->activate();
+    const int total = split->height() - split->handleWidth();
+    split->setSizes({stored_panels_.tree_height, std::max(0, total - stored_panels_.tree_height)});
+  }
 }
 
 void TMainForm::applyLexerFormats() {

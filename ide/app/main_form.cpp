@@ -158,6 +158,9 @@ void TMainForm::buildFrame() {
   left->addWidget(ProjTreeView);
   left->addWidget(SyntaxTreeView1);
   left->setSizes({400, 200});
+  // A change of the window's height goes to the outline; the tree keeps what the user set.
+  left->setStretchFactor(0, 0);
+  left->setStretchFactor(1, 1);
   Panel3->setWidget(left);
   Panel3->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::LeftDockWidgetArea, Panel3);

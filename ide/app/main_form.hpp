@@ -241,6 +241,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   bool FormCloseQuery();
   void FormClose();
   void loadMainSettings();
+  void applyPanelSizes();
   void saveMainSettings();
   void AppHint(const QString& hint);
   QMdiSubWindow* subWindowOf(TMDIChild* child) const;
@@ -262,6 +263,10 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   bool shown_once_ = false;
   bool closing_ = false;
   QString settings_problem_;
+  // The panels' sizes the saver read (0: none stored), given after the window's placement.
+  struct StoredPanelSizes {
+    int tree_height = 0, bottom_height = 0, left_width = 0;
+  } stored_panels_;
 
   QMenu* file_menu_ = nullptr;
   QMenu* recent_files_menu_ = nullptr;
