@@ -61,7 +61,10 @@ class ExceptionRaiser : public QObject {
 
 const QString kToolsKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Tools");
 const QString kBarLayoutKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Bar_Layout");
-constexpr int kCompletionList = 1;
+// The completion list's entries are joined by kListSeparator; an entry's kind follows its word
+// after kKindSeparator.
+constexpr char kListSeparator = '\n';
+constexpr char kKindSeparator = '?';
 
 // The sizes desktop reset gives the main window and its panels.
 constexpr QSize kResetWindow(903, 789);
@@ -467,29 +470,29 @@ void MainShellCommands::AutoCompletePopup1GetAutoCompleteList() {
   for (int kind = 1; kind <= 4; ++kind) editor->registerImage(kind, kindIcon(kind));
   QStringList items;
   for (const CompletionWord& w : words)
-    items << (w.kind >= 1 && w.kind <= 4 ? w.word + QStringLiteral("?%1").arg(w.kind) : w.word);
+    items << (w.kind >= 1 && w.kind <= 4
+                  ? w.word + QLatin1Char(kKindSeparator) + QString::number(w.kind)
+                  : w.word);
   QObject::disconnect(completion_connection_);
-  completion_connection_ = connect(
-      editor, &QsciScintilla::userListActivated, this,
-      [this, editor](int id, const QString& chosen) {
-        QObject::disconnect(completion_connection_);
-        if (id != kCompletionList || active() == nullptr || active()->SynMem1 != editor) return;
-        // The chosen word takes the place of the word begun before the caret.
-        const long pos = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
-        const long start = editor->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, pos, true);
-        editor->SendScintilla(QsciScintilla::SCI_SETSEL, start, pos);
-        editor->replaceSelectedText(chosen);
-        AutoCompletePopup1AfterComplete(chosen);
-      });
-  editor->SendScintilla(QsciScintilla::SCI_AUTOCSETIGNORECASE, true);
-  editor->showUserList(kCompletionList, items);
-  // The list opens at the first entry that goes on the word begun before the caret.
+  // The control puts the chosen word in place of the word begun before the caret together with
+  // what was typed while the list was open.
+  completion_connection_ = connect(editor, &QsciScintillaBase::SCN_AUTOCCOMPLETED, this,
+                                   [this, editor](const char* chosen, int, int, int) {
+                                     QObject::disconnect(completion_connection_);
+                                     if (active() == nullptr || active()->SynMem1 != editor) return;
+                                     AutoCompletePopup1AfterComplete(QString::fromUtf8(chosen));
+                                   });
   const long caret = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
   const long word_start = editor->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, caret, true);
-  if (word_start < caret) {
-    const QByteArray begun = editor->bytes(int(word_start), int(caret));
-    editor->SendScintilla(QsciScintilla::SCI_AUTOCSELECT, 0UL, begun.constData());
-  }
+  editor->SendScintilla(QsciScintilla::SCI_AUTOCSETSEPARATOR, static_cast<long>(kListSeparator));
+  editor->SendScintilla(QsciScintilla::SCI_AUTOCSETTYPESEPARATOR,
+                        static_cast<long>(kKindSeparator));
+  editor->SendScintilla(QsciScintilla::SCI_AUTOCSETIGNORECASE, true);
+  // The control sorts the list the way it searches it.
+  editor->SendScintilla(QsciScintilla::SCI_AUTOCSETORDER,
+                        static_cast<long>(QsciScintilla::SC_ORDER_PERFORMSORT));
+  const QByteArray list = items.join(QLatin1Char(kListSeparator)).toUtf8();
+  editor->SendScintilla(QsciScintilla::SCI_AUTOCSHOW, caret - word_start, list.constData());
 }
 
 void MainShellCommands::AutoCompletePopup1AfterComplete(const QString& item) {
@@ -506,12 +509,14 @@ void MainShellCommands::ParamCompletion1GetParams() {
   TMDIChild* child = active();
   if (child == nullptr || !seams.find_scope) return;
   auto* editor = child->SynMem1;
-  int line = 0, index = 0;
-  editor->getCursorPosition(&line, &index);
-  QString text = editor->text(line);
-  // `index` counts bytes of the line; the name is looked for in the text before the caret.
-  const QByteArray bytes = text.toUtf8().left(index);
-  const QString name = FunctionBeforeCaret(QString::fromUtf8(bytes), int(bytes.size()));
+  // The name is looked for in the text before the caret; the control's positions count the
+  // bytes of its UTF-8 text.
+  const long caret = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+  const long line = editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret);
+  const long line_start = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+  const QString before =
+      QString::fromUtf8(editor->text(int(line)).toUtf8().left(qsizetype(caret - line_start)));
+  const QString name = FunctionBeforeCaret(before, int(before.size()));
   if (name.isEmpty()) return;
   const std::optional<TSymScope> scope = seams.find_scope(name);
   if (!scope) return;

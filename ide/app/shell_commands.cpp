@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -153,17 +154,19 @@ std::optional<QString> BuildParameterHint(const TSymScope& scope, const QString&
 QList<CompletionWord> BuildCompletionList(const QList<CompletionWord>& word_list,
                                           const QList<CompletionWord>& functions,
                                           const QList<CompletionWord>& variables) {
-  QList<CompletionWord> all = word_list + functions + variables;
-  // A stable sort keeps the first of words equal but for case in front; those after it go.
-  std::stable_sort(all.begin(), all.end(), [](const CompletionWord& a, const CompletionWord& b) {
-    return a.word.compare(b.word, Qt::CaseInsensitive) < 0;
-  });
+  // Of words equal but for case the first one added stays.
   QList<CompletionWord> out;
-  for (const CompletionWord& w : all) {
-    if (w.word.isEmpty()) continue;
-    if (!out.isEmpty() && out.last().word.compare(w.word, Qt::CaseInsensitive) == 0) continue;
-    out.append(w);
+  QSet<QString> seen;
+  for (const QList<CompletionWord>* part : {&word_list, &functions, &variables}) {
+    for (const CompletionWord& w : *part) {
+      if (w.word.isEmpty() || seen.contains(w.word.toCaseFolded())) continue;
+      seen.insert(w.word.toCaseFolded());
+      out.append(w);
+    }
   }
+  std::stable_sort(out.begin(), out.end(), [](const CompletionWord& a, const CompletionWord& b) {
+    return tarn::editor::completionOrder(a.word, b.word);
+  });
   return out;
 }
 

@@ -69,8 +69,9 @@ std::optional<QString> BuildParameterHint(const TSymScope& scope, const QString&
 // ---- completion
 
 // The popup's list: the editor's words, then the symbol file's functions (their names with
-// "( )", kind 3) and the variables at the caret (kind 4), sorted without regard to case; of
-// words equal but for case the first one added stays.
+// "( )", kind 3) and the variables at the caret (kind 4), sorted without regard to case in the
+// order the control searches (tarn::editor::completionOrder); of words equal but for case the
+// first one added stays.
 QList<tarn::editor::CompletionWord> BuildCompletionList(
     const QList<tarn::editor::CompletionWord>& word_list,
     const QList<tarn::editor::CompletionWord>& functions,

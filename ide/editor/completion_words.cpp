@@ -20,7 +20,23 @@ int keywordList(std::optional<syntax::Language> language) {
   return *language == syntax::Language::TarnC ? 0 : 1;
 }
 
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 }  // namespace
+
+bool completionOrder(const QString& a, const QString& b) {
+  const QByteArray x = a.toUtf8();
+  const QByteArray y = b.toUtf8();
+  const qsizetype common = std::min(x.size(), y.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    const auto cx = static_cast<unsigned char>(upperAscii(x[i]));
+    const auto cy = static_cast<unsigned char>(upperAscii(y[i]));
+    if (cx != cy) return cx < cy;
+  }
+  return x.size() < y.size();
+}
 
 WordLists storedWordLists() {
   WordLists lists;
@@ -37,9 +53,8 @@ QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip,
   append(words, lists[wide ? 5 : 3], kConstantWord, "");
   if (const int keywords = keywordList(language); keywords >= 0)
     append(words, lists[size_t(keywords)], kKeywordWord, "");
-  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
-    return QString::compare(a.word, b.word, Qt::CaseInsensitive) < 0;
-  });
+  std::stable_sort(words.begin(), words.end(),
+                   [](const auto& a, const auto& b) { return completionOrder(a.word, b.word); });
   return words;
 }
 

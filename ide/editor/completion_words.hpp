@@ -32,8 +32,13 @@ using WordLists = std::array<QStringList, 6>;
 // The six lists as the language definitions store them.
 WordLists storedWordLists();
 
+// The order of the editor control's completion list, in which it searches the typed word:
+// the UTF-8 bytes compared with the ASCII letters folded to upper case, so that "_" comes after
+// the letters ("PORTA" before "Port_A"); a word comes before its longer continuations.
+bool completionOrder(const QString& a, const QString& b);
+
 // Functions (with "( )" appended) and constants of the CPU's model, and the keywords of the
-// language (none for plain text), sorted without regard to case.
+// language (none for plain text), sorted without regard to case in completionOrder.
 QList<CompletionWord> buildWordList(const WordLists& lists, int prj_chip,
                                     std::optional<syntax::Language> language);
 

@@ -43,6 +43,8 @@ TSpellForm::TSpellForm(TrsStorage& storage, QWidget* parent, const QString& fold
 
 SpellSettings TSpellForm::settings() const {
   SpellSettings s;
+  // The checked entries are the whole choice: none checked means no dictionary.
+  s.dictionaries.clear();
   for (int i = 0; i < DictList->count(); ++i)
     if (DictList->item(i)->checkState() == Qt::Checked)
       s.dictionaries.append(DictList->item(i)->text());

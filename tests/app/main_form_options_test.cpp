@@ -1,5 +1,6 @@
 // The options dialog's effects on the rest of the main window: the Clear buttons empty the
-// recent menus at once, and the spell dialog's own words reach the editors' spell checker.
+// recent menus at once, the spell dialog's own words reach the editors' spell checker, and its
+// dictionary choice is kept over a restart.
 #include "editor_control.hpp"
 #include "ide_application.hpp"
 #include "main_form.hpp"
@@ -18,6 +19,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -30,6 +34,18 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
+}
+
+// A mouse click on the check box of a list row.
+void clickCheckBox(QListWidget* list, int row) {
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = list->visualItemRect(list->item(row));
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = list->item(row)->text();
+  const QRect box =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 }  // namespace
@@ -110,6 +126,62 @@ class MainFormOptionsTest : public QObject {
     // Kept in the settings.
     QCOMPARE(tarn::editor::SpellSettings::Read(form_->rsMainStorage.storage()).words,
              QStringList{"zorble"});
+  }
+
+  void dictionaryChoiceIsKeptOverARestart() {
+    QTemporaryDir dictionaries;
+    for (const char* name : {"de_DE", "en_US", "fr_FR"}) {
+      writeFile(dictionaries.filePath(QString("%1.aff").arg(name)), "SET UTF-8\n");
+      writeFile(dictionaries.filePath(QString("%1.dic").arg(name)), "1\nwort\n");
+    }
+    // Opens the spell dialog from the options dialog's button, clicks the check boxes of
+    // `clicks` (rows), reads the check marks it showed at first and presses OK.
+    auto spellDialog = [&](const QList<int>& clicks) {
+      tarn::options::TOptIDEForm* options = options_->form();
+      options->dictionary_folder = dictionaries.path();
+      options->show();
+      options->PageControl1->setCurrentIndex(1);  // "Editor"
+      QStringList shown;
+      bool answered = false;
+      QTimer::singleShot(0, this, [&] {
+        auto* spell = qobject_cast<tarn::options::TSpellForm*>(QApplication::activeModalWidget());
+        QVERIFY(spell != nullptr);
+        QCOMPARE(spell->DictList->count(), 3);
+        for (int i = 0; i < spell->DictList->count(); ++i)
+          if (spell->DictList->item(i)->checkState() == Qt::Checked)
+            shown << spell->DictList->item(i)->text();
+        for (int row : clicks) clickCheckBox(spell->DictList, row);
+        QTest::mouseClick(spell->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+        answered = true;
+      });
+      QTest::mouseClick(options->SpellBtn, Qt::LeftButton);
+      options->hide();
+      [&] { QVERIFY(answered); }();
+      return shown;
+    };
+    // Quitting writes the settings file.
+    auto restart = [&] {
+      form_->close();
+      form_.reset();
+      form_ = std::make_unique<TMainForm>();
+      options_ = form_->findChild<OptionsController*>();
+    };
+    const QStringList defaults{"de_DE", "en_US"};
+    // German and English off, French on.
+    QCOMPARE(spellDialog({0, 1, 2}), defaults);
+    restart();
+    QCOMPARE(tarn::editor::SpellSettings::Read(form_->rsMainStorage.storage()).dictionaries,
+             QStringList{"fr_FR"});
+    // English on again, French off: the choice shown is the one kept.
+    QCOMPARE(spellDialog({1, 2}), QStringList{"fr_FR"});
+    restart();
+    QCOMPARE(spellDialog({1}), QStringList{"en_US"});
+    restart();
+    // None at all is a choice of its own.
+    QCOMPARE(spellDialog({}), QStringList());
+    QCOMPARE(tarn::editor::SpellSettings::Read(form_->rsMainStorage.storage()).dictionaries,
+             QStringList());
   }
 };
 

@@ -493,7 +493,7 @@ class MainShellTest : public QObject {
     QByteArray current(64, '\0');
     editor->SendScintilla(QsciScintilla::SCI_AUTOCGETCURRENTTEXT, 0UL, current.data());
     QCOMPARE(QByteArray(current.constData()), QByteArray("Fill( )"));
-    emit editor->userListActivated(1, "Fill( )");
+    QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(editor->text(0), QStringLiteral("x = Fill( )\n"));
     int line = -1, index = -1;
     editor->getCursorPosition(&line, &index);

@@ -39,6 +39,18 @@ TEST(WordLists, CorrectionItemsAreTheKeywordsThenListTwo) {
             (QStringList{"While", "Dim", "Sleep", "abs"}));
 }
 
+TEST(WordLists, OrderedAsTheControlSearches) {
+  // Letters folded to upper case: "_" comes after every letter, a word before its continuations.
+  const QStringList sorted{"Port",  "PORTA",   "Port_A",  "port_b", "Tim",
+                           "TIMER", "Timer1_", "Timer_1", "x",      "_x"};
+  for (qsizetype i = 0; i + 1 < sorted.size(); ++i) {
+    EXPECT_TRUE(completionOrder(sorted[i], sorted[i + 1])) << sorted[i].toStdString();
+    EXPECT_FALSE(completionOrder(sorted[i + 1], sorted[i])) << sorted[i].toStdString();
+  }
+  EXPECT_FALSE(completionOrder("false", "FALSE"));
+  EXPECT_FALSE(completionOrder("FALSE", "false"));
+}
+
 TEST(WordLists, TheStoredListsAreTheLanguageDefinitions) {
   const WordLists lists = storedWordLists();
   EXPECT_TRUE(lists[0].contains("while"));
