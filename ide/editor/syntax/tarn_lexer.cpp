@@ -1,5 +1,7 @@
 #include "tarn_lexer.hpp"
 
+#include "utf8_offsets.hpp"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QGuiApplication>
@@ -12,35 +14,6 @@ namespace {
 // comment, a continued preprocessor line). Styling never restarts on such a line.
 constexpr uint32_t kInsideToken = 0x80000000u;
 
-int utf8Bytes(QStringView s) {
-  int bytes = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i].unicode();
-    if (c < 0x80) {
-      bytes += 1;
-    } else if (c < 0x800) {
-      bytes += 2;
-    } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() &&
-               QChar::isLowSurrogate(s[i + 1].unicode())) {
-      bytes += 4;
-      ++i;
-    } else {
-      bytes += 3;
-    }
-  }
-  return bytes;
-}
-
-// UTF-16 length of UTF-8 bytes.
-int utf16Length(const char* bytes, long count) {
-  int units = 0;
-  for (long i = 0; i < count; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xc0) != 0x80) units += b >= 0xf0 ? 2 : 1;
-  }
-  return units;
-}
-
 }  // namespace
 
 TarnLexer::TarnLexer(const LexerDefinition& definition, QObject* parent)
@@ -50,6 +23,10 @@ TarnLexer::TarnLexer(const LexerDefinition& definition, QObject* parent)
       formats_(defaultFormats(definition.language)),
       language_name_(definition.name.toUtf8()) {
   for (int i = 0; i < kFormatCount; ++i) applyFormat(i);
+}
+
+TarnLexer::~TarnLexer() {
+  delete shading_;
 }
 
 const char* TarnLexer::language() const {
@@ -84,11 +61,20 @@ void TarnLexer::setFormat(int index, const LexerFormat& format) {
   if (index < 0 || index >= kFormatCount) return;
   formats_[index] = format;
   applyFormat(index);
+  if (shading_) shading_->applyFormats(formats_);
 }
 
 void TarnLexer::setFormats(const LexerFormats& formats) {
   formats_ = formats;
   for (int i = 0; i < kFormatCount; ++i) applyFormat(i);
+  if (shading_) shading_->applyFormats(formats_);
+}
+
+void TarnLexer::setEditor(QsciScintilla* editor) {
+  // The shading lives exactly as long as the lexer is attached to the editor.
+  delete shading_;
+  QsciLexerCustom::setEditor(editor);
+  if (editor) shading_ = new RangeShading(editor, tokenizer_, formats_);
 }
 
 void TarnLexer::applyFormat(int index) {

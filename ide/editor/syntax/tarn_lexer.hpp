@@ -1,12 +1,16 @@
 #pragma once
 // The editor's highlighters for TarnC and TarnBasic on QScintilla: styles from the tokenizer,
-// fold levels from the range tracker, both computed only for the range Scintilla asks for.
+// fold levels from the range tracker, both computed only for the range Scintilla asks for. On
+// the editor it is attached to, a lexer also shades the ranges around the caret.
 
 #include "lexer_format.hpp"
+#include "range_shading.hpp"
 #include "syntax_ranges.hpp"
 #include "tokenizer.hpp"
 
 #include <Qsci/qscilexercustom.h>
+
+#include <QPointer>
 
 #include <array>
 
@@ -17,11 +21,14 @@ class TarnLexer : public QsciLexerCustom {
 
  public:
   TarnLexer(const LexerDefinition& definition, QObject* parent = nullptr);
+  // Takes its shading off the editor it is still attached to.
+  ~TarnLexer() override;
 
   const char* language() const override;
   const char* lexer() const override { return nullptr; }
   QString description(int style) const override;
   void styleText(int start, int end) override;
+  void setEditor(QsciScintilla* editor) override;
 
   QColor defaultColor(int style) const override;
   QColor defaultPaper(int style) const override;
@@ -44,6 +51,7 @@ class TarnLexer : public QsciLexerCustom {
   Tokenizer tokenizer_;
   LexerFormats formats_;
   QByteArray language_name_;
+  QPointer<RangeShading> shading_;
 };
 
 class TarnCLexer : public TarnLexer {
