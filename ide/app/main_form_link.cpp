@@ -134,8 +134,14 @@ void LinkController::buildActions() {
     if (s.com_state == 0 && s.com_port && QString::fromStdString(*s.com_port) == name)
       worker_->ToggleCOM();
   });
-  connect(terminal_form, &TTerminalForm::portFailed, this,
-          [](const QString& error) { ShowMessageBox(error, mtError, mbOK); });
+  // The system's own text of the failure is not in the interface's language: the box names
+  // the port that went away.
+  connect(terminal_form, &TTerminalForm::portFailed, this, [this] {
+    const std::string name = terminal_form->portName().toStdString();
+    ShowMessageBox(QString::fromStdString(FormatText(
+                       LinkText("IDS_1003", ActiveLinkLanguage()).c_str(), name.c_str())),
+                   mtError, mbOK);
+  });
   transfer_form = new TTransferForm(*worker_, &form_);
   ether_form = new TEtherDevForm(
       *worker_, [this] { return dxBarCombo1->currentText(); }, &form_);

@@ -134,6 +134,14 @@ void MainFormWiring::wireOptions() {
     return QString::fromStdString(*s.com_port);
   };
   o.close_link_port = [this] { giveLinkPortToTerminal(); };
+  // The Terminal page offers the link's ports, the typed and restored paths among them.
+  o.form()->port_names = [this] {
+    QStringList names;
+    for (const tarn::link::InterfaceEntry& e : link_.worker().snapshot().interfaces)
+      if (e.kind == tarn::link::InterfaceEntry::Kind::Serial)
+        names << QString::fromStdString(e.port);
+    return names;
+  };
   o.terminal_showing = [this] { return terminal_.isVisible(); };
   o.close_terminal = [this] { terminal_.close(); };
 

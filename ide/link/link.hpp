@@ -55,6 +55,9 @@ class Link {
   static constexpr size_t kMemCacheWords = 131072;
 
   explicit Link(const LinkDeps& deps, LinkOptions options = {});
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
 
   // ---- settings and hooks
   void SetLanguage(Language lang) { lang_ = lang; }
@@ -75,6 +78,10 @@ class Link {
       std::function<void(const std::vector<InterfaceEntry>&, int)> handler) {
     list_handler_ = std::move(handler);
   }
+
+  // Told when com_state() changed, also in the middle of a job (the lamp follows the port while
+  // a box of the job waits). Called on the link's thread.
+  void SetStateHandler(std::function<void()> handler) { state_handler_ = std::move(handler); }
 
   // ---- serial framing and exchange
   TLinkResult SendCommand(const uint8_t* command, size_t count, int timeout_ms);
@@ -213,6 +220,10 @@ class Link {
   void DrainDatagrams();
   void NotifyList();
   int SelectedEntryIndex() const;
+  void SetComState(int state);
+  // The port closed itself (its device went away): the link is closed, the next device change
+  // or time-out check tries again.
+  void PortLost();
   bool ReadMemoryChunk(uint32_t a, uint32_t n, uint8_t* out);
   bool WriteMemoryChunk(uint32_t a, uint32_t n, const uint8_t* bytes);
   void Progress(bool visible, int position, const std::string& text, ProgressColour colour);
@@ -229,6 +240,7 @@ class Link {
   std::function<void(std::string_view)> output_handler_;
   std::function<void(const Datagram&)> search_handler_;
   std::function<void(const std::vector<InterfaceEntry>&, int)> list_handler_;
+  std::function<void()> state_handler_;
 
   // serial exchange
   std::string reply_;

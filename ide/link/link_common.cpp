@@ -13,7 +13,13 @@ Link::Link(const LinkDeps& deps, LinkOptions options)
       ui_(deps.ui),
       settings_(deps.settings),
       options_(options),
-      mem_cache_(kMemCacheWords, 0xFFFF) {}
+      mem_cache_(kMemCacheWords, 0xFFFF) {
+  port_.SetErrorHandler([this](const std::string&) { PortLost(); });
+}
+
+Link::~Link() {
+  port_.SetErrorHandler({});
+}
 
 int Link::Scaled(int ms) const {
   if (ms <= 0) return 0;

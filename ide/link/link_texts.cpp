@@ -49,6 +49,9 @@ const Entry kTexts[] = {
     {"IDS_93", "ORSKA - keine Kommunikation", "ORSKA - no Communication"},
     {"IDS_117", "Wiederhole #%d bei %d%%", "Repeat #%d at %d%%"},
     {"IDS_155", "Tarnis Unit ist gestartet", "Tarnis Unit is running"},
+    // The terminal's port went away (its device was unplugged).
+    {"IDS_1003", "Die Verbindung zur Schnittstelle %s ist unterbrochen",
+     "The connection to port %s was lost"},
 };
 
 }  // namespace

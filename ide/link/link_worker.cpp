@@ -36,10 +36,7 @@ LinkAdapters MakeQtLinkAdapters() {
   a.port = std::make_unique<QtSerialPort>();
   a.socket = std::make_unique<QtDatagramSocket>();
   a.clock = std::make_unique<SteadyClock>();
-  auto ports = std::make_unique<QtPortList>();
-  QtPortList* list = ports.get();
-  a.watch_path = [list](const std::string& path) { list->AddWatchedPath(path); };
-  a.ports = std::move(ports);
+  a.ports = std::make_unique<QtPortList>();
   return a;
 }
 
@@ -62,6 +59,9 @@ class LinkWorkerCore : public QObject {
       if (auto dev = ParseSearchReply(d.data.data(), d.data.size()))
         call_.Tell([owner = &owner_, dev = *dev] { emit owner->searchReply(dev); });
     });
+    // The lamp follows the port also while a job runs (and waits for a box). The module's
+    // output stays for the job's end: it follows the job's result.
+    link_->SetStateHandler([this] { SendState(); });
     timer_ = new QTimer(this);
     timer_->setInterval(100);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -84,10 +84,6 @@ class LinkWorkerCore : public QObject {
     }
     LinkSnapshot s = Take();
     if (!output_.isEmpty() || !s.SameLinkState(last_)) Send(false, {});
-  }
-
-  void WatchPath(const std::string& path) {
-    if (adapters_.watch_path) adapters_.watch_path(path);
   }
 
   void Shutdown() {
@@ -113,6 +109,12 @@ class LinkWorkerCore : public QObject {
     s.eth_selected = link_->eth_device().has_value();
     s.serial_link_open = link_->IsSerialLinkOpen();
     return s;
+  }
+
+  void SendState() {
+    if (*stopping_ || !link_) return;
+    last_ = Take();
+    call_.Tell([owner = &owner_, s = last_] { owner->Deliver(s, false, {}, {}); });
   }
 
   void Send(bool job_done, const std::function<void()>& done) {
@@ -219,9 +221,7 @@ void LinkWorker::ChooseInterface(size_t index) {
 }
 
 void LinkWorker::ChooseTypedPort(const std::string& path) {
-  LinkWorkerCore* core = core_;
-  Post([core, path](Link& link) {
-    core->WatchPath(path);
+  Post([path](Link& link) {
     link.RefreshPorts();
     link.SetComm(path);
   });

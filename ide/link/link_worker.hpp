@@ -54,8 +54,6 @@ struct LinkAdapters {
   std::unique_ptr<DatagramSocket> socket;
   std::unique_ptr<Clock> clock;
   std::unique_ptr<PortList> ports;
-  // Makes the port list watch a typed path (pseudo-terminals are not listed by the system).
-  std::function<void(const std::string&)> watch_path;
 };
 using LinkAdapterFactory = std::function<LinkAdapters()>;
 
@@ -103,7 +101,7 @@ class LinkWorker : public QObject {
   void SetLanguage(Language lang);
   // The interface combo's choice by entry index.
   void ChooseInterface(size_t index);
-  // A port path typed into the interface combo: watched, listed and chosen.
+  // A port path typed into the interface combo: listed, watched and chosen.
   void ChooseTypedPort(const std::string& path);
   void ToggleCOM();
   void RefreshPorts();

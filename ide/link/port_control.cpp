@@ -8,9 +8,12 @@ void Link::InitLink() {
   reply_.clear();
   link_idle_ = true;
   baud_ = 115200;
-  com_state_ = 0;
+  SetComState(0);
   com_port_ = settings_.ReadString(kActComKey);
   term_port_ = settings_.ReadString(kTermComKey);
+  // The stored ports may be paths the system does not list: they are watched like typed ones.
+  if (com_port_) ports_.WatchPath(*com_port_);
+  if (term_port_) ports_.WatchPath(*term_port_);
   ReadSystemPorts();
   BuildPortList();
   if (com_port_) SetComm(*com_port_);  // nothing stored yet: nothing is chosen
@@ -83,8 +86,8 @@ void Link::SelectComboInterface(const std::string& entry_text) {
 
 void Link::SelectEthDevice(const TEthDevice& device) {
   port_.Close();
-  com_state_ = 2;
   eth_device_ = device;
+  SetComState(2);
 }
 
 void Link::ChooseInterface(size_t index) {
@@ -98,20 +101,26 @@ void Link::ChooseInterface(size_t index) {
 
 int Link::SetComm(const std::string& n) {
   eth_device_.reset();
+  // However it was chosen (typed, from the list, restored at start-up, found by the search),
+  // the port is watched for its unplugging and replugging.
+  ports_.WatchPath(n);
   port_.SetRts(false);
   port_.SetDtr(false);
   if (!n.empty() && n == port_.PortName() && port_.IsOpen()) return 0;
   if (port_.IsOpen()) port_.Close();
   if (!n.empty()) {
-    if (com_port_ && com_port_->empty()) com_state_ = 2;  // no port before
+    if (com_port_ && com_port_->empty()) SetComState(2);  // no port before
     port_.SetBaudRate(baud_);
     port_.SetPortName(n);
   } else {
-    com_state_ = 0;
+    SetComState(0);
   }
   com_port_ = n;
   settings_.WriteString(kActComKey, n);
-  NotifyList();
+  if (!n.empty() && com_ports_.insert(n).second)
+    BuildPortList();
+  else
+    NotifyList();
   if (com_state_ != 0) PortOpen();
   return 0;
 }
@@ -122,17 +131,27 @@ void Link::ToggleCOM() {
     PortOpen();
   } else {
     port_.Close();
-    com_state_ = 0;
+    SetComState(0);
   }
 }
 
 void Link::PortOpen() {
   if (!port_.PortName().empty() && port_.Open()) {
-    com_state_ = 2;
+    SetComState(2);
   } else {
     port_.Close();
-    com_state_ = 1;
+    SetComState(1);
   }
+}
+
+void Link::SetComState(int state) {
+  if (state == com_state_) return;
+  com_state_ = state;
+  if (state_handler_) state_handler_();
+}
+
+void Link::PortLost() {
+  if (!eth_device_ && com_state_ == 2) SetComState(1);
 }
 
 void Link::PortCheckTout() {

@@ -13,6 +13,9 @@ class PortList {
   virtual std::vector<std::string> AvailablePorts() = 0;
   // True once for each change of the devices (arrival or removal) since the last call.
   virtual bool PollDeviceChange() = 0;
+  // A chosen port path the system may not list (a pseudo-terminal, a symlink): listed while it
+  // exists, and its coming and going counts as a change. A list that sees every port ignores it.
+  virtual void WatchPath(const std::string& path) { (void)path; }
 };
 
 }  // namespace tarn::link

@@ -1,8 +1,11 @@
-// PortList on QSerialPortInfo. Pseudo-terminals are not listed by the system, so configured
-// paths are watched as well; a change of the set of present ports counts as a device event.
+// PortList on QSerialPortInfo. Pseudo-terminals are not listed by the system, so the chosen
+// paths are watched as well. A change of the present ports counts as a device event, and so
+// does a watched path that now leads to another device (a unit that re-enumerated between two
+// looks, whose symlink points at its new device).
 #pragma once
 
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +16,17 @@ namespace tarn::link {
 class QtPortList : public PortList {
  public:
   QtPortList();
-  // A typed or configured port path that is listed and watched while it exists.
-  void AddWatchedPath(const std::string& path);
   std::vector<std::string> AvailablePorts() override;
   bool PollDeviceChange() override;
+  void WatchPath(const std::string& path) override;
 
  private:
-  std::set<std::string> Snapshot();
+  // Present ports: path -> the device it leads to.
+  using Ports = std::map<std::string, std::string>;
+  Ports Snapshot() const;
 
   std::vector<std::string> watched_;
-  std::set<std::string> last_;
+  Ports last_;
 };
 
 }  // namespace tarn::link

@@ -12,7 +12,7 @@ class QtSerialPort : public SerialPort {
  public:
   QtSerialPort();
   // Told once when the port had to be closed after a read or resource error (the far end left).
-  void SetErrorHandler(std::function<void(const std::string&)> handler) {
+  void SetErrorHandler(std::function<void(const std::string&)> handler) override {
     error_handler_ = std::move(handler);
   }
 

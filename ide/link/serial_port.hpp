@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarn::link {
@@ -36,6 +37,10 @@ class SerialPort {
   // Modem lines; a port that has none (a pseudo-terminal) ignores them.
   virtual void SetRts(bool on) = 0;
   virtual void SetDtr(bool on) = 0;
+
+  // Told once (with the system's text) when the port closed itself after a lasting error: the
+  // far end went away. A port that never closes itself keeps the default.
+  virtual void SetErrorHandler(std::function<void(const std::string&)> handler) { (void)handler; }
 };
 
 }  // namespace tarn::link

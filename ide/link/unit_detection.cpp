@@ -58,7 +58,7 @@ void Link::PulseResetLines() {
 int Link::TransitOrska(int timeout_ms) {
   if (!eth_device_ && com_state_ == 2) {
     port_.Close();
-    com_state_ = 1;
+    SetComState(1);
   }
   const uint64_t start = clock_.NowMs();
   const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
@@ -116,6 +116,7 @@ bool Link::SearchUnit() {
   com_state_ = saved_state;
   eth_device_.swap(saved_device);
   if (com_state_ == 2 && !eth_device_) PortOpen();
+  if (state_handler_) state_handler_();
   Message(BoxKind::Warning, "IDS_11");
   return false;
 }
