@@ -13,6 +13,11 @@
 
 namespace tarn::update {
 
+namespace {
+// Set on a reply whose redirect the address guard refused.
+constexpr char kRedirectRefused[] = "tarnRedirectRefused";
+}  // namespace
+
 TWebUpdate::TWebUpdate(QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this)) {
   manager_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -67,10 +72,13 @@ QNetworkReply* TWebUpdate::get(const QUrl& url) {
   QNetworkReply* reply = manager_->get(request);
   connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
     // Only to another https address that the guard accepts.
-    if (allowed(target))
+    if (allowed(target)) {
       emit reply->redirectAllowed();
-    else
+    } else {
+      // Aborting ends the reply as cancelled; the mark tells statusOf it was a refusal.
+      reply->setProperty(kRedirectRefused, true);
       reply->abort();
+    }
   });
   reply_ = reply;
   return reply;
@@ -83,6 +91,7 @@ int TWebUpdate::statusOf(QNetworkReply* reply) const {
       return http == 200 ? 0 : kStatusBadControl;
     }
     case QNetworkReply::OperationCanceledError:
+      if (reply->property(kRedirectRefused).toBool()) return kStatusBadControl;
       return aborting_ ? kStatusCancelled : kStatusNoConnection;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
@@ -236,7 +245,8 @@ void TWebUpdate::downloadNext() {
 }
 
 void TWebUpdate::fileChunk() {
-  if (!reply_ || !part_) return;
+  // A finished reply may already be closed (aborted): nothing is left to read then.
+  if (!reply_ || !part_ || !reply_->isOpen()) return;
   const QByteArray chunk = reply_->readAll();
   const UpdateFile& file = control_->files[file_index_];
   written_ += chunk.size();

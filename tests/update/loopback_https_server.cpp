@@ -42,6 +42,7 @@ void LoopbackHttpsServer::serve(QTcpSocket* socket) {
     const Route route = routes_.value(path, Route{404, "not here"});
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
                       (route.status == 200 ? " OK" : " Error") + "\r\nConnection: close\r\n";
+    if (locations_.contains(path)) head += "Location: " + locations_[path] + "\r\n";
     if (route.content_length)
       head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     if (route.pause_ms <= 0) {

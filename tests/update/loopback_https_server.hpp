@@ -31,6 +31,11 @@ class LoopbackHttpsServer : public QObject {
   QString url(const QString& path) const;
 
   void setRoute(const QString& path, const Route& route) { routes_[path] = route; }
+  // Answers `path` with a 302 that sends the client to `location`.
+  void setRedirect(const QString& path, const QByteArray& location) {
+    routes_[path] = Route{302, "moved"};
+    locations_[path] = location;
+  }
   const QStringList& requests() const { return requests_; }
 
  private:
@@ -39,6 +44,7 @@ class LoopbackHttpsServer : public QObject {
   QSslServer server_;
   QSslCertificate certificate_;
   QMap<QString, Route> routes_;
+  QMap<QString, QByteArray> locations_;
   QStringList requests_;
 };
 

@@ -83,6 +83,14 @@ class WebUpdateTest : public QObject {
            sha256Hex(setup_) + "\n";
   }
 
+  // The same server's address with plain http.
+  QByteArray plainHttp(const char* path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2")
+        .arg(server_->port())
+        .arg(QLatin1String(path))
+        .toLatin1();
+  }
+
   // Runs one check to its end.
   void run(bool interactive) {
     QSignalSpy done(check_.get(), &UpdateCheck::finished);
@@ -200,6 +208,8 @@ class WebUpdateTest : public QObject {
     QTest::newRow("plain http address") << 6;
     QTest::newRow("untrusted certificate") << 7;
     QTest::newRow("control file too large") << 8;
+    QTest::newRow("redirect to plain http") << 9;
+    QTest::newRow("redirect of the signature to plain http") << 10;
   }
   void refusedControlFiles() {
     QFETCH(int, kind);
@@ -233,6 +243,17 @@ class WebUpdateTest : public QObject {
         server_->setRoute("/webupdate/tarnis.INF.sig", Route{200, key_.sign(big)});
         break;
       }
+      case 9:
+      case 10: {
+        // The guard refuses what the real one refuses: anything but https.
+        web_->setAddressGuard([this](const QUrl& url) {
+          asked_ << url;
+          return url.scheme() == QLatin1String("https");
+        });
+        server_->setRedirect(kind == 9 ? "/webupdate/tarnis.INF" : "/webupdate/tarnis.INF.sig",
+                             plainHttp("/elsewhere"));
+        break;
+      }
     }
     QSignalSpy statuses(web_.get(), &TWebUpdate::status);
     run(true);
@@ -242,6 +263,7 @@ class WebUpdateTest : public QObject {
     QVERIFY(!web_->control());
     QVERIFY(!server_->requests().contains("/webupdate/tarnissetupide.exe"));
     if (kind == 6) QVERIFY(server_->requests().isEmpty());
+    QVERIFY(!server_->requests().contains("/elsewhere"));
   }
 
   // A file that differs from what the control file says is deleted; one IDS_187.
@@ -265,6 +287,25 @@ class WebUpdateTest : public QObject {
     QVERIFY(user_->folders.isEmpty());
     QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QCOMPARE(user_->hidden, 1);
+  }
+
+  // A download redirected to plain http is a refusal (status 2), and the aborted reply is not
+  // read from once it is closed.
+  void downloadRedirectedToHttpIsRefused() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
+    web_->setAddressGuard([this](const QUrl& url) {
+      asked_ << url;
+      return url.scheme() == QLatin1String("https");
+    });
+    offer(setupLine());
+    server_->setRedirect("/webupdate/tarnissetupide.exe", plainHttp("/elsewhere"));
+    QSignalSpy statuses(web_.get(), &TWebUpdate::status);
+    run(false);
+    QCOMPARE(user_->messages, (QStringList{text("IDS_189"), text("IDS_187")}));
+    QCOMPARE(statuses.size(), 1);
+    QCOMPARE(statuses[0][0].toInt(), kStatusBadControl);
+    QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QVERIFY(!server_->requests().contains("/elsewhere"));
   }
 
   void missingFileOnTheServer() {
