@@ -58,7 +58,9 @@ void* pooled_token::operator new(std::size_t size) {
 
 void pooled_token::operator delete(void* block, std::size_t size) {
   if (size != sizeof(pooled_token)) {
-    ::operator delete(block, size);
+    // The unsized form: clang leaves sized deallocation off by default and has no such
+    // global function then; the block came from the unsized ::operator new above.
+    ::operator delete(block);
     return;
   }
   pool().give_back(block);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the code style, then builds everything and runs the whole test suite: once as a normal
 # build (build/), once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
-# Long-running labels (fuzz, bench) are left out; see the README's developer section for them.
+# Long-running labels (bench, and fuzz at full length) are left out; see the README's developer
+# section for them. Last, both fuzz targets are built with clang and run for 30 seconds each, so
+# that neither can stop building or start failing unseen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,3 +22,6 @@ run_suite() {
 
 run_suite build
 run_suite build-asan -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+scripts/fuzz-compiler.sh 30
+scripts/fuzz-storage.sh 30

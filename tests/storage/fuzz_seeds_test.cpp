@@ -1,6 +1,7 @@
 // The seeds of the reader's fuzz target: each reaches the shape it is there for (many keys and
 // sections, nesting at and over the limit, long names and values), loads or is refused with
 // the store's own error, and what loads saves to a text that loads and saves the same again.
+// Each stays a few kilobytes, so that the fuzzer runs hundreds of inputs a second.
 
 #include "storage_test_util.hpp"
 
@@ -24,8 +25,8 @@ struct SeedCase {
 
 TEST(StorageFuzzSeeds, EachSeedLoadsOrIsRefusedAndSavesStably) {
   const SeedCase cases[] = {
-      {"many_keys.cfg", "", 1000, 0},
-      {"many_sections.cfg", "", 1200, 300},
+      {"many_keys.cfg", "", 100, 0},
+      {"many_sections.cfg", "", 90, 24},
       {"deep_at_limit.cfg", "", 1, TrsXMLData::kMaxSectionDepth},
       {"deep_over_limit.cfg",
        "TrsXMLData parser error: Sections nested deeper than 256 levels in line 259.", 0, 0},
@@ -39,6 +40,7 @@ TEST(StorageFuzzSeeds, EachSeedLoadsOrIsRefusedAndSavesStably) {
     SCOPED_TRACE(c.file);
     const QByteArray text = readSeed(QLatin1String(c.file));
     ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(text.size(), 8192) << "the fuzzer's inputs are capped at 8 KB";
     for (MemoryStore::Kind kind : {MemoryStore::Settings, MemoryStore::Project}) {
       MemoryStore m(kind);
       QString error;
