@@ -14,15 +14,20 @@ namespace tarn::build {
 namespace {
 
 struct Marker {
+  qsizetype at = 0;  // where "#line" begins in its line
   int line = 0;
   QString name;  // as written
 };
 
-// "#line N "name"" as the preprocessor writes it, N a decimal number that fits an int.
+// "#line N "name"" as the preprocessor writes it, N a decimal number that fits an int, at the
+// end of a line. Blanks stand before it where the #include line was indented; other text where
+// a comment came first, or where an included file's last line had no line end.
 std::optional<Marker> parseMarker(QByteArrayView line) {
   static constexpr QByteArrayView kHead = "#line ";
-  if (!line.startsWith(kHead) || !line.endsWith('"')) return std::nullopt;
-  qsizetype p = kHead.size();
+  if (!line.endsWith('"')) return std::nullopt;
+  const qsizetype at = line.indexOf(kHead);
+  if (at < 0) return std::nullopt;
+  qsizetype p = at + kHead.size();
   long long n = 0;
   const qsizetype first = p;
   while (p < line.size() && line[p] >= '0' && line[p] <= '9') {
@@ -33,12 +38,26 @@ std::optional<Marker> parseMarker(QByteArrayView line) {
   if (p == first || p + 2 > line.size() || line[p] != ' ' || line[p + 1] != '"')
     return std::nullopt;
   const QByteArrayView name = line.sliced(p + 2, line.size() - p - 3);
-  if (name.isEmpty()) return std::nullopt;
-  return Marker{int(n), DecodeToolLine(name)};
+  if (name.isEmpty() || name.contains('"')) return std::nullopt;
+  return Marker{at, int(n), DecodeToolLine(name)};
+}
+
+bool isBlank(QByteArrayView text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 QByteArray markerLine(int line, const QString& path) {
   return "#line " + QByteArray::number(line) + " \"" + path.toUtf8() + "\"";
+}
+
+// The line the preprocessor means by line number in a file it came back into at the given
+// #include lines: it names one line too many, less one for every return before that line.
+// An #include line and the line after it get the same number: the latter is taken, as only a
+// warning about the #include itself can name the former.
+int directiveLine(int number, const QList<int>& return_lines) {
+  qsizetype returns = 0;
+  while (returns < return_lines.size() && return_lines[returns] <= number - 1 + returns) ++returns;
+  return std::max(number - 1 + int(returns), 1);
 }
 
 }  // namespace
@@ -77,10 +96,54 @@ std::optional<std::pair<QString, int>> IncludeMarkers::sourceAt(int inc_line) co
   return std::pair{found->path, inc_line - found->inc_line};
 }
 
+QByteArray IncludeMarkers::returnMarker(const Visit& visit, int directive) const {
+  if (!visit.input) return markerLine(directive - 1, visit.path);
+  if (const std::optional<std::pair<QString, int>> source = sourceAt(directive))
+    return markerLine(source->second - 1, source->first);
+  return markerLine(directive - 1, inc_path_);
+}
+
+bool IncludeMarkers::names(const Visit& visit, const QString& name) const {
+  return visit.input ? isInput(name) : visit.written == name;
+}
+
+bool IncludeMarkers::isReturn(int number, const QString& name) const {
+  if (open_.size() < 2) return false;
+  const Visit& includer = visits_[open_[open_.size() - 2]];
+  // The number the preprocessor writes for this return. A file that includes its own includer
+  // again (behind a guard) starts with "#line 1" and the includer's name.
+  const int expected = includer.lines + 2 - int(includer.return_lines.size());
+  return names(includer, name) && (number != 1 || expected == 1);
+}
+
+QByteArray IncludeMarkers::marker(int number, const QString& name) {
+  if (isReturn(number, name)) {
+    open_.pop_back();
+    Visit& includer = visits_[open_.back()];
+    const int directive = includer.lines + 1;
+    includer.return_lines.append(directive);
+    return returnMarker(includer, directive);
+  }
+  Visit visit;
+  visit.written = name;
+  if (open_.empty() && isInput(name)) {
+    visit.input = true;
+    visit.path = inc_path_;
+  } else {
+    const QString folder =
+        open_.empty() ? inc_folder_ : QFileInfo(visits_[open_.back()].path).path();
+    visit.path = resolve(name, folder);
+  }
+  visits_.push_back(visit);
+  open_.push_back(int(visits_.size()) - 1);
+  return markerLine(0, visit.path);
+}
+
 QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed) {
+  visits_.clear();
+  open_.clear();
   QByteArray out;
   out.reserve(preprocessed.size() + preprocessed.size() / 8);
-  QStringList open;  // absolute paths of the included files being read, innermost last
   qsizetype start = 0;
   while (start < preprocessed.size()) {
     qsizetype end = preprocessed.indexOf('\n', start);
@@ -91,37 +154,32 @@ QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed) {
     if (cr) line.chop(1);
 
     if (const std::optional<Marker> m = parseMarker(line)) {
-      QByteArray replaced;
-      if (isInput(m->name)) {
-        open.clear();
-        const std::optional<std::pair<QString, int>> source =
-            m->line >= 2 ? sourceAt(m->line - 1) : std::nullopt;
-        // The line after the marker is the rest of the #include line N-1.
-        if (source)
-          replaced = markerLine(source->second - 1, source->first);
-        else
-          replaced = markerLine(m->line >= 2 ? m->line - 2 : 0, inc_path_);
-      } else if (m->line == 1) {
-        const QString includer = open.isEmpty() ? inc_folder_ : QFileInfo(open.last()).path();
-        const QString path = resolve(m->name, includer);
-        resolved_.insert(m->name, path);
-        open.append(path);
-        replaced = markerLine(0, path);
-      } else {
-        if (!open.isEmpty()) open.removeLast();
-        QString path = open.isEmpty() ? resolved_.value(m->name) : open.last();
-        if (path.isEmpty()) path = resolve(m->name, work_folder_);
-        replaced = markerLine(m->line - 2, path);
+      const QByteArrayView before = line.first(m->at);
+      if (!isBlank(before)) {
+        // The last line of a file without a line end, or a comment before an #include: the
+        // text stays on its own line. Only the former is a line of the file being read.
+        out.append(before);
+        out += '\n';
+        if (isReturn(m->line, m->name)) ++visits_[open_.back()].lines;
       }
-      out += replaced;
+      out += marker(m->line, m->name);
     } else {
       out.append(line);
+      if (!open_.empty()) ++visits_[open_.back()].lines;
     }
     if (cr) out += '\r';
     if (!last) out += '\n';
     start = end + 1;
   }
   return out;
+}
+
+const IncludeMarkers::Visit* IncludeMarkers::visitFor(const QString& name) const {
+  // A fatal error ends the preprocessor's run in the file it was reading.
+  if (!open_.empty() && names(visits_[open_.back()], name)) return &visits_[open_.back()];
+  for (const Visit& v : visits_)
+    if (names(v, name)) return &v;
+  return nullptr;
 }
 
 QString IncludeMarkers::rewriteError(const QString& line) const {
@@ -132,21 +190,19 @@ QString IncludeMarkers::rewriteError(const QString& line) const {
   bool ok = false;
   const int number = m.captured(2).toInt(&ok);
   if (!ok) return line;
-  // The preprocessor has read the faulty directive's line end before it reports, so it names
-  // the line after the directive (also past the last line of a file).
-  const int directive = std::max(number - 1, 1);
+  const Visit* visit = visitFor(name);
+  const int at = directiveLine(number, visit ? visit->return_lines : QList<int>());
   QString path;
-  int at = directive;
-  if (isInput(name)) {
-    const std::optional<std::pair<QString, int>> source = sourceAt(directive);
+  int source_line = at;
+  if (visit ? visit->input : isInput(name)) {
+    const std::optional<std::pair<QString, int>> source = sourceAt(at);
     if (!source) return line;
     path = source->first;
-    at = source->second;
+    source_line = source->second;
   } else {
-    path = resolved_.value(name);
-    if (path.isEmpty()) path = resolve(name, work_folder_);
+    path = visit ? visit->path : resolve(name, work_folder_);
   }
-  return QStringLiteral("%1(%2) : %3").arg(path).arg(at).arg(m.captured(3));
+  return QStringLiteral("%1(%2) : %3").arg(path).arg(source_line).arg(m.captured(3));
 }
 
 }  // namespace tarn::build

@@ -1,21 +1,26 @@
 // The preprocessor's include markers and error lines, put in terms of the real sources.
 //
-// The preprocessor writes "#line 1 "<name>"" where a file starts and "#line N "<includer>""
-// followed by the rest of the #include line N-1 where it returns; names are written as the
-// #include line wrote them, and everything outside an included file is named after the compile
-// input. The compiler makes the line after a marker N its line N and counts on from there, so
-// the markers are rewritten before it runs: a file start becomes "#line 0", a return "#line N-2",
-// a return into the compile input names the source the input holds at that line, and every name
-// becomes an absolute path. The preprocessor's own error lines are rewritten with the same table.
+// The preprocessor writes "#line 1 "<name>"" where an included file starts (in place of the
+// #include line) and "#line N "<includer>"" where it returns, followed by the rest of the
+// #include line and the lines after it. Names are written as the #include line wrote them, and
+// everything outside an included file is named after the compile input. Its N cannot be
+// trusted: it loses one line at every return after the first one in a file, and the lines of
+// its error messages are off in the same way. So the lines are counted here: every file on
+// the include stack counts the lines the preprocessor writes for it, the #include line is the
+// includer's next line when the included file starts, and after the return that line comes
+// again (its rest) before the lines after it.
+//
+// The compiler makes the line after a marker N its line N and counts on from there, so a file
+// start becomes "#line 0", a return "#line <directive line - 1>", a return into the compile
+// input names the source the input holds at that line, and every name becomes an absolute path.
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace tarn::build {
 
@@ -31,27 +36,46 @@ class IncludeMarkers {
   // preprocessor's working folder, its second place to look for an included file.
   IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources);
 
-  // The preprocessed text with its include markers rewritten; other lines stay byte for byte.
-  // Also learns the absolute paths of the included files for rewriteError.
+  // The preprocessed text with its include markers rewritten; other lines stay byte for byte
+  // (a marker the preprocessor wrote behind the last line of a file without a line end goes on
+  // a line of its own). Also learns the included files and their returns for rewriteError.
   QByteArray rewrite(const QByteArray& preprocessed);
 
   // A preprocessor error line "<file>:<line>: <text>" as "<source>(<line>) : <text>", where
-  // <line> is that of the faulty directive (the preprocessor names the line after it); a line
-  // of another form, or in the compile input's header, comes back unchanged.
+  // <line> is that of the faulty directive (the preprocessor names the line after it, less the
+  // lines it lost at returns); a line of another form, or in the compile input's header, comes
+  // back unchanged.
   QString rewriteError(const QString& line) const;
 
   // The source and its line (1-based) at a line of the compile input; none in the header.
   std::optional<std::pair<QString, int>> sourceAt(int inc_line) const;
 
  private:
+  // One reading of a file by the preprocessor: the compile input, or an included file.
+  struct Visit {
+    QString written;          // the name as the preprocessor writes it
+    QString path;             // absolute path
+    bool input = false;       // the compile input
+    int lines = 0;            // lines written for it so far
+    QList<int> return_lines;  // the #include lines the preprocessor came back to, in order
+  };
+
   QString resolve(const QString& written, const QString& includer_folder) const;
   bool isInput(const QString& written) const;
+  bool names(const Visit& visit, const QString& name) const;
+  // A marker naming the includer of the file being read is the return into it.
+  bool isReturn(int number, const QString& name) const;
+  QByteArray returnMarker(const Visit& visit, int directive) const;
+  // Handles one marker; returns what replaces it.
+  QByteArray marker(int number, const QString& name);
+  const Visit* visitFor(const QString& name) const;
 
   QString inc_path_;
   QString inc_folder_;
   QString work_folder_;
-  QList<SourceMarker> sources_;       // by inc_line, ascending
-  QHash<QString, QString> resolved_;  // included names as written -> absolute paths
+  QList<SourceMarker> sources_;  // by inc_line, ascending
+  std::vector<Visit> visits_;    // in the order the preprocessor started them
+  std::vector<int> open_;        // indices into visits_: the include stack, innermost last
 };
 
 }  // namespace tarn::build

@@ -1,3 +1,5 @@
+// The marker rewrite on preprocessed texts as gpp 2.27 writes them: each text below is what a
+// real run made of the files its case describes.
 #include "include_markers.hpp"
 
 #include <QDir>
@@ -9,16 +11,15 @@
 namespace tarn::build {
 namespace {
 
-// A project folder with a compile input holding two sources (markers at input lines 9 and 30),
-// a header in a sub-folder that includes a second one beside it, and a header in the project
-// folder itself.
+// A project folder whose compile input holds a header of two lines, main.tc from input line 4
+// (its marker on line 3) and prog.tbas from input line 21; headers beside them and in sub/.
 class IncludeMarkersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(QDir(dir_.path()).mkpath("prj/sub"));
     for (const char* name : {"prj/main.tc", "prj/prog.tbas", "prj/sub/inc.h", "prj/sub/deep.h",
-                             "prj/top.h", "prj/p.inc"}) {
+                             "prj/top.h", "prj/n.h", "prj/x.h", "prj/y.h", "prj/p.inc"}) {
       QFile file(path(name));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -26,83 +27,130 @@ class IncludeMarkersTest : public ::testing::Test {
   QString path(const QString& name) const { return QDir::cleanPath(dir_.filePath(name)); }
   IncludeMarkers markers() const {
     return IncludeMarkers(path("prj/p.inc"), path("prj"),
-                          {{30, path("prj/prog.tbas")}, {9, path("prj/main.tc")}});
+                          {{20, path("prj/prog.tbas")}, {3, path("prj/main.tc")}});
   }
-  QByteArray marker(int line, const QString& name) const {
-    return "#line " + QByteArray::number(line) + " \"" + path(name).toUtf8() + "\"";
+  // In the texts, "@" stands for the compile input's absolute path and "@name" for that of
+  // prj/name; every text starts with the input's marker and its two header lines.
+  QByteArray expand(const char* text) const {
+    QByteArray out = QByteArray(text).replace("\"@\"", "\"" + path("prj/p.inc").toUtf8() + "\"");
+    return out.replace("\"@", "\"" + path("prj").toUtf8() + "/");
   }
 
   QTemporaryDir dir_;
 };
 
-TEST_F(IncludeMarkersTest, MarkersNameTheSourcesAndTheirLines) {
-  const QByteArray inc = path("prj/p.inc").toUtf8();
-  const QByteArray preprocessed = "#line 1 \"" + inc +
-                                  "\"\n"
-                                  "#pragma Chip \"KALDO\"\n"
-                                  "int g;\n"
-                                  "#line 1 \"sub/inc.h\"\n"
-                                  "int h;\n"
-                                  "#line 1 \"deep.h\"\n"
-                                  "int deep;\n"
-                                  "#line 4 \"sub/inc.h\"\n"
-                                  "\n"
-                                  "#line 12 \"" +
-                                  inc +
-                                  "\"\n"
-                                  "void main()\n"
-                                  "#line 1 \"top.h\"\n"
-                                  "#line 33 \"" +
-                                  inc + "\"\r\n" + "x\n";
-  IncludeMarkers m = markers();
-  const QByteArray expected = marker(0, "prj/p.inc") +
-                              "\n"
-                              "#pragma Chip \"KALDO\"\n"
-                              "int g;\n" +
-                              marker(0, "prj/sub/inc.h") +
-                              "\n"
-                              "int h;\n" +
-                              marker(0, "prj/sub/deep.h") +
-                              "\n"
-                              "int deep;\n" +
-                              marker(2, "prj/sub/inc.h") +
-                              "\n"
-                              "\n" +
-                              marker(1, "prj/main.tc") +
-                              "\n"
-                              "void main()\n" +
-                              marker(0, "prj/top.h") + "\n" + marker(1, "prj/prog.tbas") +
-                              "\r\nx\n";
-  EXPECT_EQ(m.rewrite(preprocessed), expected);
+constexpr const char* kStart = "#line 1 \"@\"\n#pragma Chip \"KALDO\"\n\n#xline 0 \"@main.tc\"\n";
+constexpr const char* kRewrittenStart =
+    "#line 0 \"@p.inc\"\n#pragma Chip \"KALDO\"\n\n#xline 0 \"@main.tc\"\n";
+
+TEST_F(IncludeMarkersTest, MarkersNameTheTrueLines) {
+  struct Case {
+    const char* what;
+    const char* preprocessed;  // after kStart
+    const char* expected;      // after kRewrittenStart
+  };
+  const Case cases[] = {
+      {// main.tc: "int a;", includes of top.h on its lines 2, 5 and 8 (input 5, 8 and 11):
+       // gpp names the lines after them 6, 8 and 10 of the input.
+       "three includes in one file",
+       "int a;\n#line 1 \"top.h\"\nint t;\n#line 6 \"@\"\n\nint b;\nint c;\n"
+       "#line 1 \"top.h\"\nint t;\n#line 8 \"@\"\n\nint d;\nint e;\n"
+       "#line 1 \"top.h\"\nint t;\n#line 10 \"@\"\n\nint f;\n",
+       "int a;\n#line 0 \"@top.h\"\nint t;\n#line 1 \"@main.tc\"\n\nint b;\nint c;\n"
+       "#line 0 \"@top.h\"\nint t;\n#line 4 \"@main.tc\"\n\nint d;\nint e;\n"
+       "#line 0 \"@top.h\"\nint t;\n#line 7 \"@main.tc\"\n\nint f;\n"},
+      {// main.tc includes sub/inc.h on line 1; inc.h includes deep.h (found beside it) on its
+       // lines 2 and 4, and its includes are indented by blanks and a tab.
+       "two includes in a header",
+       "#line 1 \"sub/inc.h\"\nint i;\n  #line 1 \"deep.h\"\nint d;\n#line 3 \"sub/inc.h\"\n\n"
+       "int j;\n\t#line 1 \"deep.h\"\nint d;\n#line 4 \"sub/inc.h\"\n\nint k;\n"
+       "#line 5 \"@\"\n\nint m;\n",
+       "#line 0 \"@sub/inc.h\"\nint i;\n#line 0 \"@sub/deep.h\"\nint d;\n#line 1 \"@sub/inc.h\"\n\n"
+       "int j;\n#line 0 \"@sub/deep.h\"\nint d;\n#line 3 \"@sub/inc.h\"\n\nint k;\n"
+       "#line 0 \"@main.tc\"\n\nint m;\n"},
+      {// top.h's last line has no line end: gpp puts the return behind it. A comment stands
+       // before the second #include.
+       "return behind a last line without line end",
+       "#line 1 \"top.h\"\nint t;#line 5 \"@\"\n\n/* c */ #line 1 \"top.h\"\nint t;#line 5 "
+       "\"@\"\n\n"
+       "int u;\n",
+       "#line 0 \"@top.h\"\nint t;\n#line 0 \"@main.tc\"\n\n/* c */ \n#line 0 \"@top.h\"\nint t;\n"
+       "#line 1 \"@main.tc\"\n\nint u;\n"},
+      {// y.h (guarded) includes x.h on its line 3, which includes y.h again on its line 1: that
+       // start names x.h's includer with the number 1.
+       "a header that includes its includer",
+       "#line 1 \"y.h\"\n\n\n#line 1 \"x.h\"\n#line 1 \"y.h\"\n\n\n\n\n\n#line 2 \"x.h\"\n\nint "
+       "x;\n"
+       "#line 4 \"y.h\"\n\nint y;\n\n#line 5 \"@\"\n\nint m;\n",
+       "#line 0 \"@y.h\"\n\n\n#line 0 \"@x.h\"\n#line 0 \"@y.h\"\n\n\n\n\n\n#line 0 "
+       "\"@x.h\"\n\nint x;\n"
+       "#line 2 \"@y.h\"\n\nint y;\n\n#line 0 \"@main.tc\"\n\nint m;\n"},
+      {// A return into prog.tbas, the input's second source, on its line 3 (input 23); a
+       // header that is empty. Input lines 5 to 19 are blank.
+       "return into the second source",
+       "int a;\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n#xline 0 \"@prog.tbas\"\n' b\n#line 1 \"n.h\"\n"
+       "#line 23 \"@\"\n\nx\n",
+       "int a;\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n#xline 0 \"@prog.tbas\"\n' b\n#line 0 \"@n.h\"\n"
+       "#line 1 \"@prog.tbas\"\n\nx\n"},
+  };
+  for (const Case& c : cases) {
+    IncludeMarkers m = markers();
+    EXPECT_EQ(m.rewrite(expand(kStart) + expand(c.preprocessed)),
+              expand(kRewrittenStart) + expand(c.expected))
+        << c.what;
+  }
 }
 
 TEST_F(IncludeMarkersTest, OtherLinesStayByteForByte) {
-  const QByteArray text = "#line x \"a\"\n#line 3\n#line 3 \"\"\n  #line 2 \"top.h\"\n\xe4\r\nlast";
+  const QByteArray text = "#line x \"a\"\n#line 3\n#line 3 \"\"\n#line 3 \"a\" \n\xe4\r\nlast";
   IncludeMarkers m = markers();
   EXPECT_EQ(m.rewrite(text), text);
+  // Line ends stay as they were, also around a rewritten marker.
+  EXPECT_EQ(m.rewrite(expand("#line 1 \"@\"\r\nx\r\n")), expand("#line 0 \"@p.inc\"\r\nx\r\n"));
 }
 
-TEST_F(IncludeMarkersTest, ErrorLinesNameTheSource) {
-  IncludeMarkers m = markers();
-  m.rewrite("#line 1 \"sub/inc.h\"\n#line 1 \"deep.h\"\n");
+TEST_F(IncludeMarkersTest, ErrorLinesNameTheSourceAndTheTrueLine) {
   const QString inc = path("prj/p.inc");
-  const struct {
-    QString line;
+  struct Case {
+    const char* what;
+    const char* preprocessed;  // after kStart: what gpp wrote up to its error
+    QString error;
     QString expected;
-  } cases[] = {
-      // The preprocessor names the line after the faulty directive.
-      {inc + ":12: error: Requested include file not found",
-       path("prj/main.tc") + "(2) : error: Requested include file not found"},
-      {inc + ":32: error: x", path("prj/prog.tbas") + "(1) : error: x"},
-      {"deep.h:4: error: Missing argument",
-       path("prj/sub/deep.h") + "(3) : error: Missing argument"},
-      {"top.h:3: error: y", path("prj/top.h") + "(2) : error: y"},
-      {"top.h:1: error: y", path("prj/top.h") + "(1) : error: y"},
-      // in the header: the input names no source there
-      {inc + ":4: error: z", inc + ":4: error: z"},
-      {"no location here", "no location here"},
   };
-  for (const auto& c : cases) EXPECT_EQ(m.rewriteError(c.line), c.expected) << c.line.toStdString();
+  const Case cases[] = {
+      {"in the source, before any include", "int a;\n", inc + ":6: error: x",
+       path("prj/main.tc") + "(2) : error: x"},
+      // main.tc includes top.h on its lines 2, 5 and 8, then names a missing file on line 10
+      // (input 13): gpp says 11 (one line more, three less).
+      {"a missing include after three includes",
+       "int a;\n#line 1 \"top.h\"\nint t;\n#line 6 \"@\"\n\nint b;\nint c;\n"
+       "#line 1 \"top.h\"\nint t;\n#line 8 \"@\"\n\nint d;\nint e;\n"
+       "#line 1 \"top.h\"\nint t;\n#line 10 \"@\"\n\nint f;\n",
+       inc + ":11: error: Requested include file not found",
+       path("prj/main.tc") + "(10) : error: Requested include file not found"},
+      // The same file, and a warning gpp gave on main.tc's line 4 before it went on.
+      {"a warning between includes",
+       "int a;\n#line 1 \"top.h\"\nint t;\n#line 6 \"@\"\n\nint b;\nint c;\n"
+       "#line 1 \"top.h\"\nint t;\n#line 8 \"@\"\n\nint d;\nint e;\n",
+       inc + ":7: warning: w", path("prj/main.tc") + "(4) : warning: w"},
+      // sub/inc.h includes deep.h on lines 2 and 4, then has an error on line 5.
+      {"in a header after two includes",
+       "#line 1 \"sub/inc.h\"\nint i;\n#line 1 \"deep.h\"\nint d;\n#line 3 \"sub/inc.h\"\n\n"
+       "int j;\n#line 1 \"deep.h\"\nint d;\n#line 4 \"sub/inc.h\"\n\n",
+       "sub/inc.h:4: error: #else without #if",
+       path("prj/sub/inc.h") + "(5) : error: #else without #if"},
+      {"in a header that is still open", "#line 1 \"sub/inc.h\"\n#line 1 \"deep.h\"\nint d;\n",
+       "deep.h:3: error: y", path("prj/sub/deep.h") + "(2) : error: y"},
+      {"in a header never seen", "int a;\n", "top.h:1: error: y",
+       path("prj/top.h") + "(1) : error: y"},
+      {"in the compile input's header", "", inc + ":2: error: z", inc + ":2: error: z"},
+      {"no location", "", "no location here", "no location here"},
+  };
+  for (const Case& c : cases) {
+    IncludeMarkers m = markers();
+    m.rewrite(expand(kStart) + expand(c.preprocessed));
+    EXPECT_EQ(m.rewriteError(c.error), c.expected) << c.what;
+  }
 }
 
 }  // namespace
