@@ -67,6 +67,8 @@ void build_front_ends(char_source& source) {
 
   g_dialects.tc_parser = g_tc_parser;
   g_dialects.tbas_parser = g_tbas_parser;
+  g_dialects.tc_lexer = g_tc_lexer;
+  g_dialects.tbas_lexer = g_tbas_lexer;
   g_dialects.tc_program = [] { g_tc_parser->program(); };
   g_dialects.tbas_program = [] { g_tbas_parser->program(); };
   g_dialects.depth = 0;
@@ -94,12 +96,23 @@ void rewind_front_ends(char_source& source) {
   empty_lookahead(g_tbas_parser);
 }
 
+// A pass reads the input from its first line, which both lexers count as line 0 like the
+// first line after a marker with number 0: a file without markers is reported by its own
+// name and lines. In pass 2 of such a file its name also becomes file 0 of the line records.
+void start_input(codegen& cg, const char* file_name, bool in_table) {
+  g_tc_lexer->setLine(0);
+  g_tbas_lexer->setLine(0);
+  cg.begin_input(file_name, in_table);
+}
+
 void run_passes(codegen& cg, char_source& source, const char* file_name) {
   build_front_ends(source);
   cg.set_base_name(file_name);
 
   cg.begin_pass(0);
+  start_input(cg, file_name, false);
   g_tc_parser->program();
+  const bool marked = cg.marker_seen;
 
   if (cg.errors == 0) {
     rewind_front_ends(source);
@@ -109,6 +122,7 @@ void run_passes(codegen& cg, char_source& source, const char* file_name) {
     cg.language = LANG_TARNC;
     g_type_names = tc_type_names.data();
     cg.begin_pass(1);
+    start_input(cg, file_name, !marked);
     g_tc_parser->program();
     cg.link();
   }

@@ -67,6 +67,12 @@ void switch_dialect(codegen& cg, int language, const antlr::RefToken& name) {
   }
   empty_lookahead(g_dialects.tc_parser);
   empty_lookahead(g_dialects.tbas_parser);
+  // Without markers the lines are the input's own: the dialect taking over goes on counting
+  // from the Language line (a marker after that line sets its line anyway).
+  antlr::CharScanner* next_lexer =
+      language == LANG_TARNC ? g_dialects.tc_lexer : g_dialects.tbas_lexer;
+  if (!cg.marker_seen && next_lexer && next_lexer->getLine() < name->getLine())
+    next_lexer->setLine(name->getLine());
   cg.language = language;
   g_type_names = language == LANG_TARNC ? tc_type_names.data() : tbas_type_names.data();
   if (!program) return;

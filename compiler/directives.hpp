@@ -20,6 +20,8 @@ inline constexpr int MAX_LANGUAGE_NESTING = 1000;
 struct dialect_links {
   antlr::Parser* tc_parser = nullptr;
   antlr::Parser* tbas_parser = nullptr;
+  antlr::CharScanner* tc_lexer = nullptr;
+  antlr::CharScanner* tbas_lexer = nullptr;
   std::function<void()> tc_program;    // the TarnC start rule on tc_parser
   std::function<void()> tbas_program;  // the TarnBasic start rule on tbas_parser
   int depth = 0;                       // Language switches in progress

@@ -24,8 +24,23 @@ void codegen::set_base_name(const char* path) {
   basename = name;
 }
 
+namespace {
+
+// A marker's file name as messages print it: without its quotes, with "/" separators.
+std::string source_display_name(const char* text) {
+  std::string name = text ? text : "";
+  if (!name.empty() && name.front() == '"') name.erase(0, 1);
+  if (!name.empty() && name.back() == '"') name.pop_back();
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+}  // namespace
+
 void codegen::set_source_file(antlr::RefToken file) {
   if (!file) return;
+  marker_seen = true;
   line = file->getLine();
   const std::string text = file->getText();
   file = antlr::RefToken();
@@ -33,12 +48,7 @@ void codegen::set_source_file(antlr::RefToken file) {
 }
 
 void codegen::set_source_name(const char* text) {
-  std::string name = text ? text : "";
-  if (!name.empty() && name.front() == '"') name.erase(0, 1);
-  if (!name.empty() && name.back() == '"') name.pop_back();
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  srcname = name;
+  srcname = source_display_name(text);
   const int index = filenames.add(srcname.c_str(), 1);
   if (index < 0) {
     // The table could not grow; keep the file index valid and count the fault.
@@ -47,6 +57,14 @@ void codegen::set_source_name(const char* text) {
     return;
   }
   file_index = index;
+}
+
+void codegen::begin_input(const char* file_name, bool in_table) {
+  marker_seen = false;
+  if (in_table)
+    set_source_name(file_name);
+  else
+    srcname = source_display_name(file_name);
 }
 
 void codegen::set_line(int n) {

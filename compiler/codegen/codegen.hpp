@@ -61,6 +61,7 @@ class codegen {
   int warnings = 0;
   int emit = 0;                        // 1 while code is produced (pass 2 outside a call's dry run)
   int file_index = 0;                  // index of the current source file in `filenames`
+  bool marker_seen = false;            // a line marker was read in this pass
   int line = 0;                        // current source line as the lexer counts it (0-based)
   int line_records = 1;                // 1 = the emitters may insert Line records
   uint16_t cur_type = TYP_INT;         // TYP_ code of the declaration in progress
@@ -144,6 +145,9 @@ class codegen {
   void set_base_name(const char* path);
   void set_source_file(antlr::RefToken file);
   void set_source_name(const char* text);
+  // The start of a pass: until a line marker says otherwise, the input file itself is the
+  // source that messages name (and, with in_table, the one the line records refer to).
+  void begin_input(const char* file_name, bool in_table);
   void set_line(int n);
   void set_line_from_token(antlr::RefToken tok);
   const char* source_name() const { return srcname.c_str(); }
