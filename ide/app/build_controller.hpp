@@ -61,8 +61,8 @@ class BuildController : public QObject {
   void setLibrarySource(std::function<QStringList()> source) {
     library_source_ = std::move(source);
   }
-  // The tools; by default looked for in the program folder's "bin", then on PATH (gpp, avra)
-  // or beside the environment (tarncomp).
+  // The tools; by default looked for at every build in the program folder's "bin", then on
+  // PATH (gpp, avra) or beside the environment (tarncomp).
   void setTools(tarn::build::BuildTools tools) { tools_ = std::move(tools); }
   // The clock of the __DATE__ and __TIME__ lines.
   void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }

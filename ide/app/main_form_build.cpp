@@ -223,9 +223,10 @@ void BuildController::Compile1Execute() {
 
   building_ = true;
   updateActions();
-  if (!tools_)
-    tools_ = tarn::build::FindBuildTools(p.program_folder, QCoreApplication::applicationDirPath());
-  BuildDriver driver(log_, *tools_);
+  // Looked up at every build: a tool installed while the environment runs is found.
+  BuildDriver driver(log_, tools_ ? *tools_
+                                  : tarn::build::FindBuildTools(
+                                        p.program_folder, QCoreApplication::applicationDirPath()));
   if (now_) driver.setClock(now_);
   const BuildResult result = driver.run(p);
   building_ = false;
@@ -321,7 +322,7 @@ void BuildController::ShowSourceLine(const QString& path, int line, int column) 
   const int at_line = std::clamp(line - 1, 0, last_line);
   QString line_text = editor->text(at_line);
   while (line_text.endsWith(u'\n') || line_text.endsWith(u'\r')) line_text.chop(1);
-  const int at_column = std::clamp(column - 1, 0, int(line_text.size()));
+  const int at_column = tarn::build::ColumnIndex(line_text, column);
   editor->setCursorPosition(at_line, int(line_text.left(at_column).toUtf8().size()));
   editor->ensureLineVisible(at_line);
 

@@ -38,6 +38,11 @@ BuildTools FindBuildTools(const QString& program_folder, const QString& compiler
   tools.gpp = FindTool("gpp", program_folder, ToolSearch::Path);
   tools.avra = FindTool("avra", program_folder, ToolSearch::Path);
   tools.tarncomp = FindTool("tarncomp", program_folder, ToolSearch::Folder, compiler_folder);
+  const QStringList on_path = ToolSearchFolders(program_folder, ToolSearch::Path);
+  tools.searched = {
+      {"gpp", on_path},
+      {"avra", on_path},
+      {"tarncomp", ToolSearchFolders(program_folder, ToolSearch::Folder, compiler_folder)}};
   return tools;
 }
 
@@ -87,6 +92,7 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
                                             bool errors_to_list,
                                             std::function<void(const QString&)> take_line,
                                             const std::function<void()>& on_started) {
+  start_error_.clear();
   if (program.isEmpty()) return std::nullopt;
   ToolLineAssembler lines;
   const auto take = [&](QByteArrayView piece) {
@@ -95,10 +101,23 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
   const ToolSink sink = take;
   ToolRun run = RunTool(program, args, project_->folder, output_to_list ? sink : ToolSink(),
                         errors_to_list ? sink : ToolSink(), on_started);
-  if (run.outcome == ToolRun::Outcome::NotStarted) return std::nullopt;
+  if (run.outcome == ToolRun::Outcome::NotStarted) {
+    start_error_ = run.error;
+    return std::nullopt;
+  }
   if (const std::optional<QString> last = lines.flush()) take_line(*last);
   if (run.outcome == ToolRun::Outcome::Killed) line(text("BUILD_KILLED", {tool_name, run.error}));
   return run;
+}
+
+QString BuildDriver::notStarted(const char* key, const QString& tool_name,
+                                const QString& program) const {
+  const QString detail =
+      program.isEmpty()
+          ? text("BUILD_TOOL_NOT_FOUND",
+                 {tool_name, tools_.searched.value(tool_name).join(QStringLiteral(", "))})
+          : text("BUILD_TOOL_NOT_STARTED", {program, start_error_});
+  return text(key, {"1"}) + u'\n' + detail;
 }
 
 BuildResult BuildDriver::run(const BuildProject& project) {
@@ -174,7 +193,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
       runTool("gpp", tools_.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, false, true,
               [&](const QString& l) { gpp_lines.append(l); });
   if (!gpp) {
-    result.box = text("IDS_94", {"1"});
+    result.box = notStarted("IDS_94", "gpp", tools_.gpp);
     return result;
   }
   IncludeMarkers markers(inc, project.folder, input.marks);
@@ -187,6 +206,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   for (const QString& l : gpp_lines) line(markers.rewriteError(l));
   int last_exit = gpp->outcome == ToolRun::Outcome::Finished ? gpp->exit_code : -1;
 
+  bool compiled = false;
   // The compiler, when the preprocessor wrote nothing. Once it runs, the compile input is
   // done with (a compiler that cannot start leaves it, as the preprocessor's would).
   if (log_.size() <= 1) {
@@ -199,17 +219,21 @@ BuildResult BuildDriver::run(const BuildProject& project) {
         "tarncomp", tools_.tarncomp, args, true, false, [&](const QString& l) { line(l); },
         [&] { remover.remove({inc}); });
     if (!compiler) {
-      result.box = text("IDS_100", {"1"});
+      result.box = notStarted("IDS_100", "tarncomp", tools_.tarncomp);
       return result;
     }
     last_exit = compiler->outcome == ToolRun::Outcome::Finished ? compiler->exit_code : -1;
+    compiled = last_exit == 0;
     if (compiler->outcome == ToolRun::Outcome::Finished && last_exit != 0 && last_exit != 1)
       line(text("BUILD_STATUS", {QString::number(last_exit)}));
   }
 
   int first = log_.FindMessageLocation(0, +1);
+  result.succeeded = compiled;
   if (survey.assembler_files > 0 && last_exit == 0) {
+    linked_ = false;
     result.box = assembleAndLink(project.files, remover);
+    result.succeeded = compiled && linked_ && result.box.isEmpty();
     first = log_.FindMessageLocation(0, +1);
   }
 
@@ -240,6 +264,7 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
   const QString bc = path(".bc");
   if (!QFileInfo::exists(bca)) {
     line(text("IDS_58"));
+    linked_ = true;  // nothing to link: the compiler's byte code stands
     return {};
   }
   // From here on the byte code holds unfilled calls: any end but success removes it.
@@ -286,7 +311,7 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
       true, [&](const QString& l) { asmLine(l, joined, files); },
       [&] { remover.remove({path(".tmp")}); });
   if (!avra) {
-    box = text("IDS_77", {"1"});
+    box = notStarted("IDS_77", "avra", tools_.avra);
     return finish();
   }
   // The assembler's outputs that are not read are removed while its code is linked.
@@ -321,7 +346,7 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
         for (const QString& call : calls.outside) line(text("BUILD_CALL_OUTSIDE", {call}));
         if (!calls.failed()) {
           if (writeFile(bc, code)) {
-            linked = true;
+            linked = linked_ = true;
             line(text("IDS_86"));
           } else {
             line(text("IDS_85"));

@@ -12,6 +12,7 @@
 #include "tool_runner.hpp"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -32,15 +33,19 @@ struct BuildProject {
   QString program_folder;  // holds "Interpreter" and "Libraries"
 };
 
-// Full paths of the tools; an empty path is a tool that cannot be started.
+// Full paths of the tools; an empty path is a tool that was not found.
 struct BuildTools {
   QString gpp;
   QString tarncomp;
   QString avra;
+  // The folders each tool was looked for in, by tool name: what a message about a tool that
+  // was not found names.
+  QHash<QString, QStringList> searched;
 };
 
 // The tools as the program looks for them: gpp and avra in program_folder's "bin" when there,
-// else on PATH; tarncomp in "bin", else in compiler_folder (beside the environment).
+// else on PATH; tarncomp in "bin", else in compiler_folder (beside the environment). The
+// environment looks them up at every build, so a tool installed meanwhile is found.
 BuildTools FindBuildTools(const QString& program_folder, const QString& compiler_folder);
 
 struct BuildResult {
@@ -49,6 +54,9 @@ struct BuildResult {
   // The build reached its end: the symbol file is to be loaded and the byte code counts as not
   // transferred. False when a box stopped it early.
   bool finished = false;
+  // The byte code was written: the last tool ended with status 0 and, for a project with
+  // assembler files, its code was linked.
+  bool succeeded = false;
   // The first located message line, or -1.
   int first_location = -1;
   QString symbol_file;
@@ -85,6 +93,9 @@ class BuildDriver {
                                  const QStringList& args, bool output_to_list, bool errors_to_list,
                                  std::function<void(const QString&)> take_line = {},
                                  const std::function<void()>& on_started = {});
+  // The box for a tool that could not be started: the key's text ("cannot execute ..."), then
+  // the tool with the folders it was looked for in, or its path and why it did not start.
+  QString notStarted(const char* key, const QString& tool_name, const QString& program) const;
   QString assembleAndLink(const QStringList& asm_sources, FileRemover& remover);
   void asmLine(const QString& text, const QString& joined, const QList<AsmFile>& files);
 
@@ -92,6 +103,8 @@ class BuildDriver {
   BuildTools tools_;
   std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
   const BuildProject* project_ = nullptr;
+  QString start_error_;  // why the last tool did not start
+  bool linked_ = false;  // the assembler step linked its code into the byte code
 };
 
 }  // namespace tarn::build

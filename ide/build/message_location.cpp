@@ -65,4 +65,16 @@ std::optional<MessageLocation> ParseMessageLocation(const QString& message,
   return loc;
 }
 
+int ColumnIndex(const QString& line, int column) {
+  int at = 1;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const int next =
+        line[i] == u'\t' ? (at - 1) / kToolTabWidth * kToolTabWidth + kToolTabWidth + 1 : at + 1;
+    // A column inside a tab's width names the tab.
+    if (column < next) return int(i);
+    at = next;
+  }
+  return int(line.size());
+}
+
 }  // namespace tarn::build

@@ -25,4 +25,10 @@ struct MessageLocation {
 std::optional<MessageLocation> ParseMessageLocation(const QString& message,
                                                     const QString& base_folder = QString());
 
+// The compiler counts columns from 1 and moves a tab to the next tab stop, one every
+// kToolTabWidth columns (1, 9, 17, ...). ColumnIndex gives the index (from 0) of the character
+// of line that such a column names: 0 for column 0 (none), the line's length past its end.
+inline constexpr int kToolTabWidth = 8;
+int ColumnIndex(const QString& line, int column);
+
 }  // namespace tarn::build

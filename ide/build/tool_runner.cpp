@@ -81,4 +81,17 @@ QString FindTool(const QString& name, const QString& program_folder, ToolSearch 
   return isProgram(beside) ? beside : QString();
 }
 
+QStringList ToolSearchFolders(const QString& program_folder, ToolSearch search,
+                              const QString& folder) {
+  QStringList folders;
+  if (!program_folder.isEmpty()) folders << QDir::cleanPath(QDir(program_folder).filePath("bin"));
+  if (search == ToolSearch::Path) {
+    const QString path = qEnvironmentVariable("PATH");
+    folders << path.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+  } else if (!folder.isEmpty()) {
+    folders << QDir::cleanPath(folder);
+  }
+  return folders;
+}
+
 }  // namespace tarn::build

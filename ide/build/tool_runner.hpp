@@ -40,5 +40,8 @@ enum class ToolSearch { Path, Folder };
 // (ToolSearch::Path) or in folder (ToolSearch::Folder). Empty when it is not found.
 QString FindTool(const QString& name, const QString& program_folder, ToolSearch search,
                  const QString& folder = QString());
+// The folders FindTool looks in, in its order (PATH as it is now).
+QStringList ToolSearchFolders(const QString& program_folder, ToolSearch search,
+                              const QString& folder = QString());
 
 }  // namespace tarn::build

@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -329,7 +330,11 @@ class BuildWindowTest : public QObject {
     QTest::addColumn<QString>("line");
     QTest::newRow("interpreter and byte code too large")
         << "too large" << text("IDS_5") << QString();
-    QTest::newRow("assembler cannot start") << "no assembler" << text("IDS_77", {"1"}) << QString();
+    QTest::newRow("assembler cannot start")
+        << "no assembler"
+        << text("IDS_77", {"1"}) + "\n" +
+               text("BUILD_TOOL_NOT_STARTED", {dir_.filePath("prog/no_such_assembler"), ""})
+        << QString();
     QTest::newRow("compiler wrote no byte code")
         << "no byte code" << text("IDS_171", {file("demo.bc")}) << QString();
     QTest::newRow("byte code cannot be written") << "write fails" << QString() << text("IDS_85");
@@ -371,7 +376,8 @@ class BuildWindowTest : public QObject {
       QVERIFY(answer_->requests().isEmpty());
     } else {
       QCOMPARE(answer_->requests().size(), 1);
-      QCOMPARE(answer_->requests()[0].text, box);
+      QVERIFY2(answer_->requests()[0].text.startsWith(box),
+               qPrintable(answer_->requests()[0].text));
       QCOMPARE(answer_->requests()[0].kind, int(mtError));
     }
     if (!line.isEmpty()) QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
@@ -381,6 +387,70 @@ class BuildWindowTest : public QObject {
       QVERIFY2(lines.contains(text("BUILD_BC_DELETED", {file("demo.bc")})),
                qPrintable(lines.join('\n')));
     QVERIFY(!QFile::exists(file("demo.bca")));
+    form->close();
+  }
+
+  // Without tools given, the window looks them up at every build: a tool installed while it
+  // runs is found by the next F9, and one not found is named with the folders searched.
+  void toolsAreLookedUpAtEveryBuild() {
+    const tarn::build::BuildTools real = tarn::build::RealTools();
+    QTemporaryDir path_dir;
+    QVERIFY(path_dir.isValid());
+    // PATH holds only a folder of this test's own until the test ends, however it ends.
+    const QByteArray saved_path = qgetenv("PATH");
+    const std::unique_ptr<void, std::function<void(void*)>> restore_path(
+        this, [saved_path](void*) { qputenv("PATH", saved_path); });
+    qputenv("PATH", path_dir.path().toUtf8());
+    writeFile(file("main.tc"), "int h;\nvoid main(void) {\n  h = 1;\n}\n");
+    QFile::remove(file("demo.bc"));
+    auto form = std::make_unique<TMainForm>(MainFormStart{});
+    form->show();
+    QCoreApplication::processEvents();
+    form->prj_state = 1;
+    form->prj_chip = 1;
+    form->prj_folder = dir_.filePath("prj");
+    form->prj_name = "demo";
+    form->prj_files = {file("main.tc")};
+    form->program_folder = dir_.filePath("prog");
+    form->build_controller->updateActions();
+    const QString bin = QDir::cleanPath(dir_.filePath("prog/bin"));
+
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(answer_->requests().size(), 1);
+    QCOMPARE(answer_->requests()[0].text,
+             text("IDS_94", {"1"}) + "\n" +
+                 text("BUILD_TOOL_NOT_FOUND", {"gpp", bin + ", " + path_dir.path()}));
+
+    // gpp appears on PATH; tarncomp is still missing from the program folder.
+    writeScript(path_dir.filePath("gpp"), "exec '" + real.gpp.toUtf8() + "' \"$@\"\n");
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(answer_->requests().size(), 2);
+    QCOMPARE(answer_->requests()[1].text,
+             text("IDS_100", {"1"}) + "\n" +
+                 text("BUILD_TOOL_NOT_FOUND",
+                      {"tarncomp", bin + ", " + QCoreApplication::applicationDirPath()}));
+
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QFile::link(real.tarncomp, bin + "/tarncomp"));
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QFile::remove(bin + "/tarncomp");
+    QCOMPARE(answer_->requests().size(), 2);
+    QVERIFY(QFile::exists(file("demo.bc")));
+    form->close();
+  }
+
+  // The compiler counts a tab to the next multiple of 8 in its columns: the caret goes to the
+  // character it named.
+  void messageColumnAfterTabsPutsTheCaretOnItsCharacter() {
+    writeFile(file("main.tc"), "int h;\nvoid main(void) {\n\th = 1;\n\t\th = = 2;\n}\n");
+    auto form = start();
+    form->prj_files = {file("main.tc")};
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QVERIFY(list(*form).count() > 1);
+    int line = 0, index = 0;
+    form->active_child->SynMem1->getCursorPosition(&line, &index);
+    QCOMPARE(line, 3);
+    QCOMPARE(index, 6);  // the second "=", column 21
     form->close();
   }
 

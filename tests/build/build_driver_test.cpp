@@ -212,7 +212,8 @@ TEST_F(BuildDriverTest, AssemblerStepFailuresLeaveNoByteCode) {
   const BuildTools tools = tools_;
   const QByteArray interpreter(kInterpreterBytes, 'x');
   const Case cases[] = {
-      {"no assembler", [&] { tools_.avra.clear(); }, text("IDS_77", {"1"}), QString()},
+      {"no assembler", [&] { tools_.avra.clear(); },
+       text("IDS_77", {"1"}) + "\n" + text("BUILD_TOOL_NOT_FOUND", {"avra", ""}), QString()},
       {"too large", [&] { write("prog/Interpreter/interp_kaldo.bin", QByteArray(131071, 'x')); },
        text("IDS_5"), QString()},
       {"no byte code",
@@ -246,7 +247,7 @@ TEST_F(BuildDriverTest, AssemblerStepFailuresLeaveNoByteCode) {
     }
     EXPECT_FALSE(exists("demo.bc")) << c.what << "\n" << dump().toStdString();
     // Only an assembler that cannot start leaves the joined source behind.
-    EXPECT_EQ(exists("$demo.asm"), c.box == text("IDS_77", {"1"})) << c.what;
+    EXPECT_EQ(exists("$demo.asm"), c.box.startsWith(text("IDS_77", {"1"}))) << c.what;
   }
 }
 
@@ -281,8 +282,18 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
          project_.files << file("a\"b.tc");
        },
        text("BUILD_BAD_PATH", {file("a\"b.tc")})},
-      {"no preprocessor", [&] { tools_.gpp.clear(); }, text("IDS_94", {"1"}), true},
-      {"no compiler", [&] { tools_.tarncomp = dir_.filePath("none"); }, text("IDS_100", {"1"}),
+      // A tool that was not found is named with the folders it was looked for in; one that
+      // does not start, with its path and the reason (after the text below).
+      {"no preprocessor",
+       [&] {
+         tools_.gpp.clear();
+         tools_.searched["gpp"] = {"/opt/tarnis/bin", "/usr/bin"};
+       },
+       text("IDS_94", {"1"}) + "\n" +
+           text("BUILD_TOOL_NOT_FOUND", {"gpp", "/opt/tarnis/bin, /usr/bin"}),
+       true},
+      {"no compiler", [&] { tools_.tarncomp = dir_.filePath("none"); },
+       text("IDS_100", {"1"}) + "\n" + text("BUILD_TOOL_NOT_STARTED", {dir_.filePath("none"), ""}),
        true},
   };
   for (const Case& c : cases) {
@@ -292,7 +303,7 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
     QFile::remove(file("demo.inc"));
     c.arrange();
     const BuildResult r = build();
-    EXPECT_EQ(r.box, c.box) << c.what;
+    EXPECT_TRUE(r.box.startsWith(c.box)) << c.what << ": " << r.box.toStdString();
     EXPECT_EQ(exists("demo.inc"), c.input_stays) << c.what;
     EXPECT_FALSE(r.finished) << c.what;
     EXPECT_FALSE(exists("demo.bc")) << c.what;

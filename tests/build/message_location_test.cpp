@@ -113,5 +113,27 @@ TEST_F(MessageLocationTest, RelativePathWithoutBaseFolderIsTakenAsWritten) {
   EXPECT_FALSE(ParseMessageLocation("main.tc(1,1): e").has_value());
 }
 
+// Columns as tarncomp counts them (a tab moves to the next of the columns 1, 9, 17, ...), each
+// measured on its output for the line given.
+TEST(ColumnIndex, NamesTheCharacterTheCompilerMeant) {
+  const struct {
+    QString line;
+    int column;
+    int index;
+  } cases[] = {
+      {"  a = = 1;", 7, 6},       // no tab: column - 1
+      {"\ta = = 1;", 13, 5},      // the second "=" after one tab
+      {"  \t  a = = 2;", 15, 9},  // blanks before and after a tab
+      {"\t\tx = ;", 21, 6},       // two tabs: x at 17, ";" at 21
+      {"ab\tc", 9, 3},            // a tab after text reaches column 9
+      {"\tx", 5, 0},              // a column inside a tab's width names the tab
+      {"\tx", 0, 0},              // no column
+      {"\tx", 40, 2},             // past the end
+      {QString(), 3, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ColumnIndex(c.line, c.column), c.index) << c.line.toStdString() << " " << c.column;
+}
+
 }  // namespace
 }  // namespace tarn::build
