@@ -2,6 +2,8 @@
 # so that a build tree's program folder can build projects. They are NOT interpreters: each is
 # the text below repeated to the length of a plausible image (the build reads only the length
 # and, for the ORSKA image, its first two bytes as the id). A real installation replaces them.
+# The transfer refuses every image that begins with the text's first words (kMadeUpImageMark in
+# ide/link/program_transfer.hpp): they never reach a module.
 set(text "MADE-UP TARNIS INTERPRETER IMAGE FOR BUILD TESTS - NOT A REAL INTERPRETER\n")
 file(MAKE_DIRECTORY "${DIR}")
 file(WRITE "${DIR}/MADE-UP-IMAGES.txt"

@@ -1,8 +1,10 @@
 #include "program_transfer.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <string_view>
 
 #include "byte_utils.hpp"
 
@@ -27,6 +29,12 @@ const TextEntry kTexts[] = {
     {"IDS_1001", "Bytecode Datei %s ist zu kurz", "Bytecode file %s is too short"},
     {"IDS_1002", "Interpreter Code %s hat eine ung\u00fcltige L\u00e4nge",
      "Interpreter Code %s has an invalid length"},
+    // A made-up image of the build tree in place of the module's interpreter.
+    {"IDS_1003",
+     "Interpreter Code %s ist ein Platzhalter aus dem Build, kein Interpreter: f\u00fcr die "
+     "\u00dcbertragung wird ein echtes Interpreter-Image ben\u00f6tigt",
+     "Interpreter Code %s is a placeholder made by the build, not an interpreter: a real "
+     "interpreter image is needed for the transfer"},
 };
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -211,6 +219,13 @@ std::string InterpreterFileName(int chip) {
   }
 }
 
+bool IsMadeUpInterpreterImage(const std::vector<uint8_t>& image) {
+  const std::string_view mark = kMadeUpImageMark;
+  return image.size() >= mark.size() &&
+         std::equal(mark.begin(), mark.end(), image.begin(),
+                    [](char m, uint8_t b) { return static_cast<uint8_t>(m) == b; });
+}
+
 int64_t OrskaInterpreterLength(int64_t file_size) {
   return (file_size - static_cast<int64_t>(kOrskaImageIdSize)) / kInterpreterBlockSize *
          kOrskaPayloadPerBlock;
@@ -258,6 +273,10 @@ TransferResult TransferImage(Link& link, const TransferUnit& unit, const std::st
   }
   if (too_big) {
     Show(link, BoxKind::Error, "IDS_175");
+    return res;
+  }
+  if (IsMadeUpInterpreterImage(*ip)) {
+    Show(link, BoxKind::Error, "IDS_1003", ip_path);
     return res;
   }
   const bool orska = chip == ORSKA;

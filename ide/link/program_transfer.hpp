@@ -24,6 +24,11 @@ std::string InterpreterFileName(int chip);
 // The interpreter length the 32-bit unit's image carries: (size - 2) / 532 * 512.
 int64_t OrskaInterpreterLength(int64_t file_size);
 
+// The build tree's made-up interpreter images (cmake/MadeUpInterpreters.cmake) begin with this
+// mark. They let a build tree compile projects but hold no interpreter: they are never sent.
+inline constexpr char kMadeUpImageMark[] = "MADE-UP TARNIS INTERPRETER IMAGE";
+bool IsMadeUpInterpreterImage(const std::vector<uint8_t>& image);
+
 // The unit a transfer goes to (the first step of a transfer): `id` -1 when none answered (the
 // detection showed why) or when its type is unknown (silently).
 struct TransferUnit {
