@@ -600,14 +600,14 @@ void MainShellCommands::FillWindowList() {
 // ---- demos, folders, web page
 
 void MainShellCommands::ExploreDemos() {
-  ShellOpen(DemoFolder());
+  ShellOpen(DemoStartFolder(DemoFolder(), form_.program_folder));
 }
 
 void MainShellCommands::OpenDemo() {
-  const QStringList chosen =
-      ExecuteOpenDialog(&form_, form_.GetLangText(QStringLiteral("IDS_110")), 0, DemoFolder(),
-                        QStringLiteral("*.prj"),
-                        QStringLiteral("Projekt Dateien (*.tprj)|*.tprj|Alle Dateien (*.*)|*.*"));
+  const QStringList chosen = ExecuteOpenDialog(
+      &form_, form_.GetLangText(QStringLiteral("IDS_110")), 0,
+      DemoStartFolder(DemoFolder(), form_.program_folder), QStringLiteral("*.prj"),
+      QStringLiteral("Projekt Dateien (*.tprj)|*.tprj|Alle Dateien (*.*)|*.*"));
   if (!chosen.isEmpty()) form_.LoadProject(chosen.first());
 }
 

@@ -278,6 +278,12 @@ QString DemoFolder() {
          QStringLiteral("/Tarnis Pro Demos/Demos Ver 2.31");
 }
 
+QString DemoStartFolder(const QString& demo_folder, const QString& program_folder) {
+  if (QFileInfo(demo_folder).isDir() || program_folder.isEmpty()) return demo_folder;
+  const QString shipped = QDir(program_folder).filePath(QStringLiteral("Examples"));
+  return QFileInfo(shipped).isDir() ? shipped : demo_folder;
+}
+
 QString ProductWebPage() {
   return QStringLiteral(TARN_PRODUCT_WEB_PAGE);
 }

@@ -106,5 +106,8 @@ bool StartExternalTool(const ExternalTool& tool, QString* error);
 
 // The demo folder: the user's documents folder, "Tarnis Pro Demos/Demos Ver 2.31".
 QString DemoFolder();
+// Where the demos are opened and shown: the demo folder, or, while it does not exist, the
+// example projects shipped in the program folder ("Examples") when that folder exists.
+QString DemoStartFolder(const QString& demo_folder, const QString& program_folder);
 // The product's web page.
 QString ProductWebPage();

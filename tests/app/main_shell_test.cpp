@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -335,6 +336,24 @@ class MainShellTest : public QObject {
     action("dxBarLargeButton2")->trigger();
     action("dxBarButton46")->trigger();
     QCOMPARE(opened(), (QStringList{DemoFolder(), ProductWebPage()}));
+  }
+
+  // Without the demo folder, the example projects shipped in the program folder are offered.
+  void demosFallBackToTheShippedExamples() {
+    if (QFileInfo(DemoFolder()).isDir()) QSKIP("the demo folder exists here");
+    const QString examples = file("Examples");
+    QVERIFY(QDir().mkpath(examples));
+    QList<FileDialogRequest> asked;
+    SetFileDialogAnswer([&](const FileDialogRequest& request) {
+      asked << request;
+      return QStringList{};
+    });
+    action("OpenDemo1")->trigger();
+    action("dxBarLargeButton2")->trigger();
+    QDir(examples).removeRecursively();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].folder, examples);
+    QCOMPARE(opened(), QStringList{examples});
   }
 
   void openPathOnlyForASelectedFileNode() {

@@ -260,6 +260,20 @@ TEST(HelpIndex, ShippedHelpHasAPageForEveryCommandKeyword) {
   }
 }
 
+TEST(Demos, StartFolderFallsBackToTheShippedExamples) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString demos = dir.filePath("Demos");
+  const QString program = dir.filePath("program") + "/";
+  const QString examples = dir.filePath("program/Examples");
+  EXPECT_EQ(DemoStartFolder(demos, program), demos);  // neither exists
+  ASSERT_TRUE(QDir().mkpath(examples));
+  EXPECT_EQ(DemoStartFolder(demos, program), examples);
+  EXPECT_EQ(DemoStartFolder(demos, QString()), demos);
+  ASSERT_TRUE(QDir().mkpath(demos));
+  EXPECT_EQ(DemoStartFolder(demos, program), demos);
+}
+
 TEST(Demos, FolderInTheDocuments) {
   EXPECT_TRUE(DemoFolder().endsWith("/Tarnis Pro Demos/Demos Ver 2.31"));
   EXPECT_TRUE(ProductWebPage().startsWith("https://"));

@@ -1,0 +1,79 @@
+// tarn_build_project: builds a project file as the environment's F9 does, through the same
+// build driver and tools, and prints the message list. A program of the build tree (the
+// scripts and tests use it); it is not part of the program folder.
+//
+//   tarn_build_project [--program-folder DIR] [--german] PROJECT.tprj
+//
+// The program folder defaults to the one built beside tarnide. Exit status: 0 when the byte
+// code was written (the tools ended with status 0 and, with assembler files, it was linked),
+// 1 when the build reported errors, 2 when it could not run (a message says why).
+#include "build_driver.hpp"
+#include "library_selection.hpp"
+#include "project.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+int usage(QTextStream& err) {
+  err << "usage: tarn_build_project [--program-folder DIR] [--german] PROJECT.tprj\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QString program_folder = QStringLiteral(TARN_PROGRAM_FOLDER);
+  int language = 2;
+  QString project_path;
+  const QStringList args = app.arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == u"--program-folder" && i + 1 < args.size())
+      program_folder = args[++i];
+    else if (args[i] == u"--german")
+      language = 1;
+    else if (project_path.isEmpty() && !args[i].startsWith(u'-'))
+      project_path = QFileInfo(args[i]).absoluteFilePath();
+    else
+      return usage(err);
+  }
+  if (project_path.isEmpty()) return usage(err);
+  if (!program_folder.endsWith(u'/')) program_folder += u'/';
+
+  tarn::project::Project project;
+  if (project.LoadProject(project_path) != tarn::project::LoadResult::Opened) {
+    err << "cannot open project " << project_path << "\n";
+    return 2;
+  }
+  tarn::build::BuildProject build;
+  build.chip = project.prj_chip;
+  build.options = project.prj_options;
+  build.language = language;
+  build.folder = project.prj_folder;
+  build.name = project.prj_name;
+  build.files = project.prj_files;
+  build.libraries = tarn::project::SelectedLibraryPaths(
+      tarn::project::LoadLibrarySelection(project.rsProjStorage), program_folder);
+  build.program_folder = program_folder;
+
+  tarn::build::MessageLog log;
+  QObject::connect(&log, &tarn::build::MessageLog::lineAdded, [&](int index) {
+    out << log.line(index) << "\n";
+    out.flush();
+  });
+  tarn::build::BuildDriver driver(
+      log, tarn::build::FindBuildTools(program_folder, QStringLiteral(TARN_COMPILER_FOLDER)));
+  const tarn::build::BuildResult result = driver.run(build);
+  if (!result.box.isEmpty()) {
+    err << result.box << "\n";
+    return 2;
+  }
+  if (!result.finished) return 2;
+  return result.succeeded ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+// Every example project of examples/ builds through the build driver with the real gpp,
+// tarncomp and avra as F9 builds it: a byte code, and no message but the counts.
+#include "build_driver.hpp"
+#include "library_selection.hpp"
+#include "project.hpp"
+#include "real_tools.hpp"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarn::build {
+namespace {
+
+TEST(Examples, EveryProjectBuildsWithoutAMessage) {
+  const BuildTools tools = RealTools();
+  if (!HaveRealTools(tools)) GTEST_SKIP() << "gpp or avra missing";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A program folder with an interpreter image for every module (only its length counts).
+  ASSERT_TRUE(QDir(dir.path()).mkpath("prog/Interpreter"));
+  for (const char* name :
+       {"interp_kaldo.bin", "interp_virna.bin", "interp_virnanet.bin", "interp_orska.bin"}) {
+    QFile image(dir.filePath(QString("prog/Interpreter/") + name));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(QByteArray(2 + 48 * 532, '\x5a'));
+  }
+  // The examples copied, so that the outputs stay out of the source tree.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("examples"));
+  QDirIterator it(TARN_EXAMPLES_DIR, QDir::Files);
+  while (it.hasNext()) {
+    const QString source = it.next();
+    ASSERT_TRUE(QFile::copy(source, dir.filePath("examples/" + it.fileName())));
+  }
+  int projects = 0;
+  for (const QFileInfo& file : QDir(dir.filePath("examples")).entryInfoList({"*.tprj"})) {
+    SCOPED_TRACE(file.fileName().toStdString());
+    ++projects;
+    project::Project project;
+    ASSERT_EQ(project.LoadProject(file.absoluteFilePath()), project::LoadResult::Opened);
+    BuildProject build;
+    build.chip = project.prj_chip;
+    build.options = project.prj_options;
+    build.language = 2;
+    build.folder = project.prj_folder;
+    build.name = project.prj_name;
+    build.files = project.prj_files;
+    build.program_folder = dir.filePath("prog");
+    build.libraries = project::SelectedLibraryPaths(
+        project::LoadLibrarySelection(project.rsProjStorage), build.program_folder);
+    MessageLog log;
+    BuildDriver driver(log, tools);
+    const BuildResult result = driver.run(build);
+    const std::string lines = log.lines().join("\n").toStdString();
+    EXPECT_TRUE(result.box.isEmpty()) << result.box.toStdString();
+    EXPECT_TRUE(result.succeeded) << lines;
+    EXPECT_EQ(result.first_location, -1) << lines;
+    EXPECT_TRUE(QFileInfo::exists(QDir(build.folder).filePath(build.name + ".bc"))) << lines;
+    for (const QString& line : log.lines()) {
+      EXPECT_FALSE(line.contains("Error") || line.contains("Warning") || line.contains("Message"))
+          << line.toStdString();
+    }
+  }
+  EXPECT_GT(projects, 0);
+}
+
+}  // namespace
+}  // namespace tarn::build
