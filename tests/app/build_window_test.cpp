@@ -80,8 +80,9 @@ class BuildWindowTest : public QObject {
   }
 
   // A main window with a KALDO project of a TarnC file that includes a header, a TarnBasic
-  // file and an assembler file; each of the three sources holds one error.
-  std::unique_ptr<TMainForm> start() {
+  // file and an assembler file; each of the three sources holds one error. With own_tools
+  // false, the window looks the tools up itself.
+  std::unique_ptr<TMainForm> start(bool own_tools = true) {
     auto form = std::make_unique<TMainForm>(MainFormStart{});
     form->show();
     QCoreApplication::processEvents();
@@ -91,7 +92,7 @@ class BuildWindowTest : public QObject {
     form->prj_name = "demo";
     form->prj_files = {file("main.tc"), file("util.tbas"), file("code.asm")};
     form->program_folder = dir_.filePath("prog");
-    form->build_controller->setTools(tarn::build::RealTools());
+    if (own_tools) form->build_controller->setTools(tarn::build::RealTools());
     form->build_controller->updateActions();
     return form;
   }
@@ -403,16 +404,8 @@ class BuildWindowTest : public QObject {
     qputenv("PATH", path_dir.path().toUtf8());
     writeFile(file("main.tc"), "int h;\nvoid main(void) {\n  h = 1;\n}\n");
     QFile::remove(file("demo.bc"));
-    auto form = std::make_unique<TMainForm>(MainFormStart{});
-    form->show();
-    QCoreApplication::processEvents();
-    form->prj_state = 1;
-    form->prj_chip = 1;
-    form->prj_folder = dir_.filePath("prj");
-    form->prj_name = "demo";
+    auto form = start(false);
     form->prj_files = {file("main.tc")};
-    form->program_folder = dir_.filePath("prog");
-    form->build_controller->updateActions();
     const QString bin = QDir::cleanPath(dir_.filePath("prog/bin"));
 
     QTest::keyClick(form.get(), Qt::Key_F9);
