@@ -224,9 +224,10 @@ void BuildController::Compile1Execute() {
   building_ = true;
   updateActions();
   // Looked up at every build: a tool installed while the environment runs is found.
-  BuildDriver driver(log_, tools_ ? *tools_
-                                  : tarn::build::FindBuildTools(
-                                        p.program_folder, QCoreApplication::applicationDirPath()));
+  const QString beside = QCoreApplication::applicationDirPath();
+  BuildDriver driver(log_,
+                     tools_ ? *tools_ : tarn::build::FindBuildTools(p.program_folder, beside));
+  if (!tools_) driver.setToolFolders(tarn::build::BuildToolFolders(p.program_folder, beside));
   if (now_) driver.setClock(now_);
   const BuildResult result = driver.run(p);
   building_ = false;

@@ -38,12 +38,14 @@ BuildTools FindBuildTools(const QString& program_folder, const QString& compiler
   tools.gpp = FindTool("gpp", program_folder, ToolSearch::Path);
   tools.avra = FindTool("avra", program_folder, ToolSearch::Path);
   tools.tarncomp = FindTool("tarncomp", program_folder, ToolSearch::Folder, compiler_folder);
-  const QStringList on_path = ToolSearchFolders(program_folder, ToolSearch::Path);
-  tools.searched = {
-      {"gpp", on_path},
-      {"avra", on_path},
-      {"tarncomp", ToolSearchFolders(program_folder, ToolSearch::Folder, compiler_folder)}};
   return tools;
+}
+
+ToolFolders BuildToolFolders(const QString& program_folder, const QString& compiler_folder) {
+  const QStringList on_path = ToolSearchFolders(program_folder, ToolSearch::Path);
+  return {{"gpp", on_path},
+          {"avra", on_path},
+          {"tarncomp", ToolSearchFolders(program_folder, ToolSearch::Folder, compiler_folder)}};
 }
 
 BuildSurvey SurveyFiles(const QStringList& files) {
@@ -115,7 +117,7 @@ QString BuildDriver::notStarted(const char* key, const QString& tool_name,
   const QString detail =
       program.isEmpty()
           ? text("BUILD_TOOL_NOT_FOUND",
-                 {tool_name, tools_.searched.value(tool_name).join(QStringLiteral(", "))})
+                 {tool_name, tool_folders_.value(tool_name).join(QStringLiteral(", "))})
           : text("BUILD_TOOL_NOT_STARTED", {program, start_error_});
   return text(key, {"1"}) + u'\n' + detail;
 }

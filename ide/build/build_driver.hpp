@@ -38,15 +38,15 @@ struct BuildTools {
   QString gpp;
   QString tarncomp;
   QString avra;
-  // The folders each tool was looked for in, by tool name: what a message about a tool that
-  // was not found names.
-  QHash<QString, QStringList> searched;
 };
 
 // The tools as the program looks for them: gpp and avra in program_folder's "bin" when there,
 // else on PATH; tarncomp in "bin", else in compiler_folder (beside the environment). The
 // environment looks them up at every build, so a tool installed meanwhile is found.
 BuildTools FindBuildTools(const QString& program_folder, const QString& compiler_folder);
+// The folders FindBuildTools looks in, by tool name ("gpp", "tarncomp", "avra").
+using ToolFolders = QHash<QString, QStringList>;
+ToolFolders BuildToolFolders(const QString& program_folder, const QString& compiler_folder);
 
 struct BuildResult {
   // A message box to show (an error with the button OK); empty when none.
@@ -77,6 +77,8 @@ class BuildDriver {
 
   // The clock of the __DATE__ and __TIME__ lines (local time).
   void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+  // Where the tools were looked for: what the message about a tool that was not found names.
+  void setToolFolders(ToolFolders folders) { tool_folders_ = std::move(folders); }
 
   // Runs the build of project from the interpreter image on.
   BuildResult run(const BuildProject& project);
@@ -101,6 +103,7 @@ class BuildDriver {
 
   MessageLog& log_;
   BuildTools tools_;
+  ToolFolders tool_folders_;
   std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
   const BuildProject* project_ = nullptr;
   QString start_error_;  // why the last tool did not start

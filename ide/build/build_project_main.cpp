@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
     out << log.line(index) << "\n";
     out.flush();
   });
-  tarn::build::BuildDriver driver(
-      log, tarn::build::FindBuildTools(program_folder, QStringLiteral(TARN_COMPILER_FOLDER)));
+  const QString compiler_folder = QStringLiteral(TARN_COMPILER_FOLDER);
+  tarn::build::BuildDriver driver(log,
+                                  tarn::build::FindBuildTools(program_folder, compiler_folder));
+  driver.setToolFolders(tarn::build::BuildToolFolders(program_folder, compiler_folder));
   const tarn::build::BuildResult result = driver.run(build);
   if (!result.box.isEmpty()) {
     err << result.box << "\n";

@@ -295,6 +295,28 @@ class BuildWindowTest : public QObject {
     form->close();
   }
 
+  // The example project opened in the window builds with F9: no box, no located line, and no
+  // message but the compiler's counts.
+  void exampleProjectBuildsWithF9() {
+    QTemporaryDir copy;
+    QVERIFY(copy.isValid());
+    for (const QString& name : QDir(TARN_EXAMPLES_DIR).entryList(QDir::Files))
+      QVERIFY(QFile::copy(QStringLiteral(TARN_EXAMPLES_DIR "/") + name, copy.filePath(name)));
+    auto form = start();
+    form->LoadProject(copy.filePath("hello.tprj"));
+    QCOMPARE(form->prj_name, QString("hello"));
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QVERIFY(answer_->requests().isEmpty());
+    QStringList lines;
+    for (int i = 0; i < list(*form).count(); ++i) lines << list(*form).item(i)->text();
+    QVERIFY2(lines.size() > 2, qPrintable(lines.join('\n')));
+    for (const QString& line : lines)
+      QVERIFY2(!line.contains("Error") && !line.contains("Warning"), qPrintable(line));
+    QVERIFY(!form->build_controller->NextError1->isEnabled());
+    QVERIFY(QFile::exists(copy.filePath("hello.bc")));
+    form->close();
+  }
+
   // A preprocessor error names the file that holds the faulty directive, also a header that
   // another header includes; the window opens that file at that line.
   void preprocessorErrorOpensItsOwnFile_data() {

@@ -73,6 +73,7 @@ class BuildDriverTest : public ::testing::Test {
   }
   BuildResult build() {
     BuildDriver driver(log_, tools_);
+    driver.setToolFolders(folders_);
     return driver.run(project_);
   }
   QString dump() const { return log_.lines().join("\n"); }
@@ -90,6 +91,7 @@ class BuildDriverTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   BuildTools tools_;
+  ToolFolders folders_;
   BuildProject project_;
   MessageLog log_;
 };
@@ -287,7 +289,7 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
       {"no preprocessor",
        [&] {
          tools_.gpp.clear();
-         tools_.searched["gpp"] = {"/opt/tarnis/bin", "/usr/bin"};
+         folders_["gpp"] = {"/opt/tarnis/bin", "/usr/bin"};
        },
        text("IDS_94", {"1"}) + "\n" +
            text("BUILD_TOOL_NOT_FOUND", {"gpp", "/opt/tarnis/bin, /usr/bin"}),
