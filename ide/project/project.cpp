@@ -157,11 +157,19 @@ LoadResult Project::LoadProject(const QString& path) {
       unsaved = true;
     }
   };
-  const QString first = rsProjStorage.Sections().at(size_t(range.first)).Name;
-  if (first != QLatin1String("Proj1")) {
-    // An older file names its section after the project.
-    prj_name = first;
-    rsProjStorage.SectionRename(kProjects + QLatin1Char('\\') + first, kSection);
+  // The project section is "Proj1" wherever it stands among the sections (they are kept in name
+  // order, so another may come first): a file that holds it keeps every other section as it is.
+  // Only a file without it is an older one, which names its section after the project.
+  const int own = rsProjStorage.FindChildSection(projects, QStringLiteral("Proj1"));
+  const QString section = own >= 0
+                              ? rsProjStorage.SectionFullName(own).section(QLatin1Char('\\'), -1)
+                              : rsProjStorage.Sections().at(size_t(range.first)).Name;
+  if (section != QLatin1String("Proj1")) {
+    // An older file's section, or "Proj1" spelt otherwise, becomes "Proj1" (no section of that
+    // name exists, or it is this one). A project name it already holds stays.
+    prj_name =
+        readString(rsProjStorage, key(kProjects + QLatin1Char('\\') + section, "PrjName"), section);
+    rsProjStorage.SectionRename(kProjects + QLatin1Char('\\') + section, kSection);
     rsProjStorage.WriteString(key(kSection, "PrjName"), prj_name);
     migrated = true;
     saveNow();

@@ -149,6 +149,58 @@ TEST_F(ProjectFileTest, OlderSectionNameIsMigratedAndSavedAtOnce) {
   }
 }
 
+// Sections are kept in name order, so "Demo" (or "Alpha") comes before "Proj1": the project is
+// still Proj1 and the other section is neither renamed onto it nor lost, through a save and a
+// restart.
+TEST_F(ProjectFileTest, AnExistingProj1IsUsedAndNoSectionIsWrittenOver) {
+  for (const char* other : {"Demo", "Alpha", "proj0"}) {
+    SCOPED_TRACE(other);
+    const QByteArray o(other);
+    const QString file = writeProject(
+        "prj/two.tprj", "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<" + o +
+                            ">\n<PrjName value=\"Old\"/>\n<PrjOptions value=\"7\"/>\n"
+                            "<Files>\n<0 value=\"old.tc\"/>\n</Files>\n</" +
+                            o +
+                            ">\n<Proj1>\n<PrjName value=\"Mine\"/>\n<PrjChip value=\"3\"/>\n"
+                            "<Files>\n<0 value=\"a.tc\"/>\n<1 value=\"b.tc\"/>\n</Files>\n"
+                            "</Proj1>\n</Projects>\n</DOCUMENT>\n");
+    const QByteArray before = ReadFile(file);
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+    EXPECT_EQ(project.prj_name, "Mine");
+    EXPECT_EQ(project.prj_chip, 3);
+    EXPECT_EQ(project.prj_options, 0);
+    EXPECT_EQ(project.prj_files, QStringList({path("prj/a.tc"), path("prj/b.tc")}));
+    EXPECT_EQ(ReadFile(file), before);  // nothing to migrate: not written
+    project.MarkModified();
+    ASSERT_TRUE(project.CloseProject());
+    const QByteArray saved = ReadFile(file);
+    EXPECT_TRUE(saved.contains("<" + o + ">")) << saved.constData();
+    EXPECT_TRUE(saved.contains("old.tc"));
+    EXPECT_TRUE(saved.contains("<PrjName value=\"Old\"/>"));
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+    EXPECT_EQ(project.prj_name, "Mine");
+    EXPECT_EQ(project.prj_files, QStringList({path("prj/a.tc"), path("prj/b.tc")}));
+    ASSERT_TRUE(project.CloseProject());
+  }
+}
+
+// "Proj1" spelt in another case is the project section: its spelling is mended in place, and
+// the name it holds stays.
+TEST_F(ProjectFileTest, Proj1InAnotherCaseIsMendedInPlace) {
+  const QString file = writeProject(
+      "prj/case.tprj",
+      "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Demo>\n<PrjOptions value=\"7\"/>\n"
+      "</Demo>\n<proj1>\n<PrjName value=\"Mine\"/>\n<Files>\n<0 value=\"a.tc\"/>\n</Files>\n"
+      "</proj1>\n</Projects>\n</DOCUMENT>\n");
+  ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+  EXPECT_EQ(project.prj_name, "Mine");
+  EXPECT_EQ(project.prj_files, QStringList{path("prj/a.tc")});
+  const QByteArray saved = ReadFile(file);
+  EXPECT_TRUE(saved.contains("<Proj1>")) << saved.constData();
+  EXPECT_TRUE(saved.contains("<Demo>"));
+  EXPECT_TRUE(saved.contains("<PrjOptions value=\"7\"/>"));
+}
+
 TEST_F(ProjectFileTest, NoPrjNameGivesNil) {
   const QString file = writeProject(
       "prj/n.tprj",
