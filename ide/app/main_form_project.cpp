@@ -217,11 +217,27 @@ void ProjectMenu::SavePrj1Execute() {
   projectChanged();
 }
 
+QString ProjectMenu::chooseProjectFile(const QString& suggested) {
+  QString name = suggested;
+  for (;;) {
+    const QString path =
+        ExecuteSaveDialog(form_, ProjectText("IDS_102"), name, QStringLiteral("tprj"),
+                          tarn::project::ProjectFileFilter());
+    if (path.isEmpty()) return {};
+    // Writing over another file (a source picked by mistake) only after Yes; No chooses again.
+    const QString full = QFileInfo(path).absoluteFilePath();
+    const bool own =
+        !project().prj_path.isEmpty() && QFileInfo(project().prj_path).absoluteFilePath() == full;
+    if (own || !QFileInfo::exists(full) ||
+        ShowMessageBox(ProjectText("IDS_264"), mtWarning, mbYes | mbNo) == mrYes)
+      return path;
+    name = QFileInfo(full).fileName();
+  }
+}
+
 void ProjectMenu::SaveAsPrj1Execute() {
   if (!project().isOpen()) return;
-  const QString path =
-      ExecuteSaveDialog(form_, ProjectText("IDS_102"), QString(), QStringLiteral("tprj"),
-                        tarn::project::ProjectFileFilter());
+  const QString path = chooseProjectFile(QString());
   if (path.isEmpty()) return;
   const QString before = project().prj_path;
   project().prj_path = QFileInfo(path).absoluteFilePath();
@@ -400,9 +416,7 @@ void ProjectMenu::projectFileRenamed(const QString& old_path, const QString& new
 }
 
 std::optional<QString> ProjectMenu::chooseNewProjectFile(const QString& suggested) {
-  const QString path =
-      ExecuteSaveDialog(form_, ProjectText("IDS_102"), suggested, QStringLiteral("tprj"),
-                        tarn::project::ProjectFileFilter());
+  const QString path = chooseProjectFile(suggested);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

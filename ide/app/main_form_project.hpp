@@ -107,6 +107,9 @@ class ProjectMenu : public QObject, public tarn::project::ProjectHost {
   void buildActions();
   void retranslate();
   void showContextMenu(int index, const QPoint& pos);
+  // The save dialog for a project file; an existing file other than the project's own is taken
+  // only after the user agreed to write over it. Empty when cancelled.
+  QString chooseProjectFile(const QString& suggested);
   // Runs `then` at once, or after the running build has ended.
   void whenNoBuild(std::function<void()> then);
   tarn::project::Project& project() const;

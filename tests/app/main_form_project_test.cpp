@@ -5,6 +5,8 @@
 #include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "file_dialogs.hpp"
+#include "library_form.hpp"
+#include "library_selection.hpp"
 #include "main_form.hpp"
 #include "main_form_project.hpp"
 #include "message_box.hpp"
@@ -18,8 +20,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -61,6 +69,7 @@ class MainFormProjectTest : public QObject {
   std::unique_ptr<ScopedMessageBoxAnswer> answer_;
   int next_answer_ = mrYes;
   QStringList next_files_;
+  QList<QStringList> file_queue_;  // answers of the next file dialogs, before next_files_
 
   std::unique_ptr<TMainForm> start(const QStringList& args = {}) {
     TMainForm::StartInfo info;
@@ -91,7 +100,10 @@ class MainFormProjectTest : public QObject {
     answer_ = std::make_unique<ScopedMessageBoxAnswer>(
         [this](const MessageBoxRequest&) { return next_answer_; });
     next_files_.clear();
-    SetFileDialogAnswer([this](const FileDialogRequest&) { return next_files_; });
+    file_queue_.clear();
+    SetFileDialogAnswer([this](const FileDialogRequest&) {
+      return file_queue_.isEmpty() ? next_files_ : file_queue_.takeFirst();
+    });
   }
   void cleanup() {
     answer_.reset();
@@ -212,6 +224,53 @@ class MainFormProjectTest : public QObject {
     QCOMPARE(form->prj_files, files);
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, TodoModel::kSubject).data().toString(), QString("wire the relay"));
+    form->close();
+  }
+
+  // Save As and New Project write over another file only after Yes; No lets the user choose
+  // again. The project's own file is saved without a question.
+  void projectFileNeverWritesOverAnotherFileUnasked() {
+    const QString source = file("victim.tc");
+    const QByteArray text = "void main() { /* mine */ }\n";
+    writeFile(source, text);
+    for (int language : {kLangGerman, kLangEnglish}) {
+      auto form = start({writeExample()});
+      LangDispatcher::instance().setActiveLanguage(language);
+      ProjectMenu* menu = form->project_menu;
+      const int before = int(asked().size());
+      next_answer_ = mrNo;
+      file_queue_ = {{source}, {}};  // No, then the dialog is cancelled
+      menu->SaveAsPrj1Execute();
+      QCOMPARE(asked().size(), before + 1);
+      QCOMPARE(asked().last().text, language == kLangGerman
+                                        ? QString("Datei Existiert schon! Die Datei überschreiben?")
+                                        : QString("File already exists! Overwrite file?"));
+      QCOMPARE(form->prj_path, file("hello.tprj"));
+      QCOMPARE(readFile(source), text);
+
+      // The project's own file: no question.
+      file_queue_ = {{file("hello.tprj")}};
+      menu->SaveAsPrj1Execute();
+      QCOMPARE(asked().size(), before + 1);
+
+      // New Project: No, then a free name.
+      QFile::remove(file("free.tprj"));
+      file_queue_ = {{source}, {file("free.tprj")}};
+      menu->NewProject("free");
+      QCOMPARE(asked().size(), before + 2);
+      QCOMPARE(form->prj_path, file("free.tprj"));
+      QVERIFY(menu->CloseProject());
+      QCOMPARE(readFile(source), text);
+      QVERIFY(readFile(file("free.tprj")).contains("<PrjName value=\"free\"/>"));
+      form->close();
+    }
+    // Yes writes over it.
+    auto form = start({writeExample()});
+    next_answer_ = mrYes;
+    file_queue_ = {{source}};
+    form->project_menu->SaveAsPrj1Execute();
+    QCOMPARE(form->prj_path, source);
+    QVERIFY(readFile(source).contains("<PrjName value=\"hello\"/>"));
     form->close();
   }
 
