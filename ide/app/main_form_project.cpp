@@ -52,8 +52,12 @@ ProjectMenu::ProjectMenu(TMainForm* form) : QObject(form), form_(form) {
   library_form_ = new TLibraryForm(p.settings_store, form_->program_folder, form_);
   new_proj_form_ = new TNewProjForm(form_);
   prj_opt_form_ = new TPrjOptForm(&p.rsProjStorage, library_form_, form_);
+  prj_opt_form_->libraries_changed = [this] {
+    project().MarkModified();
+    projectChanged();
+  };
   todo_form_ = new TTodoForm(
-      p.todo_items, p.settings_store, [this] { project().MarkModified(); }, form_);
+      p.todo_items, p.settings_store, [this] { project().TodoListEdited(); }, form_);
 
   buildActions();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,

@@ -66,8 +66,10 @@ TLibraryForm::TLibraryForm(TrsStorage* settings, const QString& program_folder, 
   layout->addLayout(edit_row);
   layout->addLayout(bottom);
 
+  // A mouse click makes the row current before it selects it: the buttons follow the selection.
   connect(LMDCheckListBox1, &QListWidget::currentRowChanged, this,
           [this] { LMDCheckListBox1Select(); });
+  connect(LMDCheckListBox1, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(LMDFileOpenEdit1, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   connect(browse_button, &QToolButton::clicked, this, &TLibraryForm::browse);
   connect(LMDButton5, &QPushButton::clicked, this, &TLibraryForm::LMDButton5Click);
@@ -112,9 +114,9 @@ bool TLibraryForm::editSelection(TrsStorage* store, bool update_enabled) {
   return true;
 }
 
-bool TLibraryForm::entryEnabled(int row) const {
+bool TLibraryForm::entryFound(int row) const {
   const QListWidgetItem* item = LMDCheckListBox1->item(row);
-  return item != nullptr && (item->flags() & Qt::ItemIsEnabled);
+  return item != nullptr && item->data(kFoundRole).toBool();
 }
 
 void TLibraryForm::FormShow() {
@@ -123,9 +125,12 @@ void TLibraryForm::FormShow() {
     const QString& name = selection_.items[i];
     auto* item = new QListWidgetItem(name, LMDCheckListBox1);
     const bool exists = NormalizeLibraryPath(name, program_folder_).exists;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-    if (exists) flags |= Qt::ItemIsEnabled;
-    item->setFlags(flags);
+    // A missing file is greyed, but stays selectable, checkable and deletable: otherwise an
+    // empty library folder left every entry stuck.
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setData(kFoundRole, exists);
+    if (!exists)
+      item->setForeground(LMDCheckListBox1->palette().brush(QPalette::Disabled, QPalette::Text));
     item->setCheckState(selection_.isSelected(i) ? Qt::Checked : Qt::Unchecked);
   }
   UpdateButtons();
@@ -141,8 +146,10 @@ void TLibraryForm::UpdateButtons() {
                         LMDCheckListBox1->currentItem() != nullptr &&
                         LMDCheckListBox1->currentItem()->isSelected();
   LMDButton3->setEnabled(selected);
-  const QString text = LMDFileOpenEdit1->text();
-  const bool insertable = !text.isEmpty() && !selection_.items.contains(text);
+  // A name is compared as the list keeps it: the full path of a file in the library folder is
+  // its bare name.
+  const QString stored = NormalizeLibraryPath(LMDFileOpenEdit1->text(), program_folder_).stored;
+  const bool insertable = !stored.isEmpty() && !selection_.items.contains(stored);
   LMDButton5->setEnabled(insertable);
   LMDButton4->setEnabled(insertable && selected);
 }
@@ -155,7 +162,7 @@ void TLibraryForm::LMDCheckListBox1Select() {
 
 void TLibraryForm::insertOrReplace(bool replace) {
   const NormalizedLibrary n = NormalizeLibraryPath(LMDFileOpenEdit1->text(), program_folder_);
-  if (!n.stored.isEmpty()) {
+  if (!n.stored.isEmpty() && !selection_.items.contains(n.stored)) {
     readChecks();
     const int row = LMDCheckListBox1->currentRow();
     if (replace && row >= 0 && row < selection_.items.size()) {

@@ -39,7 +39,8 @@ class TLibraryForm : public QDialog {
 
   tarn::project::LibrarySelection& selection() { return selection_; }
   tarn::project::LibrarySaver& rsPropSaver1() { return saver_; }
-  bool entryEnabled(int row) const;
+  // Whether the file of entry `row` was found (a missing one is shown greyed).
+  bool entryFound(int row) const;
 
   QListWidget* LMDCheckListBox1 = nullptr;
   QLineEdit* LMDFileOpenEdit1 = nullptr;
@@ -56,6 +57,7 @@ class TLibraryForm : public QDialog {
   void readChecks();
   void insertOrReplace(bool replace);
   void browse();
+  static constexpr int kFoundRole = Qt::UserRole + 1;
 
   TrsStorage* settings_;
   QString program_folder_;

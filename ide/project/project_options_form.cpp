@@ -158,5 +158,11 @@ void TPrjOptForm::SaveTexts() {
 
 void TPrjOptForm::LMDSpeedButton2Click() {
   if (library_form_ == nullptr || project_store_ == nullptr) return;
-  library_form_->editSelection(project_store_, true);
+  // The selection goes into the project store on OK, whatever this dialog's answer: a change
+  // marks the project, so it is saved with it.
+  const tarn::project::LibrarySelection before =
+      tarn::project::LoadLibrarySelection(*project_store_);
+  if (library_form_->editSelection(project_store_, true) &&
+      tarn::project::LoadLibrarySelection(*project_store_) != before && libraries_changed)
+    libraries_changed();
 }

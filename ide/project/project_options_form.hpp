@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -45,6 +47,8 @@ class TPrjOptForm : public QDialog {
   QPushButton* LMDButton1 = nullptr;
   QPushButton* LMDButton2 = nullptr;
   TrsPropSaver rsPropSaver1;
+  // Called when the user changed the project's library selection ("Bibliothek Konfigurieren").
+  std::function<void()> libraries_changed;
 
  private:
   void retranslate();

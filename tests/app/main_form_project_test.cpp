@@ -335,6 +335,59 @@ class MainFormProjectTest : public QObject {
     QVERIFY(!QFile::exists(file("gone/deeper/p.tprj")));
   }
 
+  // The project's libraries changed through the project options and confirmed with OK: a Cancel
+  // of the options dialog keeps them, the project is saved when the window closes, and the next
+  // start shows them.
+  void libraryChangeSurvivesCancelAndRestart() {
+    auto form = start();
+    ProjectMenu* menu = form->project_menu;
+    next_files_ = {file("libs.tprj")};
+    menu->NewProject("libs");
+    menu->SavePrj1Execute();
+    QCOMPARE(form->prj_state, 1);
+    const LibrarySelection before = LoadLibrarySelection(form->project.rsProjStorage);
+    QVERIFY(before.items.contains("IntFunc_Lib.tc"));
+    const int row = int(before.items.indexOf("IntFunc_Lib.tc"));
+    QVERIFY(before.isSelected(row));
+
+    TPrjOptForm* options = menu->prjOptForm();
+    TLibraryForm* libraries = menu->libraryForm();
+    QTimer::singleShot(0, [&] {
+      auto closer = qScopeGuard([&] {
+        if (options->isVisible()) options->reject();
+      });
+      QTimer::singleShot(0, [&] {
+        auto closer = qScopeGuard([&] {
+          if (libraries->isVisible()) libraries->reject();
+        });
+        QListWidget* list = libraries->LMDCheckListBox1;
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(list->item(row));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QPoint box =
+            list->style()
+                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+                .center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+        QCOMPARE(list->item(row)->checkState(), Qt::Unchecked);
+        QTest::mouseClick(libraries->LMDButton1, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->LMDSpeedButton2, Qt::LeftButton);
+      QTest::mouseClick(options->LMDButton2, Qt::LeftButton);  // Cancel
+    });
+    menu->OptionsPrj1Execute();
+    QCOMPARE(form->prj_state, 2);
+    form->close();
+    form.reset();
+
+    form = start({file("libs.tprj")});
+    const LibrarySelection after = LoadLibrarySelection(form->project.rsProjStorage);
+    QCOMPARE(after.items, before.items);
+    QVERIFY(!after.isSelected(row));
+    form->close();
+  }
+
   void optionsDialogChangesTheProject() {
     auto form = start({writeExample()});
     ProjectMenu* menu = form->project_menu;

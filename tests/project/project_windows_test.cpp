@@ -13,6 +13,7 @@
 #include "todo_model.hpp"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,7 +22,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -189,8 +193,8 @@ class ProjectWindowsTest : public QObject {
     QCOMPARE(form.LMDCheckListBox1->count(), 5);
     QCOMPARE(form.LMDCheckListBox1->item(1)->text(), QString("IntFunc_Lib.tc"));
     QCOMPARE(form.LMDCheckListBox1->item(1)->checkState(), Qt::Checked);
-    QVERIFY(form.entryEnabled(1));   // exists
-    QVERIFY(!form.entryEnabled(0));  // DCF_Lib.tc is missing: greyed
+    QVERIFY(form.entryFound(1));   // exists
+    QVERIFY(!form.entryFound(0));  // DCF_Lib.tc is missing: greyed
     QVERIFY(!form.LMDButton3->isEnabled());
     QVERIFY(!form.LMDButton5->isEnabled());
 
@@ -240,6 +244,92 @@ class ProjectWindowsTest : public QObject {
     form.LMDSpeedButton2Click();
     QVERIFY(form.selection().items.contains("DCF_Lib.tc"));
     QVERIFY(!form.selection().isSelected(form.selection().items.indexOf("DCF_Lib.tc")));
+  }
+
+  // The library dialog as a user works it: rows and check boxes clicked with the mouse, with an
+  // empty library folder (every default greyed), and a full path into the library folder.
+  void libraryDialogByMouse() {
+    QTemporaryDir empty_program;
+    const QString program = empty_program.path() + "/";
+    QDir().mkpath(program + "Libraries");
+    TrsStorage settings;
+    TLibraryForm form(&settings, program);
+    QListWidget* list = form.LMDCheckListBox1;
+    auto rowPoint = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+    auto checkPoint = [&](int row) {
+      QStyleOptionViewItem option;
+      option.initFrom(list);
+      option.rect = list->visualItemRect(list->item(row));
+      option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+      return list->style()
+          ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+          .center();
+    };
+
+    int asked = 0;
+    QTimer::singleShot(0, [&] {
+      // Whatever fails below, the dialog closes.
+      auto closer = qScopeGuard([&] {
+        if (form.isVisible()) form.reject();
+      });
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QCOMPARE(list->count(), 5);
+      for (int row = 0; row < 5; ++row) QVERIFY(!form.entryFound(row));
+
+      // A click on a greyed row selects it: Delete works, Replace waits for another name.
+      QVERIFY(!form.LMDButton3->isEnabled());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(3));
+      QCOMPARE(list->currentRow(), 3);
+      QCOMPARE(form.LMDFileOpenEdit1->text(), QString("LCD_Lib.tc"));
+      QVERIFY(form.LMDButton3->isEnabled());
+      QVERIFY(!form.LMDButton4->isEnabled());
+      form.LMDFileOpenEdit1->clear();
+      QTest::keyClicks(form.LMDFileOpenEdit1, "Other_Lib.tc");
+      QVERIFY(form.LMDButton4->isEnabled());
+      QVERIFY(form.LMDButton5->isEnabled());
+
+      // The check boxes of greyed entries: IntFunc_Lib.tc (checked by default) is unchecked,
+      // Key_Lib.tc checked.
+      QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkPoint(1));
+      QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkPoint(2));
+      QCOMPARE(list->item(2)->checkState(), Qt::Checked);
+
+      // A greyed entry deleted by mouse.
+      ScopedMessageBoxAnswer yes(mrYes);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(0));
+      QCOMPARE(form.LMDFileOpenEdit1->text(), QString("DCF_Lib.tc"));
+      QVERIFY(form.LMDButton3->isEnabled());
+      QTest::mouseClick(form.LMDButton3, Qt::LeftButton);
+      asked = int(yes.requests().size());
+      QCOMPARE(list->count(), 4);
+      QTest::mouseClick(form.LMDButton1, Qt::LeftButton);
+    });
+    QVERIFY(form.editSelection(&settings, false));
+    QCOMPARE(asked, 1);
+    const LibrarySelection saved = LoadLibrarySelection(settings);
+    QCOMPARE(saved.items,
+             QStringList({"IntFunc_Lib.tc", "Key_Lib.tc", "LCD_Lib.tc", "String_Lib.tc"}));
+    QCOMPARE(saved.flags, QStringList({"0", "1", "0", "0"}));
+  }
+
+  // A name is compared as the list keeps it: the full path of a file in the library folder (in
+  // any spelling of that path) is the bare name already listed.
+  void libraryDuplicatesAreFoundAfterNormalising() {
+    TrsStorage settings;
+    TLibraryForm form(&settings, program_);
+    form.FormShow();
+    const int count = form.LMDCheckListBox1->count();
+    for (const QString& text :
+         {program_ + "Libraries/LCD_Lib.tc", program_ + "Libraries/../Libraries/LCD_Lib.tc",
+          program_ + "./Libraries//LCD_Lib.tc", QString("LCD_Lib.tc"), QString(" LCD_Lib.tc ")}) {
+      form.LMDFileOpenEdit1->setText(text);
+      QVERIFY2(!form.LMDButton5->isEnabled(), qPrintable(text));
+      form.LMDButton5Click();
+      QCOMPARE(form.LMDCheckListBox1->count(), count);
+    }
+    QCOMPARE(form.selection().items.count("LCD_Lib.tc"), 1);
   }
 
   void todoWindow() {
