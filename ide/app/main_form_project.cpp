@@ -149,6 +149,7 @@ void ProjectMenu::UpdateActions() {
   for (QAction* a :
        {SavePrj1, SaveAsPrj1, ClosePrj1, AddPrj1, AddNewPrj1, DelPrj1, OptionsPrj1, PrjRename1})
     a->setEnabled(open);
+  todo_form_->setProjectOpen(open);
   // Compile follows the project state and stays off while a build runs.
   if (form_->build_controller) form_->build_controller->updateActions();
 }

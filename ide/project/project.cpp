@@ -8,7 +8,6 @@
 #include "todo_stream.hpp"
 #include "trs_exception.hpp"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,16 +43,19 @@ int readInteger(TrsStorage& store, const QString& k, int def) {
   }
 }
 
-QByteArray readBytes(TrsStorage& store, const QString& k) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  try {
-    if (!store.KeyExist(k)) return {};
-    store.ReadStream(k, buffer);
-  } catch (const TrsException&) {
-    return {};
+// The bytes of a binary key at the top of the store: empty when it is missing, none when the
+// file holds a value there that is no hex text (an odd number of digits, a pair that is no hex
+// number), which a string read would turn into the bytes of its characters.
+std::optional<QByteArray> readTopBinary(TrsStorage& store, const QString& name) {
+  const auto keys = store.KeyRange(0);
+  for (int i = keys.first; i < keys.second; ++i) {
+    const TrsKeyItem& item = store.Keys().at(size_t(i));
+    if (TrsCompareNames(item.Name, name) != 0) continue;
+    if (item.Value.kvType == kvEmpty) return QByteArray();
+    if (item.Value.kvType == kvString) return std::nullopt;
+    return trs::ToBytes(item.Value);
   }
-  return buffer.data();
+  return QByteArray();
 }
 
 bool isSourceFile(const QString& path) {
@@ -93,6 +95,11 @@ void Project::report(const QString& text, int kind) {
 
 void Project::MarkModified() {
   if (prj_state != 0) prj_state = 2;
+}
+
+void Project::TodoListEdited() {
+  todo_kept_ = false;
+  MarkModified();
 }
 
 // ---- lifecycle
@@ -207,8 +214,11 @@ LoadResult Project::LoadProject(const QString& path) {
   }
 
   todo_items.clear();
-  const QByteArray todo = readBytes(rsProjStorage, kTodoList);
-  if (todo.size() > 30) ReadTodoStream(todo, todo_items);
+  const std::optional<QByteArray> todo = readTopBinary(rsProjStorage, kTodoList.mid(1));
+  // A stored list that cannot be read whole is told once and stays in the file as it is until
+  // the user changes the list.
+  todo_kept_ = !todo || (todo->size() > 30 && !ReadTodoStream(*todo, todo_items));
+  if (todo_kept_) report(ProjectText("PRJ_TODO_DAMAGED").arg(prj_path), mtWarning);
 
   host_->projectChanged();
   for (const QString& file : prj_files) {
@@ -234,7 +244,9 @@ bool Project::SaveProject() {
       rsProjStorage.WriteString(kFiles + QLatin1Char('\\') + QString::number(n),
                                 StoredFilePath(prj_folder, prj_files[n]));
   }
-  if (!todo_items.empty()) {
+  if (todo_kept_) {
+    // A list the load could not read stays as the file holds it.
+  } else if (!todo_items.empty()) {
     const QByteArray bytes = WriteTodoStream(todo_items);
     rsProjStorage.WriteBuffer(kTodoList, bytes.constData(), int(bytes.size()));
   } else {
@@ -280,6 +292,7 @@ void Project::clearAll() {
   rsProjStorage.ClearAll();
   prj_files.clear();
   todo_items.clear();
+  todo_kept_ = false;
 }
 
 // ---- file list

@@ -18,7 +18,8 @@
 // The project file (an XML key store):
 //   \Projects\Proj1: PrjName, PrjOptions, PrjChip
 //   \Projects\Proj1\Files: 0, 1, 2, ... the files relative to prj_folder, "/" separated
-//   \TodoList: the to-do stream (todo_stream.hpp) while the list has entries
+//   \TodoList: the to-do stream (todo_stream.hpp) while the list has entries; a stored stream
+//                that cannot be read whole is reported and kept until the list is edited
 //   \IDEVersion: the environment's version (major * 256 + minor)
 
 #include "project_host.hpp"
@@ -102,12 +103,18 @@ class Project {
   bool RenameProject(const QString& name);
   // Marks the project modified (state 2) when one is open.
   void MarkModified();
+  // The user changed the to-do list: it is written at the next save (also over a stored list
+  // that could not be read), and the project is modified.
+  void TodoListEdited();
+  // The stored to-do list could not be read whole: the saves leave it as the file holds it.
+  bool todoListKept() const { return todo_kept_; }
 
  private:
   void report(const QString& text, int kind);
   void clearAll();
 
   ProjectHost* host_;
+  bool todo_kept_ = false;
 };
 
 }  // namespace tarn::project

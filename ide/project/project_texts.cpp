@@ -29,6 +29,11 @@ const LangEntry kProjectTexts[] = {
      "Das Projekt konnte nicht gespeichert werden. Trotzdem schließen und die Änderungen am "
      "Projekt verwerfen?",
      "The project could not be saved. Close anyway and discard the changes to the project?"},
+    {"PRJ_TODO_DAMAGED",
+     "Die To-do-Liste in %1 ist beschädigt und kann nicht ganz gelesen werden. Sie bleibt "
+     "unverändert in der Datei, bis die Liste geändert wird.",
+     "The to-do list in %1 is damaged and cannot be read whole. It stays unchanged in the file "
+     "until the list is changed."},
     {"PRJ_NAME_NOT_PLAIN",
      "Der Projektname \"%1\" kann nicht als Dateiname dienen (leer, \".\", \"..\", oder mit "
      "/, \\, Anführungszeichen oder Steuerzeichen).",

@@ -5,6 +5,7 @@
 #include "todo_model.hpp"
 #include "trs_widget_saver.hpp"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using tarn::project::TodoModel;
 
@@ -25,8 +28,16 @@ class CompletionDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, QModelIndex());
-    const int percent = index.data(Qt::UserRole).toInt();
+    // The cell's background and selection without its text: the percentage is drawn once, on
+    // the bar.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    cell.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    const int percent = std::clamp(index.data(Qt::UserRole).toInt(), 0, 100);
     const QRect frame = option.rect.adjusted(2, 3, -2, -3);
     painter->save();
     painter->setPen(QColor(160, 160, 160));
@@ -123,13 +134,23 @@ void TTodoForm::retranslate() {
   LMDButtonCreate->setText(LangPick("&Neuer Eintrag", "&New Entry"));
   LMDButtonDelete->setText(LangPick("&Löschen", "&Delete"));
   LMDButtonClose->setText(LangPick("&Schließen", "&Close"));
+  // A column is at least as wide as its heading in the active language ("Completion" needs more
+  // than the bar).
+  const QHeaderView* header = TodoList1->horizontalHeader();
+  for (int c = 0; c < TodoModel::kColumnCount; ++c)
+    TodoList1->setColumnWidth(c, std::max(TodoList1->columnWidth(c), header->sectionSizeHint(c)));
 }
 
 void TTodoForm::reload() {
   model_->reload();
 }
 
+void TTodoForm::setProjectOpen(bool open) {
+  LMDButtonCreate->setEnabled(open);
+}
+
 void TTodoForm::LMDButtonCreateClick() {
+  if (!LMDButtonCreate->isEnabled()) return;
   const int row = model_->addEntry();
   TodoList1->selectRow(row);
 }

@@ -28,6 +28,8 @@ class TTodoForm : public QWidget {
 
   // The list was replaced from outside.
   void reload();
+  // Entries belong to a project: without one none can be made.
+  void setProjectOpen(bool open);
 
   void LMDButtonCreateClick();
   void LMDButtonDeleteClick();

@@ -181,6 +181,10 @@ bool readRecord(Reader& in, TodoItem& item) {
     }
     if (!ok) return false;
   }
+  // Values out of their range (a hand-edited or damaged file) are brought into it: a completion
+  // over 100 % drew its bar across the next column.
+  item.Completion = std::min<uint8_t>(item.Completion, 100);
+  item.Priority = std::min<uint8_t>(item.Priority, tpHighest);
   return true;
 }
 

@@ -388,6 +388,46 @@ class MainFormProjectTest : public QObject {
     form->close();
   }
 
+  // To-do entries belong to a project: without one, New is off and a click makes nothing. With
+  // a project, an entry made and typed by mouse and keys comes back after a restart.
+  void todoEntriesNeedAProjectAndSurviveARestart() {
+    auto form = start();
+    ProjectMenu* menu = form->project_menu;
+    TTodoForm* todo = menu->todoForm();
+    menu->Todo1Execute();
+    QVERIFY(QTest::qWaitForWindowExposed(todo));
+    QVERIFY(!todo->LMDButtonCreate->isEnabled());
+    QTest::mouseClick(todo->LMDButtonCreate, Qt::LeftButton);
+    QCOMPARE(todo->model()->rowCount(), 0);
+
+    form->LoadProject(writeExample());
+    QVERIFY(todo->LMDButtonCreate->isEnabled());
+    QCOMPARE(form->prj_state, 1);
+    QTest::mouseClick(todo->LMDButtonCreate, Qt::LeftButton);
+    QCOMPARE(todo->model()->rowCount(), 1);
+    QTableView* view = todo->TodoList1;
+    const QRect subject = view->visualRect(todo->model()->index(0, TodoModel::kSubject));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, subject.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, subject.center());
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr && editor->parentWidget() == view->viewport());
+    QTest::keyClicks(editor, "Relais tauschen");
+    QTest::keyClick(editor, Qt::Key_Return);  // the view takes the text a moment later
+    QTRY_COMPARE(todo->model()->index(0, TodoModel::kSubject).data().toString(),
+                 QString("Relais tauschen"));
+    QCOMPARE(form->prj_state, 2);
+    QVERIFY(menu->CloseProject());
+    QVERIFY(!todo->LMDButtonCreate->isEnabled());
+    form->close();
+    form.reset();
+
+    form = start({file("hello.tprj")});
+    TodoModel* model = form->project_menu->todoForm()->model();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, TodoModel::kSubject).data().toString(), QString("Relais tauschen"));
+    form->close();
+  }
+
   void optionsDialogChangesTheProject() {
     auto form = start({writeExample()});
     ProjectMenu* menu = form->project_menu;

@@ -268,6 +268,56 @@ TEST_F(ProjectFileTest, ShortTodoStreamIsNotLoaded) {
   EXPECT_TRUE(project.todo_items.empty());
 }
 
+// A stored to-do list that cannot be read whole (damaged by hand: an odd number of digits, a pair
+// that is no hex number, a stream cut inside an entry) is told once when loaded, and every save
+// leaves it as the file holds it, through a restart, until the user edits the list.
+TEST_F(ProjectFileTest, DamagedTodoListIsToldAndKeptUntilTheListIsEdited) {
+  TodoItem item;
+  item.Subject = "kept";
+  const QByteArray good = WriteTodoStream({item, item}).toHex().toUpper();
+  struct Case {
+    const char* what;
+    QByteArray value;
+    size_t entries;  // readable entries shown
+  };
+  const Case cases[] = {
+      {"odd length", good.left(good.size() - 1), 0},
+      {"no hex pair", good.left(40) + "ZZ" + good.mid(42), 0},
+      {"cut inside an entry", good.left(good.size() - 20), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.messages.clear();
+    const QString file = writeProject(
+        "prj/todo.tprj", "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<TodoList value=\"" + c.value +
+                             "\"/>\n<Projects>\n<Proj1>\n<PrjName value=\"t\"/>\n"
+                             "</Proj1>\n</Projects>\n</DOCUMENT>\n");
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(file));
+    EXPECT_EQ(project.todo_items.size(), c.entries);
+    // A save for another change, then a restart: the value is still there, told again.
+    project.AddFileToProject(path("prj/a.tc"));
+    ASSERT_TRUE(project.CloseProject());
+    EXPECT_TRUE(ReadFile(file).contains("\"" + c.value + "\"")) << ReadFile(file).constData();
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+    EXPECT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(project.prj_files, QStringList{path("prj/a.tc")});
+    // The user edits the list: it is written as it is now.
+    project.todo_items.push_back(TodoItem());
+    project.todo_items.back().Subject = "new";
+    project.TodoListEdited();
+    EXPECT_EQ(project.prj_state, 2);
+    ASSERT_TRUE(project.CloseProject());
+    EXPECT_FALSE(ReadFile(file).contains(c.value));
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+    EXPECT_EQ(host.messages.size(), 2);
+    ASSERT_EQ(project.todo_items.size(), c.entries + 1);
+    EXPECT_EQ(project.todo_items.back().Subject, "new");
+    ASSERT_TRUE(project.CloseProject());
+  }
+}
+
 TEST_F(ProjectFileTest, SaveAsKeepsTheName) {
   host.new_file = path("prj/one.tprj");
   ASSERT_TRUE(project.NewProject("one"));

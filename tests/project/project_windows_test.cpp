@@ -332,6 +332,61 @@ class ProjectWindowsTest : public QObject {
     QCOMPARE(form.selection().items.count("LCD_Lib.tc"), 1);
   }
 
+  // The completion cell shows its percentage once, centred on the bar, also after its editor was
+  // used; every heading fits its column in both languages; New follows the project.
+  void todoCellsAndHeadings() {
+    TodoList items;
+    TTodoForm form(items, nullptr, [] {});
+    form.resize(640, 240);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.LMDButtonCreate, Qt::LeftButton);
+    QTest::mouseClick(form.LMDButtonCreate, Qt::LeftButton);
+    QCOMPARE(items.size(), size_t(2));
+    QTableView* view = form.TodoList1;
+
+    // Dark pixels of text in the left part of the cell, where a second, left-aligned
+    // percentage was drawn beside the centred one.
+    auto textAtTheLeft = [&](int row) {
+      const QRect cell = view->visualRect(form.model()->index(row, TodoModel::kCompletion));
+      const QImage image = view->viewport()->grab(cell).toImage();
+      for (int x = 3; x < image.width() / 2 - 12; ++x)
+        for (int y = 0; y < image.height(); ++y)
+          if (qGray(image.pixel(x, y)) < 100) return true;
+      return false;
+    };
+    QVERIFY(!textAtTheLeft(0));
+    QVERIFY(!textAtTheLeft(1));
+    const QRect cell = view->visualRect(form.model()->index(0, TodoModel::kCompletion));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr && editor != view);
+    QTest::keyClick(editor, Qt::Key_Up);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(int(items[0].Completion), 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(form.model()->index(1, TodoModel::kSubject)).center());
+    QVERIFY(!textAtTheLeft(0));
+    QVERIFY(!textAtTheLeft(1));
+
+    for (int language : {kLangGerman, kLangEnglish}) {
+      LangDispatcher::instance().setActiveLanguage(language);
+      for (int c = 0; c < TodoModel::kColumnCount; ++c)
+        QVERIFY2(
+            view->horizontalHeader()->sectionSizeHint(c) <= view->columnWidth(c),
+            qPrintable(form.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+    }
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+
+    form.setProjectOpen(false);
+    QTest::mouseClick(form.LMDButtonCreate, Qt::LeftButton);
+    QCOMPARE(items.size(), size_t(2));
+    form.setProjectOpen(true);
+    QTest::mouseClick(form.LMDButtonCreate, Qt::LeftButton);
+    QCOMPARE(items.size(), size_t(3));
+  }
+
   void todoWindow() {
     TodoList items;
     int modified = 0;

@@ -127,6 +127,27 @@ TEST(TodoStream, FieldsInAnotherOrderMissingOrUnknownLoad) {
   EXPECT_EQ(back[0].Priority, TodoItem().Priority);  // missing: the default
 }
 
+// Completion and priority out of range are brought into it when read; the largest values in
+// range stay as they are.
+TEST(TodoStream, CompletionAndPriorityAreClampedWhenRead) {
+  struct Case {
+    uint8_t completion, priority, want_completion, want_priority;
+  };
+  for (const Case c : {Case{250, 9, 100, tpHighest}, Case{101, 5, 100, tpHighest},
+                       Case{100, 4, 100, tpHighest}, Case{0, 0, 0, tpLowest}}) {
+    SCOPED_TRACE(int(c.completion));
+    Bytes b;
+    b.i32(1).i32(2);
+    b.field(2, QByteArray(1, char(c.completion)));
+    b.field(8, QByteArray(1, char(c.priority)));
+    TodoList back;
+    EXPECT_TRUE(ReadTodoStream(b.out, back));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Completion, c.want_completion);
+    EXPECT_EQ(back[0].Priority, c.want_priority);
+  }
+}
+
 TEST(TodoStream, FixedFieldsOfWrongLength) {
   Bytes b;
   b.i32(1).i32(4);
