@@ -169,10 +169,17 @@ QString ProjectMenu::selectedProjectFile() const {
 // ---- lifecycle
 
 void ProjectMenu::LoadProject(const QString& path) {
+  // A file that is not there is told by name, the open project stays, and the recent list lets
+  // it go.
+  if (!QFileInfo(path).isFile()) {
+    ShowMessageBox(ProjectText("IDS_148").replace(QLatin1String("%s"), path), mtError, mbOK);
+    form_->dxBarMRUListItem2.remove(path);
+    form_->rebuildRecentMenus();
+    return;
+  }
   // A running build keeps its project until it has ended.
   whenNoBuild([this, path] {
     project().LoadProject(path);
-    // Remembered also when it opened nothing (it may be on a drive not mounted now).
     addRecentProject(path);
     todo_form_->reload();
     UpdateActions();

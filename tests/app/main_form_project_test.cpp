@@ -388,6 +388,42 @@ class MainFormProjectTest : public QObject {
     form->close();
   }
 
+  // A recent project whose file is gone: the user is told its name, the open project stays, and
+  // the entry leaves the recent list, also after a restart.
+  void missingRecentProjectIsToldAndDropped() {
+    const QString gone = file("gone.tprj");
+    writeFile(gone, readFile(writeExample()));
+    auto form = start({gone});
+    QVERIFY(form->dxBarMRUListItem2.items().contains(gone));
+    form->close();
+    form.reset();
+    QFile::remove(gone);
+
+    form = start({writeExample()});
+    QCOMPARE(form->dxBarMRUListItem2.items().first(), file("hello.tprj"));
+    QVERIFY(form->dxBarMRUListItem2.items().contains(gone));
+    QAction* entry = nullptr;
+    for (QAction* a : form->findChild<QMenu*>("RecentProjectsMenu")->actions())
+      if (a->text() == gone) entry = a;
+    QVERIFY(entry != nullptr);
+    const int before = int(asked().size());
+    entry->trigger();
+    QCOMPARE(asked().size(), before + 1);
+    QCOMPARE(asked().last().text, QString("file %1 does not exist").arg(gone));
+    QCOMPARE(form->prj_state, 1);
+    QCOMPARE(form->prj_path, file("hello.tprj"));
+    QVERIFY(!form->dxBarMRUListItem2.items().contains(gone));
+    for (QAction* a : form->findChild<QMenu*>("RecentProjectsMenu")->actions())
+      QVERIFY(a->text() != gone);
+    form->close();
+    form.reset();
+
+    form = start();
+    QVERIFY(!form->dxBarMRUListItem2.items().contains(gone));
+    QVERIFY(form->dxBarMRUListItem2.items().contains(file("hello.tprj")));
+    form->close();
+  }
+
   // To-do entries belong to a project: without one, New is off and a click makes nothing. With
   // a project, an entry made and typed by mouse and keys comes back after a restart.
   void todoEntriesNeedAProjectAndSurviveARestart() {
