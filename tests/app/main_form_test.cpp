@@ -80,6 +80,7 @@ class MainFormTest : public QObject {
   void startupOpensSourcesAndNamedProjectsOnly() {
     for (const char* name : {"a.tc", "b.tbas", "C.TPRJ", "d.asm", "e.txt"})
       writeFile(file(name), "x\n");
+    writeFile(file("p.tprj"), "");  // a project file that is not there is not listed
     auto form = start({file("a.tc"), file("b.tbas"), file("C.TPRJ"), file("d.asm"), file("e.txt"),
                        file("p.tprj")});
     // C.TPRJ passes the start-up test but opens as text; p.tprj goes to the project loader.
@@ -353,6 +354,7 @@ class MainFormTest : public QObject {
 
   void restartBringsBackLanguageRecentListsAndPlacement() {
     writeFile(file("r.tc"), "int r;\n");
+    writeFile(file("proj.tprj"), "");
     {
       auto form = start({file("r.tc"), file("proj.tprj")});
       LangDispatcher::instance().setActiveLanguage(kLangGerman);
