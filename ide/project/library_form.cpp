@@ -5,6 +5,7 @@
 #include "message_box.hpp"
 
 #include <QFileDialog>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,8 +130,13 @@ void TLibraryForm::FormShow() {
     // empty library folder left every entry stuck.
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setData(kFoundRole, exists);
-    if (!exists)
+    if (!exists) {
+      // Grey, and slanted so that a selected entry still shows that its file is missing.
       item->setForeground(LMDCheckListBox1->palette().brush(QPalette::Disabled, QPalette::Text));
+      QFont font = LMDCheckListBox1->font();
+      font.setItalic(true);
+      item->setFont(font);
+    }
     item->setCheckState(selection_.isSelected(i) ? Qt::Checked : Qt::Unchecked);
   }
   UpdateButtons();

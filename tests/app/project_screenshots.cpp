@@ -12,11 +12,14 @@
 #include "project_options_form.hpp"
 #include "todo_form.hpp"
 #include "todo_model.hpp"
+#include "trs_storage.hpp"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,11 +98,28 @@ class ProjectScreenshots : public QObject {
     saveScreenshot(*menu->prjOptForm(), "project_options_" + suffix);
     menu->prjOptForm()->hide();
 
-    menu->libraryForm()->FormShow();
-    menu->libraryForm()->show();
+    // The library dialog over a library folder that lacks three of the five defaults, with a
+    // greyed entry (its file is missing) selected by a click.
+    QTemporaryDir program;
+    QDir().mkpath(program.filePath("Libraries"));
+    for (const char* name : {"IntFunc_Lib.tc", "LCD_Lib.tc"}) {
+      QFile f(program.filePath(QStringLiteral("Libraries/") + name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    TrsStorage settings;
+    TLibraryForm libraries(&settings, program.path() + "/");
+    libraries.FormShow();
+    libraries.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&libraries));
+    QListWidget* list = libraries.LMDCheckListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QVERIFY(!libraries.entryFound(0));
+    QVERIFY(libraries.entryFound(1));
+    QVERIFY(libraries.LMDButton3->isEnabled());
     QTest::qWait(50);
-    saveScreenshot(*menu->libraryForm(), "project_libraries_" + suffix);
-    menu->libraryForm()->hide();
+    saveScreenshot(libraries, "project_libraries_" + suffix);
+    libraries.hide();
     todo->close();
     form.close();
   }
