@@ -11,6 +11,7 @@
 #include "main_form_project.hpp"
 #include "message_box.hpp"
 #include "new_project_form.hpp"
+#include "opt_ide_form.hpp"
 #include "project_options_form.hpp"
 #include "project_tree.hpp"
 #include "tmdi_child.hpp"
@@ -385,6 +386,53 @@ class MainFormProjectTest : public QObject {
     const LibrarySelection after = LoadLibrarySelection(form->project.rsProjStorage);
     QCOMPARE(after.items, before.items);
     QVERIFY(!after.isSelected(row));
+    form->close();
+  }
+
+  // The environment's libraries (the preset of new projects) changed from the IDE options and
+  // confirmed with OK: a Cancel of the IDE options keeps them, and the next start shows them.
+  void environmentLibrariesSurviveCancelAndRestart() {
+    auto form = start();
+    auto* options = form->findChild<tarn::options::TOptIDEForm*>();
+    QVERIFY(options != nullptr);
+    TLibraryForm* libraries = form->project_menu->libraryForm();
+    const LibrarySelection before = LoadLibrarySelection(form->rsMainStorage.storage());
+    const int row = int(before.items.indexOf("LCD_Lib.tc"));
+    QVERIFY(row >= 0);
+    QVERIFY(!before.isSelected(row));
+    QTimer::singleShot(0, [&] {
+      auto closer = qScopeGuard([&] {
+        if (options->isVisible()) options->reject();
+      });
+      QTimer::singleShot(0, [&] {
+        auto closer = qScopeGuard([&] {
+          if (libraries->isVisible()) libraries->reject();
+        });
+        QListWidget* list = libraries->LMDCheckListBox1;
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(list->item(row));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QPoint box =
+            list->style()
+                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+                .center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+        QCOMPARE(list->item(row)->checkState(), Qt::Checked);
+        QTest::mouseClick(libraries->LMDButton1, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->LMDSpeedButton3, Qt::LeftButton);
+      QTest::mouseClick(options->LMDButtonCancel, Qt::LeftButton);
+    });
+    options->ShowDialog(
+        options->PageControl1->indexOf(options->LMDSpeedButton3->parentWidget()->parentWidget()));
+    form->close();
+    form.reset();
+
+    form = start();
+    const LibrarySelection after = LoadLibrarySelection(form->rsMainStorage.storage());
+    QCOMPARE(after.items, before.items);
+    QVERIFY(after.isSelected(row));
     form->close();
   }
 
