@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libssl-dev libhunspell-dev hunspell-de-de hunspell-en-us
   xvfb xauth fonts-dejavu-core
+  libvterm-dev
 )
 
 missing=()
