@@ -13,6 +13,7 @@
 #include "main_form_wiring.hpp"
 #include "main_form_project.hpp"
 #include "main_form_options.hpp"
+#include "terminal_view.hpp"
 #include "main_form_search.hpp"
 #include "main_texts.hpp"
 #include "message_box.hpp"
@@ -171,10 +172,10 @@ void TMainForm::buildFrame() {
   HTMListBox2->setObjectName(QStringLiteral("HTMListBox2"));
   HTMListBox1 = new QListWidget(this);
   HTMListBox1->setObjectName(QStringLiteral("HTMListBox1"));
-  AdTerminal1 = new QPlainTextEdit(this);
+  // One row until the panel's height gives its rows (MainShellCommands::Panel2Resize).
+  AdTerminal1 = new tarn::terminal::TerminalView(1, tarn::terminal::TerminalScreen::kDefaultColumns,
+                                                 500, this);
   AdTerminal1->setObjectName(QStringLiteral("AdTerminal1"));
-  AdTerminal1->setReadOnly(true);
-  AdTerminal1->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
   BottomPages->addTab(HTMListBox2, QString());
   BottomPages->addTab(HTMListBox1, QString());
   BottomPages->addTab(AdTerminal1, QString());

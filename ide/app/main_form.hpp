@@ -12,6 +12,7 @@
 #include "recent_list.hpp"
 #include "single_instance.hpp"
 #include "small_dialogs.hpp"
+#include "terminal_view.hpp"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -198,7 +199,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QTabWidget* BottomPages = nullptr;
   QListWidget* HTMListBox2 = nullptr;  // messages
   QListWidget* HTMListBox1 = nullptr;  // search results
-  QPlainTextEdit* AdTerminal1 = nullptr;
+  tarn::terminal::TerminalView* AdTerminal1 = nullptr;
   QLabel* StatusPanels[3] = {};
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;

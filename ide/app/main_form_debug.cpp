@@ -21,6 +21,7 @@
 #include "main_form.hpp"
 #include "main_form_link.hpp"
 #include "message_box.hpp"
+#include "terminal_view.hpp"
 #include "tmdi_child.hpp"
 #include "variable_window.hpp"
 #include "worker_debug_port.hpp"

@@ -6,9 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTextCursor>
 #include <QToolBar>
 
 #include "active_language.hpp"
@@ -23,6 +21,7 @@
 #include "net_config.hpp"
 #include "small_dialogs.hpp"
 #include "terminal_form.hpp"
+#include "terminal_view.hpp"
 #include "transfer_form.hpp"
 #include "trn_config_form.hpp"
 #include "window_link_ui.hpp"
@@ -281,16 +280,7 @@ void LinkController::typedInterface() {
 void LinkController::ShowModuleOutput(const QByteArray& bytes) {
   QByteArray shown = module_output_filter ? module_output_filter(bytes) : bytes;
   if (shown.isEmpty()) return;
-  shown.replace('\0', QByteArray());
-  QString text = QString::fromLatin1(shown);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QPlainTextEdit* out = form_.AdTerminal1;
-  if (!out) return;
-  QTextCursor c(out->document());
-  c.movePosition(QTextCursor::End);
-  c.insertText(text);
-  out->ensureCursorVisible();
+  if (form_.AdTerminal1) form_.AdTerminal1->feed(shown);
 }
 
 void LinkController::TransferProgram(bool choose_file, std::function<void(bool)> done) {

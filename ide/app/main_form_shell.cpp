@@ -17,6 +17,7 @@
 #include "shell_open.hpp"
 #include "shell_texts.hpp"
 #include "tmdi_child.hpp"
+#include "terminal_view.hpp"
 #include "variable_window.hpp"
 
 #include <QAction>
@@ -223,10 +224,7 @@ void MainShellCommands::buildActions() {
     form_.HTMListBox2->selectAll();
   });
   make(CopyClipboard2, "CopyClipboard2", [this] { form_.AdTerminal1->copy(); });
-  make(ClearList2, "ClearList2", [this] {
-    form_.AdTerminal1->clear();
-    form_.AdTerminal1->viewport()->update();
-  });
+  make(ClearList2, "ClearList2", [this] { form_.AdTerminal1->clear(); });
   make(CopyClipboard3, "CopyClipboard3", [this] {
     QApplication::clipboard()->setText(listLines(*form_.HTMListBox1).join(QLatin1Char('\n')));
   });
@@ -557,6 +555,8 @@ void MainShellCommands::DesktopReset() {
 
 void MainShellCommands::Panel2Resize() {
   terminal_rows_ = TerminalRows(form_.AdTerminal1->height());
+  tarn::terminal::TerminalScreen& screen = form_.AdTerminal1->screen();
+  screen.resize(std::max(terminal_rows_, 1), screen.columns());  // the screen keeps one row
 }
 
 // ---- tools and windows

@@ -7,17 +7,14 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "active_language.hpp"
 #include "lang_table.hpp"
 #include "terminal_fields.hpp"
+#include "terminal_view.hpp"
 #include "trs_widget_saver.hpp"
 
 TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(parent, Qt::Window) {
@@ -25,14 +22,14 @@ TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(pa
   setWindowTitle(QStringLiteral("Terminal"));
   setMinimumSize(320, 200);
   setMaximumSize(766, 808);
-  AdTerminal1 = new QPlainTextEdit(this);
+  AdTerminal1 = new tarn::terminal::TerminalView(
+      kRows, tarn::terminal::TerminalScreen::kDefaultColumns, kScrollBack, this);
   AdTerminal1->setObjectName(QStringLiteral("AdTerminal1"));
-  AdTerminal1->setReadOnly(true);
-  AdTerminal1->setMaximumBlockCount(kRows + kScrollBack);
-  AdTerminal1->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
-  AdTerminal1->setStyleSheet(QStringLiteral("background: white; color: black"));
   AdTerminal1->setContextMenuPolicy(Qt::ActionsContextMenu);
-  AdTerminal1->installEventFilter(this);
+  // What the user types into the terminal goes to the port.
+  AdTerminal1->setSendsKeys(true);
+  connect(AdTerminal1, &tarn::terminal::TerminalView::keyBytes, this,
+          [this](const QByteArray& bytes) { write(bytes); });
   auto* clear = new QAction(AdTerminal1);
   clear->setObjectName(QStringLiteral("Clear1"));
   auto* copy = new QAction(AdTerminal1);
@@ -63,7 +60,7 @@ TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(pa
   layout->addWidget(AdTerminal1, 1);
   layout->addLayout(fields);
   layout->addLayout(buttons);
-  resize(640, 640);
+  resize(sizeHint().expandedTo(QSize(640, 0)));  // room for all the terminal's rows
 
   connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) {
     if (updating) return;
@@ -142,15 +139,7 @@ void TTerminalForm::ClosePort() {
 }
 
 void TTerminalForm::received() {
-  QByteArray bytes = port_.readAll();
-  bytes.replace('\0', QByteArray());
-  QString text = QString::fromLatin1(bytes);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QTextCursor c(AdTerminal1->document());
-  c.movePosition(QTextCursor::End);
-  c.insertText(text);
-  AdTerminal1->verticalScrollBar()->setValue(AdTerminal1->verticalScrollBar()->maximum());
+  AdTerminal1->feed(port_.readAll());
 }
 
 void TTerminalForm::write(const QByteArray& bytes) {
@@ -174,26 +163,12 @@ void TTerminalForm::Clear1Click() {
 }
 
 void TTerminalForm::CopyClipboard1Click() {
-  QApplication::clipboard()->setText(AdTerminal1->toPlainText());
+  QApplication::clipboard()->setText(AdTerminal1->hasSelection() ? AdTerminal1->selectedText()
+                                                                 : AdTerminal1->toPlainText());
 }
 
 void TTerminalForm::closeEvent(QCloseEvent* event) {
   ClosePort();
   QWidget::closeEvent(event);
   if (!port_name_.isEmpty()) emit portClosed(port_name_);
-}
-
-bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {
-  // What the user types into the terminal goes to the port.
-  if (watched == AdTerminal1 && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Copy)) return false;
-    QByteArray bytes = key->text().toLatin1();
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) bytes = "\r";
-    if (!bytes.isEmpty()) {
-      write(bytes);
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }

@@ -6,9 +6,10 @@
 #include <QSerialPort>
 #include <QWidget>
 
+#include "terminal_view.hpp"
+
 class QCheckBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class TrsStorage;
 class TrsWidgetSaver;
@@ -46,9 +47,10 @@ class TTerminalForm : public QWidget {
 
   void LMDButton1Click();  // Send
   void Clear1Click();
+  // The selection, or without one everything on screen and in the scroll-back.
   void CopyClipboard1Click();
 
-  QPlainTextEdit* AdTerminal1;
+  tarn::terminal::TerminalView* AdTerminal1;
   QLineEdit* Edit1;  // ASCII
   QLineEdit* Edit2;  // Integer
   QPushButton* LMDButton1;
@@ -66,7 +68,6 @@ class TTerminalForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void retranslate();

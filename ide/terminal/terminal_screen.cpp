@@ -11,6 +11,9 @@ namespace {
 // The screen's own colours: black text on white.
 constexpr uint32_t kDefaultText = 0x000000;
 constexpr uint32_t kDefaultBackground = 0xFFFFFF;
+// The eight normal colours, darker than libvterm's own so that they read on white.
+constexpr uint32_t kNormalColours[8] = {0x000000, 0xC00000, 0x008A00, 0x9A6E00,
+                                        0x0000C8, 0xA000A0, 0x007F8C, 0xA0A0A0};
 
 // Latin-1 to UTF-8, which is what the emulation reads. The C1 range (0x80-0x9F) names no
 // printable character and is dropped rather than taken for 8-bit control sequences.
@@ -141,6 +144,10 @@ void TerminalScreen::setUp() {
   const VTermColor fg = ColorOf(kDefaultText);
   const VTermColor bg = ColorOf(kDefaultBackground);
   vterm_state_set_default_colors(state, &fg, &bg);
+  for (int i = 0; i < 8; ++i) {
+    const VTermColor colour = ColorOf(kNormalColours[i]);
+    vterm_state_set_palette_color(state, i, &colour);
+  }
   vterm_screen_reset(screen_, 1);
   cursor_visible_ = true;
   // Line feed/new line mode: LF also returns to the line's start.

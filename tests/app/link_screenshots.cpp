@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -17,6 +16,7 @@
 #include "sim_network.hpp"
 #include "small_dialogs.hpp"
 #include "terminal_form.hpp"
+#include "terminal_view.hpp"
 #include "transfer_form.hpp"
 #include "trn_config_form.hpp"
 
@@ -102,12 +102,30 @@ class LinkScreenshots : public LinkWindowTest {
     PtyModule line(program);
     QVERIFY(line.ok());
     TTerminalForm* t = link().terminal_form;
-    t->resize(640, 480);
+    t->resize(t->sizeHint());  // all 45 rows in view
     t->show();
     link().OpenTerminalPort(QString::fromStdString(line.path()), 115200);
     QVERIFY(link().worker().WaitIdle(5000));
-    line.Inject("Tarnis Pro terminal\r\ncount = 41\r\ncount = 42\r\n");
-    QTRY_VERIFY(t->AdTerminal1->toPlainText().contains(QLatin1String("count = 42")));
+    // What a program prints: a banner on a cleared screen, a progress line rewritten in place
+    // block by block, colours, a value corrected with backspaces, more lines than fit.
+    line.Inject("\x1b[2J\x1b[H\x1b[1mTarnis Pro terminal\x1b[0m\r\nLogging 40 samples\r\n");
+    for (int percent = 0; percent <= 100; percent += 20) {
+      const int bar = percent / 10;
+      line.Inject("\r[" + std::string(bar, '#') + std::string(10 - bar, ' ') + "] " +
+                  std::to_string(percent) + "%");
+      QTest::qWait(20);
+    }
+    line.Inject(" \x1b[32mdone\x1b[0m\r\n");
+    for (int i = 1; i <= 40; ++i)
+      line.Inject("sample " + std::to_string(i) + ": " + std::to_string(180 + i % 7) + " \xb0" +
+                  "C\r\n");
+    line.Inject(
+        "\x1b[31mlimit 185 \xb0"
+        "C exceeded 11 times\x1b[0m\r\ncount = 4\b42\r\n> ");
+    QTRY_VERIFY(t->AdTerminal1->toPlainText().endsWith(QLatin1String("count = 42\n>")));
+    QVERIFY(t->AdTerminal1->toPlainText().contains(QLatin1String("[##########] 100% done")));
+    QCOMPARE(t->AdTerminal1->screen().rows(), TTerminalForm::kRows);
+    QCOMPARE(t->AdTerminal1->visibleRows(), TTerminalForm::kRows);
     t->Edit1->setText(QStringLiteral("Hi!"));
     t->CheckBox1->setChecked(true);
     shoot(*t, "terminal");

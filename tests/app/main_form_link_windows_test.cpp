@@ -121,7 +121,8 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     t->LMDButton1Click();
     QTRY_COMPARE(other_module.Commands(), std::vector<std::string>{"GP01"});
     QVERIFY(module_->Commands().empty());
-    QTRY_VERIFY(t->AdTerminal1->toPlainText().contains(QStringLiteral("0101")));
+    // Echo, value and status each end with CR alone: a terminal writes them over one another.
+    QTRY_COMPARE(t->AdTerminal1->toPlainText(), QStringLiteral("OK11"));
 
     other.Unplug();
     QTRY_VERIFY(!t->port().isOpen());

@@ -4,10 +4,6 @@
 // building, the program-version dialog asking the module, actions that wait for a running
 // build, the message list's Clear and a search result opening its line. Boxes, task dialogs
 // and modal dialogs are answered by the tests.
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -48,44 +44,18 @@
 #include "new_project_form.hpp"
 #include "tmdi_child.hpp"
 #include "link_window_fixture.hpp"
+#include "pty_pair.hpp"
+#include "terminal_view.hpp"
 #include "window_link_ui.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;
 using linktest::Module;
+using linktest::PtyPair;
 using linktest::WriteFile;
 using tarn::options::TOptIDEForm;
 
-namespace {
-
-// A pseudo-terminal pair: the slave is a port the terminal can open, the master its far end.
-struct PtyPair {
-  int master = -1;
-  QString path;
-  PtyPair() {
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-    ::close(slave);  // the terminal opens it by name
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    path = QString::fromLocal8Bit(name);
-  }
-  ~PtyPair() {
-    if (master >= 0) ::close(master);
-  }
-  QByteArray read() const {
-    QByteArray out;
-    char buf[256];
-    for (;;) {
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, n);
-    }
-    return out;
-  }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 class MainFormWiringTest : public linktest::LinkWindowTest {
   Q_OBJECT
@@ -251,10 +221,10 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     const QRect placed = terminal().geometry();
     terminal().close();
     // 45 rows and 500 of scroll-back: the oldest lines go.
-    QString lines;
-    for (int i = 0; i < 600; ++i) lines += QStringLiteral("line %1\n").arg(i);
-    terminal().AdTerminal1->setPlainText(lines);
-    QCOMPARE(terminal().AdTerminal1->document()->blockCount(),
+    QByteArray lines;
+    for (int i = 0; i < 600; ++i) lines += "line " + QByteArray::number(i) + "\n";
+    terminal().AdTerminal1->feed(lines);
+    QCOMPARE(terminal().AdTerminal1->screen().lineCount(),
              TTerminalForm::kRows + TTerminalForm::kScrollBack);
     restart();
     QCOMPARE(terminal().geometry().size(), placed.size());

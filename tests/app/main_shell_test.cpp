@@ -20,6 +20,7 @@
 #include "shell_open.hpp"
 #include "tarn_lexer.hpp"
 #include "test_settings_folder.hpp"
+#include "terminal_view.hpp"
 #include "tmdi_child.hpp"
 #include "variable_window.hpp"
 
@@ -220,7 +221,7 @@ class MainShellTest : public QObject {
     QCOMPARE(form_->HTMListBox1->count(), 0);
     QVERIFY(!action("CopyClipboard3")->isEnabled());
 
-    form_->AdTerminal1->setPlainText("module says hello");
+    form_->AdTerminal1->feed("module says hello");
     form_->AdTerminal1->selectAll();
     QVERIFY(action("CopyClipboard2")->isEnabled());
     action("CopyClipboard2")->trigger();
@@ -393,6 +394,7 @@ class MainShellTest : public QObject {
       form_->AdTerminal1->resize(300, height);
       QCoreApplication::sendEvent(form_->AdTerminal1, &event);
       QCOMPARE(shell_commands_->terminalRows(), rows);
+      QCOMPARE(form_->AdTerminal1->screen().rows(), std::max(rows, 1));
     }
   }
 

@@ -1,0 +1,300 @@
+#include "terminal_view.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace tarn::terminal {
+
+namespace {
+
+const QColor kBackground(Qt::white);
+const QColor kText(Qt::black);
+
+QColor ColorOf(uint32_t rgb) {
+  return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+}  // namespace
+
+TerminalView::TerminalView(int rows, int columns, int scroll_back, QWidget* parent)
+    : QAbstractScrollArea(parent), screen_(new TerminalScreen(rows, columns, scroll_back, this)) {
+  QFont mono(QStringLiteral("DejaVu Sans Mono"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setFixedPitch(true);
+  mono.setPixelSize(11);  // 13 pixels a row
+  setFont(mono);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  connect(screen_, &TerminalScreen::changed, this, &TerminalView::screenChanged);
+  updateMetrics();
+}
+
+quint64 TerminalView::base() const {
+  return screen_->linesScrolledOff() - static_cast<quint64>(screen_->scrollBackLines());
+}
+
+TerminalPos TerminalView::toIndex(quint64 abs_line, int column) const {
+  const qint64 line = static_cast<qint64>(abs_line) - static_cast<qint64>(base());
+  if (line < 0) return {0, 0};  // that line has left the scroll-back
+  if (line >= screen_->lineCount()) return {screen_->lineCount() - 1, screen_->columns()};
+  return {static_cast<int>(line), column};
+}
+
+void TerminalView::updateMetrics() {
+  const QFontMetrics metrics(font());
+  line_height_ = std::max(metrics.height(), 1);
+  cell_width_ = std::max(metrics.horizontalAdvance(QLatin1Char('M')), 1);
+  ascent_ = metrics.ascent();
+  updateScrollBars();
+  updateGeometry();
+  viewport()->update();
+}
+
+int TerminalView::visibleRows() const {
+  return std::max(viewport()->height() / line_height_, 1);
+}
+
+int TerminalView::topLine() const {
+  return verticalScrollBar()->value();
+}
+
+QSize TerminalView::sizeHint() const {
+  const int frame = 2 * frameWidth();
+  return {screen_->columns() * cell_width_ + frame + verticalScrollBar()->sizeHint().width(),
+          screen_->rows() * line_height_ + frame};
+}
+
+void TerminalView::updateScrollBars() {
+  QScrollBar* v = verticalScrollBar();
+  const QSignalBlocker block(v);
+  v->setRange(0, std::max(screen_->lineCount() - visibleRows(), 0));
+  v->setPageStep(visibleRows());
+  v->setSingleStep(1);
+  if (follow_) {
+    v->setValue(v->maximum());
+  } else {
+    const qint64 top = static_cast<qint64>(top_abs_) - static_cast<qint64>(base());
+    v->setValue(static_cast<int>(std::clamp<qint64>(top, 0, v->maximum())));
+  }
+  top_abs_ = base() + static_cast<quint64>(v->value());
+  QScrollBar* h = horizontalScrollBar();
+  h->setRange(0, std::max(screen_->columns() * cell_width_ - viewport()->width(), 0));
+  h->setPageStep(viewport()->width());
+  h->setSingleStep(cell_width_);
+}
+
+void TerminalView::scrollContentsBy(int, int) {
+  QScrollBar* v = verticalScrollBar();
+  top_abs_ = base() + static_cast<quint64>(v->value());
+  follow_ = v->value() == v->maximum();
+  viewport()->update();
+}
+
+void TerminalView::scrollToBottom() {
+  follow_ = true;
+  updateScrollBars();
+  viewport()->update();
+}
+
+void TerminalView::screenChanged() {
+  updateScrollBars();
+  viewport()->update();
+}
+
+void TerminalView::clear() {
+  anchor_ = extent_ = Mark{};
+  screen_->clear();
+  scrollToBottom();
+}
+
+TerminalPos TerminalView::positionAt(QPoint p) const {
+  const int line = topLine() + std::max(p.y(), 0) / line_height_;
+  const int x = p.x() + horizontalScrollBar()->value();
+  // Between two characters: the nearer boundary, as a text caret would.
+  const int column = std::clamp((x + cell_width_ / 2) / cell_width_, 0, screen_->columns());
+  return {std::min(line, screen_->lineCount() - 1), column};
+}
+
+QString TerminalView::selectedText() const {
+  if (!hasSelection()) return {};
+  const Mark from = std::min(anchor_, extent_);
+  const Mark to = std::max(anchor_, extent_);
+  const TerminalPos a = toIndex(from.line, from.column);
+  TerminalPos b = toIndex(to.line, to.column);
+  // The end is the boundary after the last selected character.
+  if (b.column == 0) {
+    if (b.line == a.line) return {};
+    return screen_->text(a, {b.line - 1, screen_->columns() - 1}) + QLatin1Char('\n');
+  }
+  --b.column;
+  return screen_->text(a, b);
+}
+
+void TerminalView::selectAll() {
+  int last = screen_->lineCount() - 1;
+  while (last > 0 && screen_->lineText(last).isEmpty()) --last;
+  anchor_ = {base(), 0};
+  extent_ = {base() + static_cast<quint64>(last), screen_->columns()};
+  viewport()->update();
+}
+
+void TerminalView::copy() {
+  if (hasSelection()) QApplication::clipboard()->setText(selectedText());
+}
+
+void TerminalView::setSendsKeys(bool on) {
+  sends_keys_ = on;
+  viewport()->update();
+}
+
+bool TerminalView::event(QEvent* event) {
+  // Tab belongs to the port, not to the focus chain, while the terminal takes keys.
+  if (sends_keys_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    copy();
+    return;
+  }
+  if (sends_keys_) {
+    QByteArray bytes = event->text().toLatin1();
+    // Control with a letter is that letter's control code, whatever text the platform gives.
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (control && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+      bytes = QByteArray(1, static_cast<char>(event->key() - Qt::Key_A + 1));
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) bytes = "\r";
+    if (!bytes.isEmpty()) {
+      emit keyBytes(bytes);
+      scrollToBottom();
+      return;
+    }
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const TerminalPos p = positionAt(event->position().toPoint());
+  anchor_ = extent_ = {base() + static_cast<quint64>(p.line), p.column};
+  selecting_ = true;
+  viewport()->update();
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
+  const QPoint at = event->position().toPoint();
+  // Dragging past the top or bottom scrolls.
+  QScrollBar* v = verticalScrollBar();
+  if (at.y() < 0) v->setValue(v->value() - 1);
+  if (at.y() >= viewport()->height()) v->setValue(v->value() + 1);
+  const TerminalPos p = positionAt(at);
+  extent_ = {base() + static_cast<quint64>(p.line), p.column};
+  viewport()->update();
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  selecting_ = false;
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  // The word (a run of non-blank characters) under the mouse.
+  const QPoint at = event->position().toPoint();
+  const int line = positionAt(at).line;
+  const int column =
+      std::min((at.x() + horizontalScrollBar()->value()) / cell_width_, screen_->columns() - 1);
+  const TerminalRow row = screen_->row(line);
+  if (row[static_cast<size_t>(column)].ch == U' ') return;
+  int from = column;
+  int to = column + 1;
+  while (from > 0 && row[static_cast<size_t>(from - 1)].ch != U' ') --from;
+  while (to < screen_->columns() && row[static_cast<size_t>(to)].ch != U' ') ++to;
+  anchor_ = {base() + static_cast<quint64>(line), from};
+  extent_ = {base() + static_cast<quint64>(line), to};
+  selecting_ = false;
+  viewport()->update();
+}
+
+void TerminalView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) updateMetrics();
+  QAbstractScrollArea::changeEvent(event);
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateScrollBars();
+}
+
+void TerminalView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), kBackground);
+  const int top = topLine();
+  const int x0 = -horizontalScrollBar()->value();
+  const int columns = screen_->columns();
+  const Mark sel_from = std::min(anchor_, extent_);
+  const Mark sel_to = std::max(anchor_, extent_);
+  const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor highlighted_text = palette().color(QPalette::Active, QPalette::HighlightedText);
+  const QFont normal = font();
+  const TerminalPos cursor = screen_->cursor();
+
+  for (int r = 0; top + r < screen_->lineCount() && r * line_height_ < viewport()->height(); ++r) {
+    const int line = top + r;
+    const quint64 abs = base() + static_cast<quint64>(line);
+    const TerminalRow row = screen_->row(line);
+    const int y = r * line_height_;
+    for (int c = 0; c < columns; ++c) {
+      const TerminalCell& cell = row[static_cast<size_t>(c)];
+      QColor fg = cell.default_fg ? kText : ColorOf(cell.fg);
+      QColor bg = cell.default_bg ? kBackground : ColorOf(cell.bg);
+      if (cell.reverse) std::swap(fg, bg);
+      const Mark here{abs, c};
+      if (hasSelection() && sel_from <= here && here < sel_to) {
+        fg = highlighted_text;
+        bg = highlight;
+      }
+      const QRect box(x0 + c * cell_width_, y, cell_width_, line_height_);
+      if (bg != kBackground) p.fillRect(box, bg);
+      if (cell.ch == U' ') {
+        if (cell.underline) p.fillRect(box.x(), y + ascent_ + 1, cell_width_, 1, fg);
+        continue;
+      }
+      QFont f = normal;
+      f.setBold(cell.bold);
+      f.setItalic(cell.italic);
+      f.setUnderline(cell.underline);
+      p.setFont(f);
+      p.setPen(fg);
+      p.drawText(box.x(), y + ascent_, QString::fromUcs4(&cell.ch, 1));
+    }
+    if (sends_keys_ && screen_->cursorVisible() && line == cursor.line) {
+      const QRect box(x0 + std::min(cursor.column, columns - 1) * cell_width_, y, cell_width_ - 1,
+                      line_height_ - 1);
+      p.setPen(kText);
+      if (hasFocus())
+        p.fillRect(box.x(), box.bottom() - 1, box.width() + 1, 2, kText);
+      else
+        p.drawRect(box);
+    }
+  }
+}
+
+}  // namespace tarn::terminal

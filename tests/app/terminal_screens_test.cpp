@@ -1,0 +1,191 @@
+// The terminal window and the main window's output terminal as terminal screens, on the real
+// main window with the link against the module simulator: what a program prints (progress
+// lines rewritten in place, a cleared screen, backspaces, colours, more lines than screen and
+// scroll-back hold), keys typed going to the port, and Clear and Copy from their menus.
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "link_window_fixture.hpp"
+#include "main_form_shell.hpp"
+#include "pty_pair.hpp"
+#include "shell_commands.hpp"
+#include "terminal_form.hpp"
+#include "terminal_view.hpp"
+
+using namespace tarn::sim;
+using namespace linktest;
+using tarn::terminal::TerminalView;
+
+class TerminalScreensTest : public LinkWindowTest {
+  Q_OBJECT
+
+  // A right click on the terminal opens its menu; the entry `caption` is clicked there.
+  void chooseFromMenu(TerminalView* view, QPoint at, const QString& caption) {
+    bool clicked = false;
+    when([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+           auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+           for (QAction* a : menu->actions()) {
+             if (a->text() != caption) continue;
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+             clicked = true;
+             return;
+           }
+           menu->close();
+         },
+         5000);
+    // What a right click on the terminal sends.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QTRY_VERIFY2(clicked, qPrintable(caption));
+  }
+  QPoint cellAt(TerminalView* view, int row, int column) {
+    return {column * view->cellWidth() + 1, row * view->lineHeight() + view->lineHeight() / 2};
+  }
+  void dragOver(TerminalView* view, QPoint from, QPoint to) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+  }
+  TTerminalForm* openTerminal(const PtyPair& far_end) {
+    TTerminalForm* t = link().terminal_form;
+    t->show();
+    link().OpenTerminalPort(far_end.path, 115200);
+    [&] { QVERIFY(link().worker().WaitIdle(5000)); }();
+    return t;
+  }
+
+ private slots:
+  void init() {
+    initLink();
+    QApplication::clipboard()->clear();
+  }
+  void cleanup() { cleanupLink(); }
+
+  void terminalWindowRewritesAProgressLineAndClearsItsScreen() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    QVERIFY(program.master >= 0);
+    TTerminalForm* t = openTerminal(program);
+    QVERIFY(t->port().isOpen());
+    TerminalView* screen = t->AdTerminal1;
+    QCOMPARE(screen->screen().rows(), TTerminalForm::kRows);
+    QCOMPARE(screen->screen().scrollBackLimit(), TTerminalForm::kScrollBack);
+
+    QVERIFY(program.write("Copying\r\n"));
+    for (int percent = 10; percent <= 100; percent += 10) {
+      QVERIFY(
+          program.write(QByteArray("\r") + QByteArray::number(percent).rightJustified(3) + "%"));
+      QTest::qWait(5);  // separate blocks, as a program prints them
+    }
+    QVERIFY(program.write("\r\n\x1b[32mdone\x1b[0m, err\b\b\bno errors\r\n"));
+    QTRY_COMPARE(screen->toPlainText(), QStringLiteral("Copying\n100%\ndone, no errors"));
+    QVERIFY(!screen->screen().row(2)[0].default_fg);  // "done" in colour
+
+    QVERIFY(program.write("\x1b[2J\x1b[Hmenu\r\n1) start"));
+    QTRY_COMPARE(screen->toPlainText(), QStringLiteral("menu\n1) start"));
+  }
+
+  void terminalWindowSendsTypedKeysToThePort() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    TTerminalForm* t = openTerminal(program);
+    QVERIFY(t->port().isOpen());
+    QTest::mouseClick(t->AdTerminal1->viewport(), Qt::LeftButton);
+    QTest::keyClicks(t->AdTerminal1, "run 5");
+    QTest::keyClick(t->AdTerminal1, Qt::Key_Backspace);
+    QTest::keyClick(t->AdTerminal1, Qt::Key_Return);
+    QByteArray sent;
+    QTRY_VERIFY((sent += program.read()).endsWith('\r'));
+    QCOMPARE(sent, QByteArray("run 5\b\r"));
+    // The Send button still goes out through the same port.
+    t->Edit1->setText(QStringLiteral("x"));
+    QTest::mouseClick(t->LMDButton1, Qt::LeftButton);
+    sent.clear();
+    QTRY_VERIFY(!(sent += program.read()).isEmpty());
+    QCOMPARE(sent, QByteArray("x"));
+  }
+
+  void terminalWindowKeepsFortyFiveRowsAndFiveHundredOfScrollBack() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    TTerminalForm* t = openTerminal(program);
+    QByteArray lines;
+    for (int i = 0; i < 600; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
+    QVERIFY(program.write(lines));
+    const tarn::terminal::TerminalScreen& s = t->AdTerminal1->screen();
+    QTRY_COMPARE(s.lineText(s.lineCount() - 2), QStringLiteral("line 599"));
+    QCOMPARE(s.lineCount(), TTerminalForm::kRows + TTerminalForm::kScrollBack);
+    QCOMPARE(s.lineText(0), QStringLiteral("line 56"));
+    QCOMPARE(t->AdTerminal1->verticalScrollBar()->value(),
+             t->AdTerminal1->verticalScrollBar()->maximum());
+  }
+
+  void terminalWindowCopiesAndClearsFromItsMenu() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    TTerminalForm* t = openTerminal(program);
+    TerminalView* screen = t->AdTerminal1;
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i) lines += "row " + QByteArray::number(i) + "\r\n";
+    QVERIFY(program.write(lines + "last"));
+    QTRY_VERIFY(screen->toPlainText().endsWith(QStringLiteral("last")));
+    // Without a selection: screen and scroll-back.
+    chooseFromMenu(screen, cellAt(screen, 0, 0), QStringLiteral("Copy to Clipboard"));
+    const QString all = QApplication::clipboard()->text();
+    QVERIFY(all.startsWith(QStringLiteral("row 0\nrow 1\n")));
+    QVERIFY(all.endsWith(QStringLiteral("row 59\nlast")));
+    // With a selection made by the mouse: only that.
+    screen->verticalScrollBar()->setValue(0);
+    dragOver(screen, cellAt(screen, 1, 0), cellAt(screen, 2, 3));
+    chooseFromMenu(screen, cellAt(screen, 1, 1), QStringLiteral("Copy to Clipboard"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("row 1\nrow"));
+    chooseFromMenu(screen, cellAt(screen, 0, 0), QStringLiteral("Clear"));
+    QCOMPARE(screen->toPlainText(), QString());
+    QCOMPARE(screen->screen().scrollBackLines(), 0);
+    // Output after Clear starts at the top.
+    QVERIFY(program.write("again"));
+    QTRY_COMPARE(screen->screen().lineText(0), QStringLiteral("again"));
+  }
+
+  void outputTerminalTakesItsRowsFromThePanel() {
+    start(Module(0x0201));
+    TerminalView* out = form_->AdTerminal1;
+    auto* shell = form_->findChild<MainShellCommands*>();
+    form_->BottomPages->setCurrentIndex(form_->BottomPages->indexOf(out->parentWidget()));
+    for (int height : {40, 59, 85, 300}) {
+      out->resize(400, height);  // a visible widget hears of its new size at once
+      QCOMPARE(shell->terminalRows(), TerminalRows(height));
+      QCOMPARE(out->screen().rows(), std::max(TerminalRows(height), 1));
+    }
+    // And the height the main window's layout gives it.
+    QCoreApplication::processEvents();
+    QCOMPARE(out->screen().rows(), std::max(TerminalRows(out->height()), 1));
+  }
+
+  void outputTerminalShowsModuleOutputAsAScreen() {
+    start(Module(0x0201));
+    TerminalView* out = form_->AdTerminal1;
+    form_->BottomPages->setCurrentIndex(form_->BottomPages->indexOf(out->parentWidget()));
+    // The module's CR ends a line here (it becomes CR LF on the way); the rest is the screen's.
+    pty_->Inject("\x1b[2J\x1b[Hstatus: ok\b\b\bOK!\r");
+    pty_->Inject("\x1b[31mALARM\x1b[0m\r");
+    QTRY_COMPARE(out->toPlainText(), QStringLiteral("status:OK!\nALARM"));
+    QVERIFY(!out->screen().row(1)[0].default_fg);
+    // Copy takes the mouse's selection, Clear empties the terminal: from its menu.
+    dragOver(out, cellAt(out, 0, 7), cellAt(out, 0, 10));
+    chooseFromMenu(out, cellAt(out, 0, 8), QStringLiteral("in Ablage kopieren"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("OK!"));
+    chooseFromMenu(out, cellAt(out, 0, 0), QStringLiteral("Löschen"));
+    QCOMPARE(out->toPlainText(), QString());
+  }
+};
+
+QTEST_MAIN(TerminalScreensTest)
+#include "terminal_screens_test.moc"
