@@ -1,0 +1,280 @@
+// The help that ships (ide/help): every keyword, directive and library routine of the editor's
+// word lists has a page and an anchor in both languages; every code sample of the pages builds
+// with the real preprocessor, compiler and assembler; Context Help (Ctrl+F1) on words placed
+// under the caret by mouse and keys opens the page that explains them, in German and English.
+#include "active_language.hpp"
+#include "build_driver.hpp"
+#include "build_texts.hpp"
+#include "editor_control.hpp"
+#include "interpreter_image.hpp"
+#include "main_form.hpp"
+#include "message_box.hpp"
+#include "../build/real_tools.hpp"
+#include "shell_commands.hpp"
+#include "shell_open.hpp"
+#include "test_settings_folder.hpp"
+#include "tmdi_child.hpp"
+#include "word_lists.hpp"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using tarn::syntax::Language;
+
+const QString kHelpDir = QStringLiteral(TARN_HELP_DIR);
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString helpFile(int language) {
+  return kHelpDir + (language == kLangGerman ? "/Tarnis-Pro-Ger.chm" : "/Tarnis-Pro-Eng.chm");
+}
+
+// A word of a completion list as the user types it: without the trailing blanks and the
+// opening parenthesis some entries end with.
+QString typedWord(QString word) {
+  word = word.trimmed();
+  if (word.endsWith(QLatin1Char('('))) word.chop(1);
+  return word;
+}
+
+// The page of `keyword` exists and holds its anchor; the failure text otherwise.
+QString checkPage(const HelpIndex& help, const QString& keyword, const QString& dialect) {
+  const QString target = help.pageFor(keyword, dialect);
+  if (target == help.indexPage()) return "no page for " + keyword;
+  const QString file = target.section(QLatin1Char('#'), 0, 0);
+  const QString anchor = target.section(QLatin1Char('#'), 1);
+  const QByteArray html = readAll(file);
+  if (html.isEmpty()) return keyword + ": missing page " + file;
+  if (!anchor.isEmpty() && !html.contains(QStringLiteral("id=\"%1\"").arg(anchor).toUtf8()))
+    return keyword + ": no anchor " + target;
+  return QString();
+}
+
+// One program of the help: its files (name and text) and where it comes from.
+struct HelpProgram {
+  QString origin;
+  QList<QPair<QString, QString>> files;
+};
+
+// The code samples of a page: every <pre class="tc"> and <pre class="tbas"> is a program of one
+// file; the <pre class="project" title="name"> blocks of a page are the files of one program.
+QList<HelpProgram> samplesOf(const QString& page) {
+  static const QRegularExpression pre_re(
+      QStringLiteral("<pre class=\"(tc|tbas|project)\"(?: title=\"([^\"]+)\")?>(.*?)</pre>"),
+      QRegularExpression::DotMatchesEverythingOption);
+  const QString html = QString::fromUtf8(readAll(page));
+  QList<HelpProgram> programs;
+  HelpProgram project{page + " (project)", {}};
+  for (auto it = pre_re.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    const QString code =
+        QTextDocumentFragment::fromHtml("<pre>" + m.captured(3) + "</pre>").toPlainText();
+    if (m.captured(1) == u"project")
+      project.files.append({m.captured(2), code});
+    else
+      programs.append({page, {{"sample." + m.captured(1), code}}});
+  }
+  if (!project.files.isEmpty()) programs.append(project);
+  return programs;
+}
+
+}  // namespace
+
+class HelpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Every word the editor highlights or completes as a keyword or library routine, and every
+  // directive, opens a page of its own that holds the anchor it names.
+  void everyListedWordHasItsPage() {
+    QStringList directives = {"#include", "#define", "#undef", "#ifdef", "#ifndef",
+                              "#if",      "#elif",   "#else",  "#endif", "#pragma",
+                              "#thread",  "#line",   "#xline", "$opc",   "$asm"};
+    for (int language : {kLangGerman, kLangEnglish}) {
+      const HelpIndex help(helpFile(language));
+      QStringList failures;
+      auto check = [&](const QStringList& words, const QString& dialect) {
+        for (const QString& word : words)
+          if (const QString failure = checkPage(help, typedWord(word), dialect); !failure.isEmpty())
+            failures << dialect + ": " + failure;
+      };
+      check(tarn::syntax::keywords(Language::TarnC), "tc");
+      check(tarn::syntax::keywords(Language::TarnBasic), "tbas");
+      check(tarn::syntax::libraryNames(Language::TarnC), "tc");
+      check(tarn::syntax::libraryNames(Language::TarnBasic), "tbas");
+      for (int list = 0; list <= 4; list += 2) check(tarn::syntax::wordList(list), "tc");
+      check(tarn::syntax::wordList(1), "tbas");
+      check(tarn::syntax::wordList(4), "tbas");
+      check(directives, "tc");
+      check(directives, "tbas");
+      QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+      QVERIFY(QFile::exists(help.contentsPage()));
+      QVERIFY(QFile::exists(help.indexPage()));
+    }
+  }
+
+  // A word both dialects know opens each dialect's page; library routines open the list.
+  void wordsOfBothDialectsOpenTheirOwnPages() {
+    const HelpIndex help(helpFile(kLangEnglish));
+    const QString folder = help.folder() + "/";
+    QCOMPARE(help.pageFor("while", "tc"), folder + "tc_statements.html#while");
+    QCOMPARE(help.pageFor("While", "tbas"), folder + "tb_statements.html#do");
+    QCOMPARE(help.pageFor("char", "tc"), folder + "tc_types.html#types");
+    QCOMPARE(help.pageFor("Char", "tbas"), folder + "tb_types.html#types");
+    QCOMPARE(help.pageFor("Sleep", "tbas"), folder + "library.html#misc");
+    QCOMPARE(help.pageFor("LCD_WriteText", "tc"), folder + "library.html#lcd");
+    QCOMPARE(help.pageFor("#pragma", "tbas"), folder + "preprocessor.html#pragma");
+  }
+
+  // Every sample of the pages is a program that builds without a message of its own.
+  void everySampleBuilds() {
+    const tarn::build::BuildTools tools = tarn::build::RealTools();
+    if (!tarn::build::HaveRealTools(tools)) QSKIP("gpp or avra missing");
+    QList<HelpProgram> programs;
+    QSet<QString> seen;  // the languages share most samples: each text is built once
+    QDirIterator pages(kHelpDir, {"*.html"}, QDir::Files, QDirIterator::Subdirectories);
+    while (pages.hasNext()) {
+      for (const HelpProgram& program : samplesOf(pages.next())) {
+        QString key;
+        for (const auto& [name, text] : program.files) key += name + '\n' + text;
+        if (!seen.contains(key)) programs << program;
+        seen.insert(key);
+      }
+    }
+    QVERIFY2(programs.size() >= 10, "the reference pages hold their samples");
+    int index = 0;
+    for (const HelpProgram& program : programs) {
+      QTemporaryDir dir;
+      BuildOne(dir, program, tools, ++index);
+      if (QTest::currentTestFailed()) return;
+    }
+  }
+
+  // Context Help with Ctrl+F1 on words placed under the caret by mouse clicks and keys.
+  void contextHelpOpensThePageOfTheWord() {
+    ResetTestSettingsFolder();
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(kHelpDir, dir.filePath("Help")));
+    const QString tc = dir.filePath("watch.tc");
+    const QString tbas = dir.filePath("count.tbas");
+    QVERIFY(writeFile(tc,
+                      "#pragma Message \"x\"\nint n;\nvoid main(void)\n{\n"
+                      "    while (n < 3) n++;\n    Sleep(5);\n}\n"));
+    QVERIFY(writeFile(tbas,
+                      "Dim k As Integer\nSub main()\n    Select Case k\n"
+                      "    Case 1\n        k = 0\n    End Select\nEnd Sub\n"));
+    ScopedMessageBoxAnswer answer(mrOk);
+    ScopedShellRecorder shell;
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.program_folder = dir.path() + "/";
+    struct Word {
+      QString file;
+      int line;
+      int column;
+      QString page;
+    };
+    const QList<Word> words = {
+        {tc, 1, 0, "tc_types.html#types"},          // int
+        {tc, 4, 6, "tc_statements.html#while"},     // while
+        {tc, 0, 3, "preprocessor.html#pragma"},     // #pragma, caret inside "pragma"
+        {tc, 5, 6, "library.html#misc"},            // Sleep
+        {tbas, 0, 1, "tb_types.html#dim"},          // Dim
+        {tbas, 2, 7, "tb_statements.html#select"},  // Select
+    };
+    QMap<QString, TMDIChild*> children;
+    for (int language : {kLangEnglish, kLangGerman}) {
+      LangDispatcher::instance().setActiveLanguage(language);
+      form.ApplyLanguage();
+      const QString folder =
+          dir.filePath(language == kLangGerman ? "Help/Tarnis-Pro-Ger/" : "Help/Tarnis-Pro-Eng/");
+      for (const Word& w : words) {
+        // Each file is opened once; the click that places the caret brings its window forward.
+        if (!children.contains(w.file)) children[w.file] = form.OpenEditor(w.file);
+        TMDIChild* child = children[w.file];
+        QVERIFY(child != nullptr);
+        QCoreApplication::processEvents();
+        placeCaret(*child->SynMem1, w.line, w.column);
+        QCOMPARE(form.active_child, child);
+        int line = -1, column = -1;
+        child->SynMem1->getCursorPosition(&line, &column);
+        QCOMPARE(line, w.line);
+        QCOMPARE(column, w.column);
+        QTest::keyClick(child->SynMem1, Qt::Key_F1, Qt::ControlModifier);
+        QCOMPARE(shell.opened().value(shell.opened().size() - 1), folder + w.page);
+      }
+    }
+    QCOMPARE(shell.opened().size(), 12);
+    QVERIFY(answer.requests().isEmpty());
+    form.close();
+  }
+
+ private:
+  // A mouse click puts the caret on the line; Home and Right keys take it to the column (Home
+  // twice: the first may stop at the line's first non-blank).
+  static void placeCaret(tarn::editor::EditorControl& editor, int line, int column) {
+    const long position = editor.positionFromLineIndex(line, 0);
+    const int x = int(editor.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, position));
+    const int y = int(editor.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, position));
+    const int height = int(editor.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, line));
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(x + 1, y + height / 2));
+    int at_line = -1, at_column = -1;
+    editor.getCursorPosition(&at_line, &at_column);
+    if (at_column != 0) QTest::keyClick(&editor, Qt::Key_Home);
+    editor.getCursorPosition(&at_line, &at_column);
+    if (at_column != 0) QTest::keyClick(&editor, Qt::Key_Home);
+    for (int i = 0; i < column; ++i) QTest::keyClick(&editor, Qt::Key_Right);
+  }
+
+  static void BuildOne(QTemporaryDir& dir, const HelpProgram& program,
+                       const tarn::build::BuildTools& tools, int index) {
+    using namespace tarn::build;
+    QVERIFY(dir.isValid());
+    BuildProject project;
+    project.chip = 1;
+    project.language = 2;
+    project.folder = dir.filePath("prj");
+    project.name = QStringLiteral("sample%1").arg(index);
+    project.program_folder = dir.filePath("prog");
+    QVERIFY(writeFile(dir.filePath("prog/Interpreter/" + InterpreterFileName(1)),
+                      QByteArray(16384, '\x5a')));
+    for (const auto& [name, text] : program.files) {
+      const QString path = dir.filePath("prj/" + name);
+      QVERIFY(writeFile(path, text.toUtf8()));
+      if (!name.endsWith(".h")) project.files << path;
+    }
+    MessageLog log;
+    BuildDriver driver(log, tools);
+    const BuildResult result = driver.run(project);
+    const QString lines = log.lines().join('\n');
+    const QString where = program.origin + ":\n" + lines;
+    QVERIFY2(result.finished && result.box.isEmpty(), qPrintable(where + result.box));
+    QVERIFY2(result.first_location < 0, qPrintable(where));
+    static const QRegularExpression error_re(QStringLiteral("error|warning"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QVERIFY2(!lines.contains(error_re), qPrintable(where));
+    QVERIFY2(QFile::exists(dir.filePath("prj/" + project.name + ".bc")), qPrintable(where));
+  }
+};
+
+QTEST_MAIN(HelpTest)
+#include "help_test.moc"
