@@ -2,9 +2,9 @@
 """Writes the generated parts of the help in ide/help/Tarnis-Pro-Eng and Tarnis-Pro-Ger.
 
 keywords.txt  the keyword index Context Help reads: the fixed topics, then every keyword of both
-              lexers, every directive and predefined name, every library routine name
+              lexers, every directive and predefined name, every library routine and constant
 keywords.html the keyword index page
-library.html  the page that lists the library routines
+library.html  the page that lists the library routines and constants
 
 The words come from ide/editor/syntax/word_lists.cpp, so run this again after the lists change
 (the help tests say when a word has no page).  Usage: scripts/make_help_index.py
@@ -37,6 +37,8 @@ LEXER_LIB = words("kLibraryNames")
 NOT_ON_1_TO_3 = {w.lower() for w in words("kNotOnModels1To3")}
 ONLY_ON_1_TO_3 = words("kOnlyOnModels1To3")
 MODEL_4 = words("kList4")
+CONSTANTS_1_TO_3 = words("kList3")
+CONSTANTS_4 = words("kList5")
 
 # Keyword -> page#anchor; the TarnC words the lexer does not list but the parser reads are added.
 TC_PAGES = {
@@ -132,7 +134,10 @@ TEXT = {
             "<h2>Example</h2>\n<p>A routine declared with the number its library file gives (21 stands "
             "for that number here).</p>\n"),
         "name": "Routine", "models": "Models", "none": "highlighted only",
-        "group": "Group", "routines": "Routines",
+        "group": "Group", "routines": "Routines", "constants": "Constants",
+        "constants_intro": (
+            "<p>The library files also define the constants that go with the routines; the "
+            "editor completes those of the project's model.</p>\n"),
     },
     "Ger": {
         "index_title": "Stichwortverzeichnis", "topics": "Themen", "tc": "TarnC-Schlüsselwörter",
@@ -155,7 +160,10 @@ TEXT = {
             "<h2>Beispiel</h2>\n<p>Eine Routine, deklariert mit der Nummer aus ihrer Bibliotheksdatei (21 "
             "steht hier für diese Nummer).</p>\n"),
         "name": "Routine", "models": "Modelle", "none": "nur hervorgehoben",
-        "group": "Gruppe", "routines": "Routinen",
+        "group": "Gruppe", "routines": "Routinen", "constants": "Konstanten",
+        "constants_intro": (
+            "<p>Die Bibliotheksdateien definieren auch die Konstanten, die zu den Routinen "
+            "gehören; der Editor ergänzt die des Projektmodells.</p>\n"),
     },
 }
 
@@ -183,12 +191,33 @@ def library_routines():
     return sorted(out, key=lambda e: e[0].lower())
 
 
+def library_constants():
+    """(name, models) for every constant of the completion lists, as typed: without the
+    blanks and the parenthesis part that some stored entries carry."""
+    def typed(word):
+        return word.strip().split("(")[0]
+    on_1_to_3 = {typed(w).lower() for w in CONSTANTS_1_TO_3}
+    on_4 = {typed(w).lower() for w in CONSTANTS_4}
+    names = {}
+    for w in CONSTANTS_1_TO_3 + CONSTANTS_4:
+        names.setdefault(typed(w).lower(), typed(w))
+    out = []
+    for key, name in names.items():
+        models = ("KVN" if key in on_1_to_3 else "") + ("O" if key in on_4 else "")
+        out.append((name, models))
+    return sorted(out, key=lambda e: e[0].lower())
+
+
 def group_of(name):
     return name.split("_")[0] if "_" in name else "-"
 
 
 def anchor(group):
     return "misc" if group == "-" else group.lower()
+
+
+def constant_anchor(name):
+    return "const_" + anchor(group_of(name))
 
 
 def keyword_lines(lang):
@@ -211,6 +240,8 @@ def keyword_lines(lang):
         lines.append(f"{word}=preprocessor.html#{PREPROCESSOR[word]}")
     for name, _ in library_routines():
         lines.append(f"{name}=library.html#{anchor(group_of(name))}")
+    for name, _ in library_constants():
+        lines.append(f"{name}=library.html#{constant_anchor(name)}")
     return lines
 
 
@@ -237,23 +268,34 @@ def keyword_page(lang):
                                for w in sorted(PREPROCESSOR, key=str.lower)])
     body += section(t["lib"], [(n, "library.html#" + anchor(group_of(n)))
                                for n, _ in library_routines()])
+    body += section(t["constants"], [(n, "library.html#" + constant_anchor(n))
+                                     for n, _ in library_constants()])
     body += f"<p><a href=\"index.html\">{t['back']}</a></p>\n"
     return page(lang, t["index_title"], body)
+
+
+def group_table(t, title, entries, anchor_of):
+    """A table of names grouped by the part before the first underscore."""
+    groups = {}
+    for name, models in entries:
+        groups.setdefault(group_of(name), []).append((name, models))
+    body = f"<h2>{title}</h2>\n{TABLE}\n"
+    body += f"<tr><th>{t['group']}</th><th>{t['name']} ({t['models']})</th></tr>\n"
+    for group in sorted(groups, key=lambda g: (g == "-", g.lower())):
+        cells = ", ".join(f"{html.escape(n)} ({m or t['none']})" for n, m in groups[group])
+        label = "&nbsp;" if group == "-" else group
+        body += f"<tr><td><a id=\"{anchor_of(group)}\"></a>{label}</td><td>{cells}</td></tr>\n"
+    return body + "</table>\n"
 
 
 def library_page(lang):
     t = TEXT[lang]
     body = t["lib_intro"] + t["example"]
     body += "<pre class=\"tc\">" + html.escape(LIB_EXAMPLE) + "</pre>\n"
-    groups = {}
-    for name, models in library_routines():
-        groups.setdefault(group_of(name), []).append((name, models))
-    body += f"<h2>{t['routines']}</h2>\n{TABLE}\n<tr><th>{t['group']}</th><th>{t['name']} ({t['models']})</th></tr>\n"
-    for group in sorted(groups, key=lambda g: (g == "-", g.lower())):
-        cells = ", ".join(f"{html.escape(n)} ({m or t['none']})" for n, m in groups[group])
-        label = "&nbsp;" if group == "-" else group
-        body += f"<tr><td><a id=\"{anchor(group)}\"></a>{label}</td><td>{cells}</td></tr>\n"
-    body += f"</table>\n<p><a href=\"index.html\">{t['back']}</a></p>\n"
+    body += group_table(t, t["routines"], library_routines(), anchor)
+    body += t["constants_intro"]
+    body += group_table(t, t["constants"], library_constants(), lambda g: "const_" + anchor(g))
+    body += f"<p><a href=\"index.html\">{t['back']}</a></p>\n"
     return page(lang, t["lib_title"], body)
 
 

@@ -48,11 +48,9 @@ QString helpFile(int language) {
 }
 
 // A word of a completion list as the user types it: without the trailing blanks and the
-// opening parenthesis some entries end with.
-QString typedWord(QString word) {
-  word = word.trimmed();
-  if (word.endsWith(QLatin1Char('('))) word.chop(1);
-  return word;
+// parenthesis part some entries end with ("SERIAL_BUF(", "CAN_BUF(a)").
+QString typedWord(const QString& word) {
+  return word.section(QLatin1Char('('), 0, 0).trimmed();
 }
 
 // The page of `keyword` exists and holds its anchor; the failure text otherwise.
@@ -102,8 +100,8 @@ class HelpTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Every word the editor highlights or completes as a keyword or library routine, and every
-  // directive, opens a page of its own that holds the anchor it names.
+  // Every word the editor highlights or completes (keywords, library routines, constants) and
+  // every directive opens a page of its own that holds the anchor it names.
   void everyListedWordHasItsPage() {
     QStringList directives = {"#include", "#define", "#undef", "#ifdef", "#ifndef",
                               "#if",      "#elif",   "#else",  "#endif", "#pragma",
@@ -120,9 +118,10 @@ class HelpTest : public QObject {
       check(tarn::syntax::keywords(Language::TarnBasic), "tbas");
       check(tarn::syntax::libraryNames(Language::TarnC), "tc");
       check(tarn::syntax::libraryNames(Language::TarnBasic), "tbas");
-      for (int list = 0; list <= 4; list += 2) check(tarn::syntax::wordList(list), "tc");
-      check(tarn::syntax::wordList(1), "tbas");
-      check(tarn::syntax::wordList(4), "tbas");
+      for (int list = 0; list < tarn::syntax::kWordListCount; ++list)
+        check(tarn::syntax::wordList(list), list == 1 ? "tbas" : "tc");
+      for (int list = 2; list < tarn::syntax::kWordListCount; ++list)
+        check(tarn::syntax::wordList(list), "tbas");
       check(directives, "tc");
       check(directives, "tbas");
       QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
@@ -142,6 +141,7 @@ class HelpTest : public QObject {
     QCOMPARE(help.pageFor("Sleep", "tbas"), folder + "library.html#misc");
     QCOMPARE(help.pageFor("LCD_WriteText", "tc"), folder + "library.html#lcd");
     QCOMPARE(help.pageFor("#pragma", "tbas"), folder + "preprocessor.html#pragma");
+    QCOMPARE(help.pageFor("PORT_ON", "tc"), folder + "library.html#const_port");
   }
 
   // Every sample of the pages is a program that builds without a message of its own.
