@@ -126,6 +126,20 @@ TEST_F(Commands, PinLoginAsksAgainAfterAWrongPin) {
   EXPECT_EQ(bench->ui.Keys(), std::vector<std::string>{"IDS_43"});
 }
 
+// A unit started locked with a short PIN (the simulator's "--pin 1234") takes that PIN as the
+// environment sends it, filled to six characters.
+TEST_F(Commands, AShortPinGivenToTheUnitUnlocksIt) {
+  Open(WithId(0x0201, 1));
+  bench->module.SetPin("1234");
+  EXPECT_EQ(bench->module.pin(), "1234$$");
+  uint8_t buf[2];
+  EXPECT_EQ(link().ReadMemory(0x100, 2, buf), kMemFailed);
+  bench->ui.inputs = {std::string("1234")};
+  EXPECT_EQ(link().PinLogin(), 1);
+  EXPECT_EQ(Sent().back(), "LP1234$$");
+  EXPECT_EQ(link().ReadMemory(0x100, 2, buf), kMemOk);
+}
+
 TEST_F(Commands, PinLoginStartsTheInterpreterFirstAndStopsWithoutOne) {
   Open(WithId(0x0201, 0, false));
   EXPECT_EQ(link().PinLogin(), 0);

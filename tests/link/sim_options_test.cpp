@@ -53,6 +53,7 @@ TEST(SimOptions, FaultsAreRefusedWithTheirReason) {
       {{"--only-baud", " 9600"}, "bad value for --only-baud:  9600"},
       {{"--global-base", "10000"}, "bad value for --global-base: 10000"},
       {{"--pin", ""}, "bad value for --pin: "},
+      {{"--pin", "1234567"}, "bad value for --pin: 1234567"},
       {{"--script", ""}, "bad value for --script: "},
   };
   for (const Case& c : cases) {

@@ -441,7 +441,10 @@ std::string ModuleSim::pin() const {
 }
 void ModuleSim::SetPin(const std::string& pin) {
   std::lock_guard lock(mu_);
+  // Stored as "CP" stores what the environment sends: six characters, '$' filling the rest,
+  // so that the environment's "LP" of the same PIN matches.
   pin_ = pin;
+  if (!pin_.empty() && pin_.size() < 6) pin_.resize(6, '$');
   logged_in_ = false;
 }
 std::vector<uint32_t> ModuleSim::breakpoints() const {

@@ -110,6 +110,8 @@ class ModuleSim {
   std::vector<std::string> RawFrames() const;  // serial frames as received
   int mode() const;
   std::string pin() const;
+  // A PIN of up to six characters, kept as the module keeps one the environment set: filled
+  // to six with '$' ("" none).
   void SetPin(const std::string& pin);
   std::vector<uint32_t> breakpoints() const;
   std::string run_state() const;  // "stopped", "running", "halted"

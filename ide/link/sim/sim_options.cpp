@@ -77,7 +77,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
       if (!n) return bad();
       o.unit.global_base = static_cast<uint16_t>(*n);
     } else if (a == "--pin") {
-      if (v.empty() || v.find('\r') != std::string::npos) return bad();
+      // The environment sends at most six characters: a longer PIN could never be entered.
+      if (v.empty() || v.size() > 6 || v.find('\r') != std::string::npos) return bad();
       o.pin = v;
     } else if (v.empty()) {
       return bad();
