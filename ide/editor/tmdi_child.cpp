@@ -317,6 +317,9 @@ bool TMDIChild::OpenDoc(const QString& new_path) {
     file_time = read->modified;
     src_index = host().debugger().FindSourceIndex(path);
     auto_replace_on_ = host().autoReplaceEnabled();
+    // The symbol data may have been loaded before this window opened (a project's files open
+    // after its symbols): its code lines are marked now, not at the first click.
+    RepaintEditor();
   }
   return true;
 }
@@ -396,7 +399,9 @@ void TMDIChild::SynMem1CaretPosChanged() {
 void TMDIChild::FormActivate() {
   host().setActiveChild(this);
   UpdateStatusBar();
+  const int was = src_index;
   src_index = host().debugger().FindSourceIndex(path);
+  if (src_index != was) RepaintEditor();
 }
 
 bool TMDIChild::FormCloseQuery() {

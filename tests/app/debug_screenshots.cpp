@@ -1,5 +1,6 @@
-// A screenshot of the main window halted at a breakpoint: the execution line in the editor and
-// the variable window beside the module output, into <build>/screenshots/.
+// Screenshots of the main window halted at a breakpoint (also after a restart): the execution
+// line in the editor and the variable window beside the module output, into
+// <build>/screenshots/.
 #include "active_language.hpp"
 #include "debug_session.hpp"
 #include "screenshot.hpp"
@@ -41,6 +42,38 @@ class DebugScreenshots : public QObject {
     s.debug().outputPage()->setSizes({500, 400});
     QTest::qWait(200);
     saveScreenshot(s.form(), "main_debug_halted");
+  }
+
+  // Quit and started again: the port and the project come back by themselves, the code lines
+  // are marked, and a debug run halts at the breakpoint set from the gutter.
+  void haltedAfterARestart() {
+    if (QStandardPaths::findExecutable("gpp").isEmpty()) QSKIP("gpp missing");
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const QString restarted = s.Restart();
+    QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
+    const Dialect& d = s.dialect();
+    s.form().resize(1100, 760);
+    s.module().SetScript(s.Script("#!STOPM0000000A"));
+    s.module().SetRam(kGlobalBase - 2, 3);
+    s.module().SetRam(kGlobalBase - 1, 0);
+    s.module().SetRam(kMainFrame + d.local_offset, 1);
+    s.module().SetRam(kMainFrame + d.local_offset + 1, 0);
+    s.editor->SynMem1GutterClick(d.call);
+    s.CaretOn(d.call, "count");
+    QVERIFY(s.Trigger(s.debug().ToVarWindow1));
+    s.CaretOn(d.call, "i", ", ");
+    QVERIFY(s.Trigger(s.debug().ToVarWindow1));
+    QVERIFY(s.Trigger(s.debug().Debug1));
+    QVERIFY2(s.WaitHaltedAt(d.call), qPrintable(s.Describe()));
+    tarn::debug::WatchModel* m = s.debug().variableWindow()->watchModel();
+    QTRY_COMPARE(m->data(m->index(0, 1), Qt::DisplayRole).toString(), QString("3 (0x3)"));
+    QTRY_COMPARE(m->data(m->index(1, 1), Qt::DisplayRole).toString(), QString("1 (0x1)"));
+    s.debug().outputPage()->setSizes({500, 400});
+    QTest::qWait(200);
+    saveScreenshot(s.form(), "main_debug_halted_after_restart");
   }
 };
 

@@ -21,9 +21,11 @@
 #include "compiled_program.hpp"
 #include "debugger_core.hpp"
 #include "editor_control.hpp"
+#include "file_dialogs.hpp"
 #include "main_form.hpp"
 #include "main_form_debug.hpp"
 #include "main_form_link.hpp"
+#include "main_form_project.hpp"
 #include "message_box.hpp"
 #include "module_sim.hpp"
 #include "sim_transports.hpp"
@@ -88,14 +90,7 @@ class Session {
     pty_ = std::make_unique<tarn::sim::PtyModule>(*module_);
     if (!pty_->ok()) return "no pseudo-terminal";
 
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    form_->program_folder = dir_.filePath("prog") + "/";
-    tarn::build::BuildTools tools;
-    tools.gpp = QStandardPaths::findExecutable("gpp");
-    tools.avra = QStandardPaths::findExecutable("avra");
-    tools.tarncomp = TARNCOMP_PATH;
-    form_->build_controller->setTools(tools);
+    NewWindow();
     form_->prj_state = 1;
     form_->prj_chip = 1;
     form_->prj_options = 1;  // debug code
@@ -132,6 +127,45 @@ class Session {
       return "interpreter not started";
     if (!link.worker().WaitIdle(5000)) return "link worker busy";
     module_->ClearCommands();
+    return {};
+  }
+
+  // The project file of the session's project (for opening it again).
+  QString ProjectFile() const { return dir_.filePath(QString("prj/") + "dbg.tprj"); }
+  bool WriteProjectFile() const {
+    return WriteFile(ProjectFile(),
+                     QByteArray("<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n"
+                                "<PrjName value=\"dbg\"/>\n<PrjOptions value=\"1\"/>\n"
+                                "<PrjChip value=\"1\"/>\n<Files>\n<0 value=\"") +
+                         QByteArray(dialect_.file) +
+                         "\"/>\n</Files>\n</Proj1>\n</Projects>\n</DOCUMENT>\n");
+  }
+  // Opens the project file with the project menu's open action (its file dialog answered).
+  QString OpenProject() {
+    const QString file = ProjectFile();
+    SetFileDialogAnswer([file](const FileDialogRequest&) { return QStringList{file}; });
+    form_->project_menu->OpenPrj1->trigger();
+    SetFileDialogAnswer({});
+    if (form_->prj_state == 0) return "project not opened";
+    editor = form_->FindEditor(source_path);
+    if (!editor) return "source not opened with the project";
+    return {};
+  }
+  // Quits the environment (its settings are kept) and starts it again: the link opens the port
+  // it used last; the project is opened from its file. The module keeps its program.
+  QString Restart() {
+    if (!WriteProjectFile()) return "project file not written";
+    if (!form_->close()) return "the window did not close";
+    editor = nullptr;
+    form_.reset();
+    NewWindow();
+    LinkController& link = *form_->link_controller;
+    if (!link.worker().WaitIdle(5000)) return "link worker busy";
+    if (!QTest::qWaitFor([&] { return port_open(); }, 5000)) return "port not opened again";
+    const QString failed = OpenProject();
+    if (!failed.isEmpty()) return failed;
+    if (!core().state().symbols().debug_info()) return "no line table after the restart";
+    form_->not_transferred = false;  // the module holds the program from the last run
     return {};
   }
 
@@ -213,6 +247,16 @@ class Session {
 
  private:
   bool port_open() { return link().worker().snapshot().serial_link_open; }
+  void NewWindow() {
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    form_->program_folder = dir_.filePath("prog") + "/";
+    tarn::build::BuildTools tools;
+    tools.gpp = QStandardPaths::findExecutable("gpp");
+    tools.avra = QStandardPaths::findExecutable("avra");
+    tools.tarncomp = TARNCOMP_PATH;
+    form_->build_controller->setTools(tools);
+  }
 
   QTemporaryDir dir_;
   Dialect dialect_{};

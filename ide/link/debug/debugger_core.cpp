@@ -23,6 +23,10 @@ DebuggerCore::DebuggerCore(DebugEnv& env, DebugPort& port, Language lang)
 }
 
 void DebuggerCore::SymbolsLoaded(const std::string& sym_path) {
+  // A program halted under the old data (a compile while halted): its run ends first, as at
+  // the project's close, so that the editors are writable again and no stop refers to the old
+  // data. The load alone would only forget debug mode and leave the editors read-only.
+  if (state_.debug_mode) run_.LeaveDebugMode();
   state_.LoadSymbolFile(sym_path);
   watches_.ResolveWatches();
   arrays_.RebindArrayWindows();
