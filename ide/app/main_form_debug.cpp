@@ -60,6 +60,10 @@ class DebugController::Env : public tarn::debug::DebugEnv {
   // which takes its time on the link's worker).
   bool CheckTransferred() override { return true; }
   void SetEditorsReadOnly(bool read_only) override {
+    // The program runs, steps or leaves debug mode: no value hint stays on screen, its value
+    // may be gone with the scope it was read in.
+    for (TMDIChild* child : form_.editors())
+      child->SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
     if (read_only) {
       for (const QString& file : form_.prj_files)
         if (TMDIChild* child = form_.FindEditor(file)) child->SynMem1->setReadOnly(true);
@@ -137,21 +141,9 @@ DebugController::DebugController(TMainForm& form)
   core_ = std::make_unique<DebuggerCore>(*env_, *port_, DebugLanguage());
   buildOutputPage();
   array_ui_ = std::make_unique<ArrayWindowsUi>(core_->arrays(), DebugLanguage(), &form);
-  QMenu* windows = form.windowMenu();
-  array_ui_->OnListed([windows](const QString& caption, QWidget* window) {
-    QAction* a = windows->addAction(caption);
-    a->setObjectName(QStringLiteral("WindowListItem"));
-    a->setData(QVariant::fromValue(static_cast<QObject*>(window)));
-    connect(a, &QAction::triggered, window, [window] {
-      window->show();
-      window->raise();
-      window->activateWindow();
-    });
-  });
-  array_ui_->OnUnlisted([windows](QWidget* window) {
-    for (QAction* a : windows->actions())
-      if (a->data().value<QObject*>() == window) delete a;
-  });
+  // The window list (filled when it opens) shows the array windows after the editors.
+  array_ui_->OnListed([this](const QString&, QWidget* window) { listed_windows_ << window; });
+  array_ui_->OnUnlisted([this](QWidget* window) { listed_windows_.removeAll(window); });
   core_->OnSymbolsLoaded([this] { symbolsLoaded(); });
   core_->OnLateHint([this](const QString& hint) { showLateHint(hint); });
   buildActions();
@@ -160,6 +152,7 @@ DebugController::DebugController(TMainForm& form)
           [this](const QString& path) { core_->SymbolsLoaded(path.toStdString()); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
     core_->state().SetLanguage(DebugLanguage());
+    core_->watches().Retranslate();
     if (debugTreeList1) debugTreeList1->retranslate(DebugLanguage());
     array_ui_->setLanguage(DebugLanguage());
     retranslate();
@@ -172,6 +165,13 @@ DebugController::DebugController(TMainForm& form)
   connect(action_timer_, &QTimer::timeout, this, &DebugController::updateActions);
   action_timer_->start();
   updateActions();
+}
+
+QList<QWidget*> DebugController::listedWindows() const {
+  QList<QWidget*> windows;
+  for (const QPointer<QWidget>& w : listed_windows_)
+    if (w) windows << w;
+  return windows;
 }
 
 DebugController::~DebugController() {

@@ -5,7 +5,9 @@
 // menu, and the symbol data after each build. The debugger itself is tarn::debug::DebuggerCore;
 // its requests run as jobs on the board link's worker, so the window never waits for the module.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -35,6 +37,8 @@ class DebugController : public QObject {
   // The Output page: the module output and the variable window side by side.
   QSplitter* outputPage() const { return LMDTabSheet2; }
   QMenu* menu() const { return menu_; }
+  // The open array windows, in the order they were opened (the window list shows them).
+  QList<QWidget*> listedWindows() const;
 
   QAction* Debug1 = nullptr;        // Shift+F10
   QAction* StepInto1 = nullptr;     // Shift+F8
@@ -76,4 +80,5 @@ class DebugController : public QObject {
   QTimer* action_timer_ = nullptr;
   bool last_debug_mode_ = false;
   bool last_halted_ = false;
+  QList<QPointer<QWidget>> listed_windows_;
 };

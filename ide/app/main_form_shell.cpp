@@ -595,6 +595,15 @@ void MainShellCommands::FillWindowList() {
       if (target) form_.activateEditor(target);
     });
   }
+  if (!seams.listed_windows) return;
+  for (QWidget* window : seams.listed_windows()) {
+    QAction* entry = WindowListItem->addAction(window->windowTitle());
+    connect(entry, &QAction::triggered, window, [window] {
+      window->show();
+      window->raise();
+      window->activateWindow();
+    });
+  }
 }
 
 // ---- demos, folders, web page

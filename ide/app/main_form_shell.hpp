@@ -50,6 +50,9 @@ class MainShellCommands : public QObject {
     // Sets the widths of the variable window's two columns (desktop reset); by default those
     // of the variable window among the main window's children, when there is one.
     std::function<void(int first, int second)> reset_variable_columns;
+    // The windows the window list shows after the editors (the array windows), in the order
+    // they were opened; none by default.
+    std::function<QList<QWidget*>()> listed_windows;
     // Runs a modal dialog (tests answer it); QDialog::exec by default.
     std::function<int(QDialog& dialog)> exec_dialog;
   };

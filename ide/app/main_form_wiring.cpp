@@ -2,6 +2,7 @@
 
 #include "build_controller.hpp"
 #include "main_form.hpp"
+#include "main_form_debug.hpp"
 #include "main_form_link.hpp"
 #include "main_form_options.hpp"
 #include "main_form_project.hpp"
@@ -173,6 +174,9 @@ void MainFormWiring::wireShellAndSearch() {
   MainShellCommands& shell = child<MainShellCommands>(form_);
   shell.seams.show_terminal = [this] { link_.Terminal1->trigger(); };
   shell.seams.reset_error_navigation = [this] { build_.ClearMessages(); };
+  shell.seams.listed_windows = [this] {
+    return form_.debug_controller ? form_.debug_controller->listedWindows() : QList<QWidget*>();
+  };
   shell.updateActions();
   // A result line opens its file at its line, marked as an error location.
   child<SearchController>(form_).show_source_line = [this](const QString& path, int line) {

@@ -1,11 +1,19 @@
-// The debugger as a user walks it, beyond one debug run: compiling while the program is halted
-// and a project opened again (also after a restart). The project is built by the real tools and
-// debugged on the module simulator over its pseudo-terminal. Runs offscreen.
+// The debugger as a user walks it, beyond one debug run: compiling while the program is halted,
+// a project opened again (also after a restart), array windows and watches through a compile
+// and a language switch, the window list, completion in TarnBasic and the value hint while the
+// program moves on. The project is built by the real tools and debugged on the module simulator
+// over its pseudo-terminal. Runs offscreen.
+#include <QMenu>
+#include <QSignalSpy>
 
 #include "active_language.hpp"
+#include "array_window.hpp"
+#include "array_windows_ui.hpp"
 #include "debug_session.hpp"
 #include "gutter_state.hpp"
+#include "main_form_shell.hpp"
 #include "test_settings_folder.hpp"
+#include "variable_window.hpp"
 
 using namespace debug_session;
 using tarn::editor::GutterObject;
@@ -14,6 +22,14 @@ class MainFormDebugRoadTest : public QObject {
   Q_OBJECT
 
  private:
+  static QString cell(Session& s, int row, int column) {
+    tarn::debug::WatchModel* m = s.debug().variableWindow()->watchModel();
+    return m->data(m->index(row, column), Qt::DisplayRole).toString();
+  }
+  static QString arrayCell(tarn::debug::ArrayWindow* w, int row) {
+    QAbstractItemModel* m = w->tree()->model();
+    return m->data(m->index(row, 1), Qt::DisplayRole).toString();
+  }
   // The globals and main's i as the module holds them at the first stop.
   static void fillMemory(Session& s) {
     const Dialect& d = s.dialect();
@@ -36,6 +52,33 @@ class MainFormDebugRoadTest : public QObject {
       if (s.editor->gutterObjectAt(line) != GutterObject::Code) return false;
     return s.editor->gutterObjectAt(d.call) == GutterObject::Breakpoint ||
            s.editor->gutterObjectAt(d.call) == GutterObject::Code;
+  }
+  // Types a name into the variable window's open in-place editor, replacing its text.
+  static void typeName(tarn::debug::VariableWindow* list, const QString& name) {
+    QLineEdit* edit = nullptr;
+    QTRY_VERIFY((edit = openEditor(list)) != nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  // Clicks the first entry's name and opens its in-place editor with F2.
+  static void renameFirst(tarn::debug::VariableWindow* list) {
+    const QRect name = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name.center());
+    QTest::keyClick(list, Qt::Key_F2);
+  }
+  static QLineEdit* openEditor(QWidget* list) {
+    for (QLineEdit* e : list->findChildren<QLineEdit*>())
+      if (e->isVisible()) return e;
+    return nullptr;
+  }
+  // The window list's entries as the Window menu shows them when it opens.
+  static QStringList windowList(Session& s) {
+    auto* shell = s.form().findChild<MainShellCommands*>();
+    emit shell->WindowListItem->aboutToShow();
+    QStringList captions;
+    for (QAction* a : shell->WindowListItem->actions()) captions << a->text();
+    return captions;
   }
 
  private slots:
@@ -100,6 +143,128 @@ class MainFormDebugRoadTest : public QObject {
     fillMemory(s);
     QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
     QVERIFY(s.boxes().requests().isEmpty());
+  }
+
+  // A manual array window keeps the values it read through a compile; array windows are
+  // listed with the editors.
+  void manualArrayWindowKeepsItsValuesThroughACompile() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    fillMemory(s);
+    QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
+    s.CaretOn(3, "grid");  // "int grid[2][3];"
+    QVERIFY(s.Trigger(s.debug().ShowArray1));
+    tarn::debug::ArrayWindow* grid = s.debug().arrayWindows().window(0);
+    QVERIFY(grid);
+    QTRY_VERIFY(!arrayCell(grid, 0).contains("????"));
+    QStringList read;
+    for (int row = 0; row < 6; ++row) {
+      QTRY_VERIFY(!arrayCell(grid, row).contains("????"));
+      read << arrayCell(grid, row);
+    }
+    grid->modeAction(2)->trigger();  // manual refresh
+    // The module's array changes: a window that read again would show other values.
+    const tarn::debug::VariableLookup found = s.core().state().symbols().LookupVariable("", "grid");
+    QVERIFY(found.variable);
+    const uint16_t grid_at = uint16_t(kGlobalBase - (found.variable->address & 0xFFFF));
+    for (int k = 0; k < 12; ++k) s.module().SetRam(uint16_t(grid_at + k), uint8_t(0x51 + k));
+
+    QVERIFY(s.Trigger(s.form().build_controller->Compile1));
+    QTRY_VERIFY(!s.form().build_controller->building());
+    QCOMPARE(s.debug().arrayWindows().window(0), grid);
+    s.form().not_transferred = false;
+    QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
+    // The stop's refresh request taken: the window shows what it stored.
+    tarn::debug::ArrayView* view = s.core().arrays().view(0);
+    QTRY_VERIFY(!view->read_values());
+    for (int row = 0; row < 6; ++row) QCOMPARE(arrayCell(grid, row), read.at(row));
+    // The window list shows the source's editor, then the array window.
+    const QStringList listed = windowList(s);
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.last(), QString("Array: grid"));
+  }
+
+  // A watch whose name the user corrects is resolved and read again; note texts and array
+  // cells follow a language switch at once.
+  void watchesFollowTheirNameAndTheLanguage() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    fillMemory(s);
+    s.CaretOn(3, "grid");
+    QVERIFY(s.Trigger(s.debug().ShowArray1));
+    tarn::debug::ArrayWindow* grid = s.debug().arrayWindows().window(0);
+    QVERIFY(grid);
+    QCOMPARE(arrayCell(grid, 0), QString("no Debug Mode"));
+    tarn::debug::VariableWindow* list = s.debug().variableWindow();
+    // A new entry, its name typed into the list.
+    list->insertAction()->trigger();
+    typeName(list, "co-unt");
+    QTRY_COMPARE(cell(s, 0, 0), QString("co-unt"));
+    QCOMPARE(cell(s, 0, 1), QString("wrong Syntax"));
+    // Corrected outside debug mode: resolved, its note instead of the error.
+    renameFirst(list);
+    typeName(list, "count");
+    QTRY_COMPARE(cell(s, 0, 0), QString("count"));
+    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+
+    // The array window's cells are repainted with the texts of the new language.
+    QSignalSpy repainted(grid->arrayModel(), &QAbstractItemModel::dataChanged);
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    QCOMPARE(cell(s, 0, 1), QString("nicht im Debug mode"));
+    QCOMPARE(repainted.count(), 1);
+    QCOMPARE(repainted.at(0).at(0).toModelIndex().column(), 1);
+    QCOMPARE(arrayCell(grid, 0), QString("kein Debug Mode"));
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+
+    // Halted, a wrong name corrected reads the value.
+    QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
+    QTRY_COMPARE(cell(s, 0, 1), QString("3 (0x3)"));
+    renameFirst(list);
+    typeName(list, "count!");
+    QTRY_COMPARE(cell(s, 0, 1), QString("wrong Syntax"));
+    // Renamed to an array (shown in array windows, never read here): the error goes.
+    renameFirst(list);
+    typeName(list, "grid");
+    QTRY_COMPARE(cell(s, 0, 0), QString("grid"));
+    QCOMPARE(cell(s, 0, 1), QString());
+    renameFirst(list);
+    typeName(list, "main:i");
+    QTRY_COMPARE(cell(s, 0, 1), QString("1 (0x1)"));
+    QVERIFY(s.boxes().requests().isEmpty());
+  }
+
+  // TarnBasic's loop keeps hidden locals of the compiler's own: completion does not offer them.
+  void completionOffersNoHiddenNames() {
+    Session s;
+    const QString failed = s.Start(kDialects[1]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    auto* shell = s.form().findChild<MainShellCommands*>();
+    QStringList words;
+    for (const auto& w : shell->seams.completion_variables(s.source_path, s.dialect().call))
+      words << w.word;
+    QVERIFY2(words.contains("count") && words.contains("i"), qPrintable(words.join(',')));
+    for (const QString& w : words) QVERIFY2(!w.contains('$'), qPrintable(words.join(',')));
+  }
+
+  // A value hint goes when the program moves on.
+  void valueHintGoesWhenTheProgramSteps() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    fillMemory(s);
+    QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
+    const Dialect& d = s.dialect();
+    tarn::editor::EditorControl* editor = s.editor->SynMem1;
+    const long line_start = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, d.call);
+    const int column = int(editor->text(d.call).indexOf("count")) + 1;
+    s.editor->SynMem1GetTokenHint(int(line_start) + column);
+    QTRY_VERIFY(editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    QVERIFY(s.Trigger(s.debug().StepOver1));
+    QVERIFY(!editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    QVERIFY2(s.WaitHaltedAt(d.loop), qPrintable(s.Describe()));
   }
 };
 

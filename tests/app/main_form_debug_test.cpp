@@ -141,11 +141,16 @@ class MainFormDebugTest : public QObject {
     Session s;
     const QString failed = s.Start(kDialects[0]);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QMenu* windows = s.form().windowMenu();
+    // The window list, as it is filled when it opens: the editors, then the array windows.
+    QMenu* windows = s.form().findChild<MainShellCommands*>()->WindowListItem;
+    const QString source =
+        s.editor->windowTitle().isEmpty() ? s.editor->file_name : s.editor->windowTitle();
     auto listed = [&] {
+      emit windows->aboutToShow();
       QStringList captions;
-      for (QAction* a : windows->actions())
-        if (a->objectName() == "WindowListItem") captions << a->text();
+      for (QAction* a : windows->actions()) captions << a->text();
+      // The source's editor comes first while it is open.
+      if (!captions.isEmpty() && captions.front() == source) captions.pop_front();
       return captions;
     };
     // Both caret actions sit in the editor's popup menu.

@@ -28,7 +28,9 @@ void ArrayView::Bind() {
   int64_t count = 1;
   for (int d : dims_) count = std::min<int64_t>(count * d, 0x10000);
   elem_count_ = static_cast<int>(count);
-  rows_.assign(static_cast<size_t>(elem_count_), Row{});
+  // Only the row count follows the new layout: the rows keep the values stored at their last
+  // read (a manual window shows them again after a compile), new rows have none.
+  rows_.resize(static_cast<size_t>(elem_count_));
 }
 
 std::string ArrayView::IndexText(int row) const {

@@ -24,6 +24,10 @@ ArrayModel::ArrayModel(ArrayView& view, QObject* parent)
   });
 }
 
+void ArrayModel::valuesChanged() {
+  if (rows_ > 0) emit dataChanged(index(0, 1), index(rows_ - 1, 1));
+}
+
 void ArrayModel::reset() {
   beginResetModel();
   rows_ = view_.elem_count();
@@ -104,6 +108,8 @@ void ArrayWindow::retranslate(Language lang) {
   LMDButton1->setText(UiText(lang, "Aktualisieren", "Refresh"));
   for (int mode = 0; mode < 3; ++mode)
     mode_actions_[mode]->setText(UiText(lang, kGerman[mode], kEnglish[mode]));
+  // The value column's texts ("no Debug Mode", "no Context") follow at once.
+  model_->valuesChanged();
 }
 
 void ArrayWindow::updateVisibleRows() {

@@ -23,6 +23,8 @@ class ArrayModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // The layout may have changed (a new binding).
   void reset();
+  // Every value cell is to be asked again (their texts changed, not the layout).
+  void valuesChanged();
 
  private:
   ArrayView& view_;

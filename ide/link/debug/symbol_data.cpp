@@ -145,7 +145,10 @@ void SymbolData::AddScopeVariables(std::vector<CompletionEntry>& list, const TSy
     size_t dollar = v.name.find('$');
     if (dollar == std::string::npos) {
       list.push_back({v.name, 4});
-    } else if (v.name.compare(0, dollar, function_name) == 0 && dollar == function_name.size()) {
+    } else if (v.name.compare(0, dollar, function_name) == 0 && dollar == function_name.size() &&
+               v.name.find('$', dollar + 1) == std::string::npos) {
+      // A static local under its short name; the compiler's own names ("$$ANON0", the hidden
+      // locals of TarnBasic's loops) have a second '$' and are no names the user can write.
       list.push_back({v.name.substr(dollar + 1), 0});
     }
   }

@@ -35,6 +35,9 @@ void WatchList::SetName(int id, const std::string& name) {
   WatchEntry* e = Get(id);
   if (!e) return;
   e->name = name;
+  // What the old name showed goes: the new one is resolved and evaluated (without symbol data
+  // it stays unresolved and shows nothing).
+  SetText(*e, {}, WatchEntry::kNothing);
   ResolveWatch(id);
   Changed(id);
 }
@@ -79,7 +82,19 @@ void WatchList::ClearWatches() {
 void WatchList::SetText(WatchEntry& e, const std::string& text, int state) {
   e.state = state;
   e.value_text = text;
+  e.text_key.clear();
   Changed(e.id);
+}
+
+void WatchList::SetKeyText(WatchEntry& e, const char* key, int state) {
+  SetText(e, state_.Text(key), state);
+  e.text_key = key;
+}
+
+void WatchList::Retranslate() {
+  for (WatchEntry& e : entries_)
+    if (!e.text_key.empty()) e.value_text = state_.Text(e.text_key);
+  Changed(-1);
 }
 
 void WatchList::ShowWatchValue(WatchEntry& e) {
@@ -111,18 +126,18 @@ void WatchList::ResolveWatch(int id) {
   }
   if (!valid || colons > 1 ||
       (colons == 1 && (last_colon == 0 || last_colon + 1 == e->name.size()))) {
-    SetText(*e, state_.Text("IDS_221"), WatchEntry::kError);
+    SetKeyText(*e, "IDS_221", WatchEntry::kError);
     return;
   }
   std::string function = colons ? e->name.substr(0, last_colon) : std::string();
   std::string variable = colons ? e->name.substr(last_colon + 1) : e->name;
   VariableLookup r = state_.symbols().LookupVariable(function, variable);
   if (colons && !r.scope) {
-    SetText(*e, state_.Text("IDS_228"), WatchEntry::kError);
+    SetKeyText(*e, "IDS_228", WatchEntry::kError);
     return;
   }
   if (!r.variable) {
-    SetText(*e, state_.Text("IDS_226"), WatchEntry::kError);
+    SetKeyText(*e, "IDS_226", WatchEntry::kError);
     return;
   }
   e->resolved = true;
@@ -141,16 +156,16 @@ void WatchList::EvaluateWatch(int id, bool forced) {
   WatchEntry* e = Get(id);
   if (!e || !e->has_data || !e->resolved) return;
   if (!(state_.debug_mode && state_.halted)) {
-    SetText(*e, state_.Text("IDS_236"), WatchEntry::kNote);
+    SetKeyText(*e, "IDS_236", WatchEntry::kNote);
     return;
   }
   if (!e->function_name.empty() &&
       !(state_.break_scope && state_.break_scope->name == e->function_name)) {
-    SetText(*e, state_.Text("IDS_238"), WatchEntry::kNote);
+    SetKeyText(*e, "IDS_238", WatchEntry::kNote);
     return;
   }
   if (!e->auto_update && !forced) {
-    SetText(*e, state_.Text("IDS_240"), WatchEntry::kNote);
+    SetKeyText(*e, "IDS_240", WatchEntry::kNote);
     return;
   }
   if (e->variable.flags & (kVarArray | kVarFlash)) return;
@@ -205,6 +220,7 @@ bool WatchList::WriteWatchValue(int id, const std::string& text) {
   WatchEntry* e = Get(id);
   if (!e || !CanEditValue(id)) return false;
   e->value_text = text;  // shown until the next evaluation
+  e->text_key.clear();
   ParsedValue v = ParseValue(text, e->type);
   if (!v.ok) {
     if (!v.message_key.empty())

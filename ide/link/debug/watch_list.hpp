@@ -24,6 +24,7 @@ struct WatchEntry {
   std::string name;
   std::string value_text;
   int state = kNothing;  // selects the value column's style
+  std::string text_key;  // the message key of an error or note text ("" for a value)
 
   bool has_data = false;      // resolved at least once
   bool resolved = false;      // `variable` holds the variable the name denotes
@@ -65,6 +66,8 @@ class WatchList {
   void EvaluateWatch(int id, bool forced);
   void EvaluateWatches(bool forced);
   void InvalidateWatches();
+  // The environment's language changed: the error and note texts are shown in the new one.
+  void Retranslate();
   // At a stop: every value is outdated, every entry read again unless it is not auto-updated.
   void Refresh() {
     InvalidateWatches();
@@ -79,6 +82,8 @@ class WatchList {
  private:
   WatchEntry* Get(int id);
   void SetText(WatchEntry& e, const std::string& text, int state);
+  // An error or note by its message key, in the debugger's language.
+  void SetKeyText(WatchEntry& e, const char* key, int state);
   void ShowWatchValue(WatchEntry& e);
   void Changed(int id) {
     if (changed_) changed_(id);
