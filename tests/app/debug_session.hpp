@@ -30,6 +30,7 @@
 #include "module_sim.hpp"
 #include "sim_transports.hpp"
 #include "tmdi_child.hpp"
+#include "variable_window.hpp"
 
 namespace debug_session {
 
@@ -233,6 +234,11 @@ class Session {
     editor->SynMem1->setCursorPosition(line, at + 1);
   }
   QString Terminal() const { return form_->AdTerminal1->toPlainText(); }
+  // The variable window's text at a row and column (0 the name, 1 the value).
+  QString WatchCell(int row, int column) {
+    tarn::debug::WatchModel* m = debug().variableWindow()->watchModel();
+    return m->data(m->index(row, column), Qt::DisplayRole).toString();
+  }
 
   TMainForm& form() { return *form_; }
   DebugController& debug() { return *form_->debug_controller; }

@@ -22,10 +22,6 @@ class MainFormDebugRoadTest : public QObject {
   Q_OBJECT
 
  private:
-  static QString cell(Session& s, int row, int column) {
-    tarn::debug::WatchModel* m = s.debug().variableWindow()->watchModel();
-    return m->data(m->index(row, column), Qt::DisplayRole).toString();
-  }
   static QString arrayCell(tarn::debug::ArrayWindow* w, int row) {
     QAbstractItemModel* m = w->tree()->model();
     return m->data(m->index(row, 1), Qt::DisplayRole).toString();
@@ -201,38 +197,38 @@ class MainFormDebugRoadTest : public QObject {
     // A new entry, its name typed into the list.
     list->insertAction()->trigger();
     typeName(list, "co-unt");
-    QTRY_COMPARE(cell(s, 0, 0), QString("co-unt"));
-    QCOMPARE(cell(s, 0, 1), QString("wrong Syntax"));
+    QTRY_COMPARE(s.WatchCell(0, 0), QString("co-unt"));
+    QCOMPARE(s.WatchCell(0, 1), QString("wrong Syntax"));
     // Corrected outside debug mode: resolved, its note instead of the error.
     renameFirst(list);
     typeName(list, "count");
-    QTRY_COMPARE(cell(s, 0, 0), QString("count"));
-    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+    QTRY_COMPARE(s.WatchCell(0, 0), QString("count"));
+    QCOMPARE(s.WatchCell(0, 1), QString("not in Debug Mode"));
 
     // The array window's cells are repainted with the texts of the new language.
     QSignalSpy repainted(grid->arrayModel(), &QAbstractItemModel::dataChanged);
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
-    QCOMPARE(cell(s, 0, 1), QString("nicht im Debug mode"));
+    QCOMPARE(s.WatchCell(0, 1), QString("nicht im Debug mode"));
     QCOMPARE(repainted.count(), 1);
     QCOMPARE(repainted.at(0).at(0).toModelIndex().column(), 1);
     QCOMPARE(arrayCell(grid, 0), QString("kein Debug Mode"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
-    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+    QCOMPARE(s.WatchCell(0, 1), QString("not in Debug Mode"));
 
     // Halted, a wrong name corrected reads the value.
     QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
-    QTRY_COMPARE(cell(s, 0, 1), QString("3 (0x3)"));
+    QTRY_COMPARE(s.WatchCell(0, 1), QString("3 (0x3)"));
     renameFirst(list);
     typeName(list, "count!");
-    QTRY_COMPARE(cell(s, 0, 1), QString("wrong Syntax"));
+    QTRY_COMPARE(s.WatchCell(0, 1), QString("wrong Syntax"));
     // Renamed to an array (shown in array windows, never read here): the error goes.
     renameFirst(list);
     typeName(list, "grid");
-    QTRY_COMPARE(cell(s, 0, 0), QString("grid"));
-    QCOMPARE(cell(s, 0, 1), QString());
+    QTRY_COMPARE(s.WatchCell(0, 0), QString("grid"));
+    QCOMPARE(s.WatchCell(0, 1), QString());
     renameFirst(list);
     typeName(list, "main:i");
-    QTRY_COMPARE(cell(s, 0, 1), QString("1 (0x1)"));
+    QTRY_COMPARE(s.WatchCell(0, 1), QString("1 (0x1)"));
     QVERIFY(s.boxes().requests().isEmpty());
   }
 

@@ -23,10 +23,6 @@ class MainFormDebugTest : public QObject {
   Q_OBJECT
 
  private:
-  static QString cell(Session& s, int row, int column) {
-    tarn::debug::WatchModel* m = s.debug().variableWindow()->watchModel();
-    return m->data(m->index(row, column), Qt::DisplayRole).toString();
-  }
   static QStringList words(const QList<tarn::editor::CompletionWord>& list) {
     QStringList out;
     for (const auto& w : list) out << w.word;
@@ -81,9 +77,9 @@ class MainFormDebugTest : public QObject {
     QVERIFY(s.Trigger(debug.ToVarWindow1));
     s.CaretOn(d.call, "i", ", ");
     QVERIFY(s.Trigger(debug.ToVarWindow1));
-    QCOMPARE(cell(s, 0, 0), QString("count"));
-    QCOMPARE(cell(s, 1, 0), QString("main:i"));
-    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+    QCOMPARE(s.WatchCell(0, 0), QString("count"));
+    QCOMPARE(s.WatchCell(1, 0), QString("main:i"));
+    QCOMPARE(s.WatchCell(0, 1), QString("not in Debug Mode"));
 
     // Debug: halted at the first breakpoint with the editor on its line, read-only.
     QVERIFY(s.Trigger(debug.Debug1));
@@ -93,13 +89,13 @@ class MainFormDebugTest : public QObject {
     QVERIFY(!debug.Debug1->isEnabled());
     QVERIFY(!debug.Stop1->isEnabled());
     // A global below the global base, a local above the frame.
-    QTRY_COMPARE(cell(s, 0, 1), QString("3 (0x3)"));
-    QTRY_COMPARE(cell(s, 1, 1), QString("1 (0x1)"));
+    QTRY_COMPARE(s.WatchCell(0, 1), QString("3 (0x3)"));
+    QTRY_COMPARE(s.WatchCell(1, 1), QString("1 (0x1)"));
     // A value typed into the list goes to the module and is read back.
     tarn::debug::WatchModel* model = debug.variableWindow()->watchModel();
     QTRY_VERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
     QVERIFY(model->setData(model->index(0, 1), QString("0x2A"), Qt::EditRole));
-    QTRY_COMPARE(cell(s, 0, 1), QString("42 (0x2a)"));
+    QTRY_COMPARE(s.WatchCell(0, 1), QString("42 (0x2a)"));
     QCOMPARE(s.module().ram(kGlobalBase - 2), 0x2A);
     // A hint over a name: its value is read on the link, and shown when it arrives.
     tarn::editor::EditorControl* editor = s.editor->SynMem1;
@@ -129,7 +125,7 @@ class MainFormDebugTest : public QObject {
     QVERIFY(s.form().AdTerminal1->isVisible() && debug.variableWindow()->isVisible());
     QVERIFY(!s.editor->SynMem1->isReadOnly());
     QCOMPARE(s.form().mark_line, -1);
-    QCOMPARE(cell(s, 0, 1), QString("not in Debug Mode"));
+    QCOMPARE(s.WatchCell(0, 1), QString("not in Debug Mode"));
     QVERIFY(s.boxes().requests().isEmpty());
     // The breakpoints stay until cleared.
     QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, d.call), 2);
