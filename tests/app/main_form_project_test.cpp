@@ -60,6 +60,24 @@ QStringList treeTexts(const TMainForm& form) {
   return out;
 }
 
+// In the library dialog while it runs: a click on the check box of entry `row`, which must then
+// be in state `want`, and OK. The dialog closes whatever happens.
+void toggleLibraryAndConfirm(TLibraryForm* libraries, int row, Qt::CheckState want) {
+  auto closer = qScopeGuard([&] {
+    if (libraries->isVisible()) libraries->reject();
+  });
+  QListWidget* list = libraries->LMDCheckListBox1;
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = list->visualItemRect(list->item(row));
+  option.features = QStyleOptionViewItem::HasCheckIndicator;
+  const QPoint box =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+  QCOMPARE(list->item(row)->checkState(), want);
+  QTest::mouseClick(libraries->LMDButton1, Qt::LeftButton);
+}
+
 }  // namespace
 
 class MainFormProjectTest : public QObject {
@@ -357,23 +375,7 @@ class MainFormProjectTest : public QObject {
       auto closer = qScopeGuard([&] {
         if (options->isVisible()) options->reject();
       });
-      QTimer::singleShot(0, [&] {
-        auto closer = qScopeGuard([&] {
-          if (libraries->isVisible()) libraries->reject();
-        });
-        QListWidget* list = libraries->LMDCheckListBox1;
-        QStyleOptionViewItem option;
-        option.initFrom(list);
-        option.rect = list->visualItemRect(list->item(row));
-        option.features = QStyleOptionViewItem::HasCheckIndicator;
-        const QPoint box =
-            list->style()
-                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
-                .center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
-        QCOMPARE(list->item(row)->checkState(), Qt::Unchecked);
-        QTest::mouseClick(libraries->LMDButton1, Qt::LeftButton);
-      });
+      QTimer::singleShot(0, [&] { toggleLibraryAndConfirm(libraries, row, Qt::Unchecked); });
       QTest::mouseClick(options->LMDSpeedButton2, Qt::LeftButton);
       QTest::mouseClick(options->LMDButton2, Qt::LeftButton);  // Cancel
     });
@@ -404,23 +406,7 @@ class MainFormProjectTest : public QObject {
       auto closer = qScopeGuard([&] {
         if (options->isVisible()) options->reject();
       });
-      QTimer::singleShot(0, [&] {
-        auto closer = qScopeGuard([&] {
-          if (libraries->isVisible()) libraries->reject();
-        });
-        QListWidget* list = libraries->LMDCheckListBox1;
-        QStyleOptionViewItem option;
-        option.initFrom(list);
-        option.rect = list->visualItemRect(list->item(row));
-        option.features = QStyleOptionViewItem::HasCheckIndicator;
-        const QPoint box =
-            list->style()
-                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
-                .center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
-        QCOMPARE(list->item(row)->checkState(), Qt::Checked);
-        QTest::mouseClick(libraries->LMDButton1, Qt::LeftButton);
-      });
+      QTimer::singleShot(0, [&] { toggleLibraryAndConfirm(libraries, row, Qt::Checked); });
       QTest::mouseClick(options->LMDSpeedButton3, Qt::LeftButton);
       QTest::mouseClick(options->LMDButtonCancel, Qt::LeftButton);
     });
