@@ -35,6 +35,9 @@ constexpr int kErrorLineMarker = 4;
 constexpr int kExecutionLineMarker = 5;
 constexpr int kGutterMarkerMask = 0x0F;
 constexpr int kSpellIndicator = 8;
+// Draws the text of an error line in one colour that stands out from the line's background,
+// whatever colours the formats give (a string's teal would vanish on the teal line).
+constexpr int kErrorTextIndicator = 9;
 constexpr int kAnalyseDelayMs = 300;
 constexpr int kHintDwellMs = 500;
 // The most hidden lines the hint of a folded range shows.
@@ -42,6 +45,7 @@ constexpr int kFoldHintLines = 20;
 
 const QColor kErrorLineColour(0x00, 0x80, 0x80);      // teal
 const QColor kExecutionLineColour(0xB9, 0xD1, 0xEA);  // a light caption blue
+const QColor kErrorTextColour(Qt::white);
 const QColor kHintBackground(0xFF, 0xFF, 0xC6);
 
 // The window's own texts. IDS_100 and up: files that cannot be read or written, the context menu.
@@ -134,6 +138,14 @@ QString expandTabs(const QString& line, int tab_width) {
   return out;
 }
 
+// Puts `indicator` on the text of `line`.
+void fillLine(EditorControl& e, int line, int indicator) {
+  const long from = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long to = e.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+  e.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+  e.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, from, to - from);
+}
+
 QsciScintilla::EolMode eolModeOf(const QString& text) {
   const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
   if (at < 0 || text.at(at) == u'\n') return QsciScintilla::EolUnix;
@@ -193,6 +205,8 @@ void TMDIChild::setupControl() {
   e->setMarkerBackgroundColor(kExecutionLineColour, kExecutionLineMarker);
   e->indicatorDefine(QsciScintilla::SquiggleIndicator, kSpellIndicator);
   e->setIndicatorForegroundColor(Qt::red, kSpellIndicator);
+  e->indicatorDefine(QsciScintilla::TextColorIndicator, kErrorTextIndicator);
+  e->setIndicatorForegroundColor(kErrorTextColour, kErrorTextIndicator);
   e->setCallTipsBackgroundColor(kHintBackground);
   e->setCallTipsForegroundColor(Qt::black);
   e->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, kHintDwellMs);
@@ -470,9 +484,14 @@ void TMDIChild::RepaintEditor() {
     const GutterObject object = gutterObjectFor(state, isExecutionPoint(mark, line));
     if (object != GutterObject::None) e->markerAdd(line, int(object));
   }
+  e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
+  e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->length());
   if (mark.in_this_window && mark.line >= 0 && mark.line < lines) {
     switch (lineColourFor(mark, mark.line)) {
-      case LineColour::ErrorLocation: e->markerAdd(mark.line, kErrorLineMarker); break;
+      case LineColour::ErrorLocation:
+        e->markerAdd(mark.line, kErrorLineMarker);
+        fillLine(*e, mark.line, kErrorTextIndicator);
+        break;
       case LineColour::ExecutionPoint: e->markerAdd(mark.line, kExecutionLineMarker); break;
       case LineColour::None: break;
     }
@@ -495,17 +514,24 @@ LineColour TMDIChild::lineColourAt(int line) const {
 }
 
 std::map<int, QString> TMDIChild::foldedTexts() const {
-  // The first foldable range opening on a line gives that line's text ("()" for a Sub).
+  // The first foldable range whose fold starts on a line gives that line's text ("()" for a
+  // Sub). A fold starts on the line of the token that opens the range: a function's "{", which
+  // may stand lines below the function's name; a block comment's first line.
   std::map<int, QString> texts;
   if (!tokenizer_) return texts;
   const QString text = SynMem1->text();
+  std::map<int, QString> by_offset;
+  for (const syntax::SyntaxRange& range : syntax::findRanges(*tokenizer_, text)) {
+    if (!range.foldable() || range.folded_text.isEmpty()) continue;
+    const int opens = range.kind == syntax::RangeKind::Comment ? range.start : range.open_end - 1;
+    by_offset.try_emplace(opens, range.folded_text);
+  }
   int counted_to = 0;
   int counted_line = 0;
-  for (const syntax::SyntaxRange& range : syntax::findRanges(*tokenizer_, text)) {
-    counted_line += int(QStringView(text).mid(counted_to, range.start - counted_to).count(u'\n'));
-    counted_to = range.start;
-    if (range.foldable() && !range.folded_text.isEmpty())
-      texts.try_emplace(counted_line, range.folded_text);
+  for (const auto& [offset, folded] : by_offset) {
+    counted_line += int(QStringView(text).mid(counted_to, offset - counted_to).count(u'\n'));
+    counted_to = offset;
+    texts.try_emplace(counted_line, folded);
   }
   return texts;
 }
@@ -732,8 +758,13 @@ void TMDIChild::applySpellMarks() {
 }
 
 void TMDIChild::RefreshSyntax() {
-  if (QsciLexer* lexer = SynMem1->lexer()) SynMem1->setLexer(lexer);
-  SynMem1->recolor();
+  // The lexer styles the whole text again. The styles themselves stay: the lexer's formats
+  // reach the control as they change, and setting the lexer again would set every style afresh
+  // and lose the window's own (the gutter's colour among them).
+  if (SynMem1->lexer()) {
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0L);
+    SynMem1->recolor();
+  }
   invalidateSyntax();
 }
 

@@ -134,7 +134,7 @@ class CompletionPopupTest : public QObject {
       QTest::keyClick(editor, Qt::Key_Return);
       if (editor->text() != entry) wrong << entry + QStringLiteral(" gave ") + editor->text();
     }
-    QCOMPARE(wrong, QStringList());
+    QCOMPARE(wrong.join(u'\n'), QString());
   }
 
   void typingOnTakesTheWordBegunBeforeTheCaret() {

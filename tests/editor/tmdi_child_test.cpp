@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <Qsci/qscilexer.h>
+
 #include <deque>
 #include <map>
 
@@ -100,6 +102,36 @@ class StubHost : public EditorHost {
   bool spellComments() const override { return spell; }
   bool autoReplaceEnabled() const override { return auto_replace; }
 };
+
+// The pixels of `area` (viewport coordinates) whose colour differs clearly from `background`.
+int inkPixels(EditorControl* e, const QRect& area, QRgb background, QRect* extent = nullptr) {
+  const QImage drawn = e->grab().toImage();
+  const QPoint offset = e->viewport()->mapTo(e, QPoint(0, 0));
+  int ink = 0;
+  QRect found;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = drawn.pixel(x + offset.x(), y + offset.y());
+      const int diff = qAbs(qRed(p) - qRed(background)) + qAbs(qGreen(p) - qGreen(background)) +
+                       qAbs(qBlue(p) - qBlue(background));
+      if (diff < 60) continue;
+      ++ink;
+      found |= QRect(x, y, 1, 1);
+    }
+  }
+  if (extent) *extent = found;
+  return ink;
+}
+
+// The rectangle of `line` in viewport coordinates, from text position `from` to `to`.
+QRect lineArea(EditorControl* e, long from, long to) {
+  const int left = int(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, from));
+  const int right = int(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, to));
+  const int top = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, from));
+  const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, from);
+  const int height = int(e->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+  return QRect(QPoint(left, top), QPoint(right - 1, top + height - 1));
+}
 
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
@@ -551,6 +583,109 @@ class TMDIChildTest : public QObject {
     child->toggleFold(1);
     child->toggleFold(4);
     QCOMPARE(e->grab().toImage(), collapsed.toImage());
+  }
+
+  void foldShowsItsTextOnTheLineWhereItStarts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("function, brace on its own line")
+        << "f.tc" << QByteArray("int x;\nint main(void)\n{\n\tx = 1;\n}\n") << 2 << "main(void)";
+    QTest::newRow("function, brace on the head's line")
+        << "f.tc" << QByteArray("int main(void) {\n\tx = 1;\n}\n") << 0 << "main(void)";
+    QTest::newRow("function, a comment before the brace")
+        << "f.tc" << QByteArray("void run(int n)\n// steps\n{\n\tn = 1;\n}\n") << 2 << "run(int n)";
+    QTest::newRow("#if") << "f.tc" << QByteArray("#if FAST\nint x;\n#endif\n") << 0 << "#if FAST";
+    QTest::newRow("block comment")
+        << "f.tc" << QByteArray("int x;\n/* one\n   two */\nint y;\n") << 1 << "{ ... }";
+    QTest::newRow("Sub") << "f.tbas"
+                         << QByteArray("Dim a As Integer\nSub main()\n  a = 1\nEnd Sub\n") << 1
+                         << "()";
+  }
+  void foldShowsItsTextOnTheLineWhereItStarts() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, shown);
+    std::unique_ptr<TMDIChild> child(open(name, text));
+    child->resize(600, 300);
+    child->show();
+    QVERIFY(QTest::qWaitForWindowExposed(child.get()));
+    EditorControl* e = child->SynMem1;
+    e->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 0L);
+    e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    const long line_end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    QRect after = lineArea(e, line_end, line_end);
+    after.setLeft(after.left() + 2);
+    after.setRight(e->viewport()->width() - 1);
+    // Without the line drawn under a folded line.
+    after.setBottom(after.bottom() - 2);
+    const QRgb paper = e->grab().toImage().pixel(e->viewport()->mapTo(e, after.topRight()));
+    QCOMPARE(inkPixels(e, after, paper), 0);
+    // A click into the fold margin beside the line.
+    int x = 0;
+    for (int margin = 0; margin < 2; ++margin)
+      x += int(e->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, margin));
+    x += int(e->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 2)) / 2;
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, QPoint(x, after.center().y()));
+    QVERIFY(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, line + 1) == 0);
+    // The folded text stands boxed behind the line.
+    QRect extent;
+    QVERIFY(inkPixels(e, after, paper, &extent) > 0);
+    const QByteArray utf8 = shown.toUtf8();
+    const int width =
+        int(e->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                             QsciScintillaBase::STYLE_FOLDDISPLAYTEXT, utf8.constData()));
+    QVERIFY2(extent.width() >= width && extent.width() <= width + 24,
+             qPrintable(QStringLiteral("%1 for %2").arg(extent.width()).arg(width)));
+  }
+
+  void markedLineKeepsEveryFormatReadable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("background");
+    for (const char* name : {"m.tc", "m.tbas"}) {
+      QTest::addRow("%s error", name) << name << int(kMarkErrorLocation) << QColor(0, 0x80, 0x80);
+      QTest::addRow("%s execution", name)
+          << name << int(kMarkExecutionPoint) << QColor(0xB9, 0xD1, 0xEA);
+    }
+  }
+  void markedLineKeepsEveryFormatReadable() {
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QColor, background);
+    std::unique_ptr<TMDIChild> child(open(name, "WMWMWMWM\nend\n"));
+    child->resize(600, 300);
+    child->show();
+    QVERIFY(QTest::qWaitForWindowExposed(child.get()));
+    EditorControl* e = child->SynMem1;
+    e->setCursorPosition(1, 0);
+    host_.mark_child = child.get();
+    host_.mark_line = 0;
+    host_.mark_kind = kind;
+    child->RepaintEditor();
+    QCOMPARE(child->lineColourAt(0),
+             kind == kMarkErrorLocation ? LineColour::ErrorLocation : LineColour::ExecutionPoint);
+    const long end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0L);
+    const QRect text = lineArea(e, 0, end);
+    // The line in each format of the language in turn.
+    QsciLexer* lexer = e->lexer();
+    QVERIFY(lexer != nullptr);
+    QStringList unreadable;
+    int formats = 0;
+    for (int style = 0; style < 128; ++style) {
+      if (style >= QsciScintillaBase::STYLE_DEFAULT &&
+          style <= QsciScintillaBase::STYLE_LASTPREDEFINED)
+        continue;
+      if (lexer->description(style).isEmpty()) continue;
+      ++formats;
+      e->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0L);
+      e->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, e->length(), style);
+      if (inkPixels(e, text, background.rgb()) < 10) unreadable << lexer->description(style);
+    }
+    QVERIFY(formats >= 8);
+    QCOMPARE(unreadable.join(QStringLiteral(", ")), QString());
   }
 
   void foldedRangeHintShowsTheHiddenLines_data() {
