@@ -107,17 +107,14 @@ bool IncludeMarkers::names(const Visit& visit, const QString& name) const {
   return visit.input ? isInput(name) : visit.written == name;
 }
 
-bool IncludeMarkers::isReturn(int number, const QString& name) const {
-  if (open_.size() < 2) return false;
-  const Visit& includer = visits_[open_[open_.size() - 2]];
-  // The number the preprocessor writes for this return. A file that includes its own includer
-  // again (behind a guard) starts with "#line 1" and the includer's name.
-  const int expected = includer.lines + 2 - int(includer.return_lines.size());
-  return names(includer, name) && (number != 1 || expected == 1);
+bool IncludeMarkers::isReturn(const QString& name) const {
+  // gpp's number cannot tell: after some returns a return into a header it has read before
+  // carries the number 1, as a start does.
+  return open_.size() >= 2 && names(visits_[open_[open_.size() - 2]], name);
 }
 
-QByteArray IncludeMarkers::marker(int number, const QString& name) {
-  if (isReturn(number, name)) {
+QByteArray IncludeMarkers::marker(const QString& name) {
+  if (isReturn(name)) {
     open_.pop_back();
     Visit& includer = visits_[open_.back()];
     const int directive = includer.lines + 1;
@@ -130,8 +127,12 @@ QByteArray IncludeMarkers::marker(int number, const QString& name) {
     visit.input = true;
     visit.path = inc_path_;
   } else {
+    // gpp looks for an included file in the folder of its includer's name as it wrote that
+    // name (from its working folder), not where it found the includer.
     const QString folder =
-        open_.empty() ? inc_folder_ : QFileInfo(visits_[open_.back()].path).path();
+        open_.empty()
+            ? inc_folder_
+            : QDir(work_folder_).absoluteFilePath(QFileInfo(visits_[open_.back()].written).path());
     visit.path = resolve(name, folder);
   }
   visits_.push_back(visit);
@@ -160,9 +161,9 @@ QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed) {
         // text stays on its own line. Only the former is a line of the file being read.
         out.append(before);
         out += '\n';
-        if (isReturn(m->line, m->name)) ++visits_[open_.back()].lines;
+        if (isReturn(m->name)) ++visits_[open_.back()].lines;
       }
-      out += marker(m->line, m->name);
+      out += marker(m->name);
     } else {
       out.append(line);
       if (!open_.empty()) ++visits_[open_.back()].lines;

@@ -33,7 +33,7 @@ struct SourceMarker {
 class IncludeMarkers {
  public:
   // inc_path: the compile input as the preprocessor was given it (absolute); work_folder: the
-  // preprocessor's working folder, its second place to look for an included file.
+  // preprocessor's working folder, from which it takes the folders of relative names.
   IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources);
 
   // The preprocessed text with its include markers rewritten; other lines stay byte for byte
@@ -64,10 +64,10 @@ class IncludeMarkers {
   bool isInput(const QString& written) const;
   bool names(const Visit& visit, const QString& name) const;
   // A marker naming the includer of the file being read is the return into it.
-  bool isReturn(int number, const QString& name) const;
+  bool isReturn(const QString& name) const;
   QByteArray returnMarker(const Visit& visit, int directive) const;
   // Handles one marker; returns what replaces it.
-  QByteArray marker(int number, const QString& name);
+  QByteArray marker(const QString& name);
   const Visit* visitFor(const QString& name) const;
 
   QString inc_path_;

@@ -19,7 +19,7 @@ class IncludeMarkersTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(QDir(dir_.path()).mkpath("prj/sub"));
     for (const char* name : {"prj/main.tc", "prj/prog.tbas", "prj/sub/inc.h", "prj/sub/deep.h",
-                             "prj/top.h", "prj/n.h", "prj/x.h", "prj/y.h", "prj/p.inc"}) {
+                             "prj/top.h", "prj/n.h", "prj/h5.h", "prj/h7.h", "prj/p.inc"}) {
       QFile file(path(name));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -76,15 +76,13 @@ TEST_F(IncludeMarkersTest, MarkersNameTheTrueLines) {
        "int u;\n",
        "#line 0 \"@top.h\"\nint t;\n#line 0 \"@main.tc\"\n\n/* c */ \n#line 0 \"@top.h\"\nint t;\n"
        "#line 1 \"@main.tc\"\n\nint u;\n"},
-      {// y.h (guarded) includes x.h on its line 3, which includes y.h again on its line 1: that
-       // start names x.h's includer with the number 1.
-       "a header that includes its includer",
-       "#line 1 \"y.h\"\n\n\n#line 1 \"x.h\"\n#line 1 \"y.h\"\n\n\n\n\n\n#line 2 \"x.h\"\n\nint "
-       "x;\n"
-       "#line 4 \"y.h\"\n\nint y;\n\n#line 5 \"@\"\n\nint m;\n",
-       "#line 0 \"@y.h\"\n\n\n#line 0 \"@x.h\"\n#line 0 \"@y.h\"\n\n\n\n\n\n#line 0 "
-       "\"@x.h\"\n\nint x;\n"
-       "#line 2 \"@y.h\"\n\nint y;\n\n#line 0 \"@main.tc\"\n\nint m;\n"},
+      {// main.tc includes h5.h on line 1, which includes h7.h on its line 1: on a later
+       // visit of h5.h gpp writes that return with the number 1.
+       "a return numbered 1",
+       "#line 1 \"h5.h\"\n#line 1 \"h7.h\"\nq7;\n#line 1 \"h5.h\"\n\nq5;\n#line 5 \"@\"\n\nint "
+       "m;\n",
+       "#line 0 \"@h5.h\"\n#line 0 \"@h7.h\"\nq7;\n#line 0 \"@h5.h\"\n\nq5;\n"
+       "#line 0 \"@main.tc\"\n\nint m;\n"},
       {// A return into prog.tbas, the input's second source, on its line 3 (input 23); a
        // header that is empty. Input lines 5 to 19 are blank.
        "return into the second source",
