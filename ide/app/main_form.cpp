@@ -56,6 +56,7 @@ const QString kLanguageKey =
     QStringLiteral("\\MainForm.rsMainPropSaver\\siLangDispatcher1.ActiveLanguage");
 const QString kStyleKey = QStringLiteral("\\MainForm.rsMainPropSaver\\IDE_Style");
 const QString kBarLayoutKey = QStringLiteral("\\MainForm.rsMainPropSaver\\Bar_Layout");
+const QString kPlacementKey = QStringLiteral("\\MainForm.rsMainPropSaver\\FormPlacement");
 
 }  // namespace
 
@@ -195,7 +196,8 @@ void TMainForm::buildFrame() {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && !now->statusTip().isEmpty()) AppHint(now->statusTip());
   });
-  resize(903, 789);
+  // The first start's size, centred on the screen and kept inside it.
+  TrsCentreOnScreen(this, QSize(903, 789));
 }
 
 void TMainForm::buildActions() {
@@ -411,6 +413,8 @@ void TMainForm::FormShow() {
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
+  if (rsMainStorage.readString(kPlacementKey, QString()).isEmpty())
+    TrsCentreOnScreen(this, size());  // again, now that the frame is known
   loadMainSettings();
   rsMainStorage.writeInteger(QStringLiteral("\\IDEVersion"), ide_version);
   ApplyIdeStyle(rsMainStorage.readInteger(kStyleKey, -1));

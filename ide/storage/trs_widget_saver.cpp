@@ -1,10 +1,12 @@
 #include "trs_widget_saver.hpp"
 
 #include "trs_exception.hpp"
+#include "trs_screen_fit.hpp"
 
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QScreen>
 
 namespace {
 
@@ -18,6 +20,37 @@ std::function<void(const QString&)>& errorReport() {
 }
 
 }  // namespace
+
+QMargins TrsFrameMargins(const QWidget* window) {
+  if (window->isVisible()) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (frame != inner)
+      return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                      frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  }
+  // Not yet framed: room for a usual title bar and borders.
+  return QMargins(4, 32, 4, 4);
+}
+
+QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry) {
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  const QMargins margins = TrsFrameMargins(window);
+  return TrsFitFrame(geometry.marginsAdded(margins), screens).marginsRemoved(margins);
+}
+
+void TrsCentreOnScreen(QWidget* window, const QSize& size) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    window->resize(size);
+    return;
+  }
+  const QMargins margins = TrsFrameMargins(window);
+  const QSize frame = size.grownBy(margins);
+  window->setGeometry(TrsCentreFrame(frame, screen->availableGeometry()).marginsRemoved(margins));
+}
 
 TrsWindowPlacement TrsWidgetPlacement::currentPlacement() const {
   TrsWindowPlacement p;
@@ -44,7 +77,7 @@ void TrsWidgetPlacement::applyPlacement(const TrsPlacementResult& result) {
   if (!window_) return;
   if (result.normal.isValid()) {
     if (window_->isMaximized() || window_->isMinimized()) window_->showNormal();
-    window_->setGeometry(result.normal);
+    window_->setGeometry(TrsFitOnScreen(window_, result.normal));
   }
   if (!result.set_state) return;
   Qt::WindowStates state = window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);

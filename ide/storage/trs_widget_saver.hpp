@@ -10,7 +10,17 @@
 
 #include <functional>
 
-// The placement of a top-level QWidget.
+// The margins the window manager's frame adds around `window`: the real ones once it is shown
+// in its frame, else an allowance for a title bar and borders.
+QMargins TrsFrameMargins(const QWidget* window);
+// The window's rectangle (without its frame) moved, and shrunk where larger, so that its frame
+// lies inside the available area of a screen.
+QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry);
+// Gives the window `size` (shrunk to the screen) and centres its frame on the available area of
+// its screen.
+void TrsCentreOnScreen(QWidget* window, const QSize& size);
+
+// The placement of a top-level QWidget; a stored placement is kept on a screen.
 class TrsWidgetPlacement : public TrsPlacementHost {
  public:
   explicit TrsWidgetPlacement(QWidget* window) : window_(window) {}

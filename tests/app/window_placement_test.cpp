@@ -36,6 +36,10 @@ void dragSplitter(QSplitter* splitter, int index, int delta) {
   QTest::mouseRelease(handle, Qt::LeftButton, {}, from + step + step);
 }
 
+QString rectText(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 }  // namespace
 
 class WindowPlacementTest : public QObject {
@@ -104,6 +108,62 @@ class WindowPlacementTest : public QObject {
       window_size = form->size();
       form->close();
     }
+  }
+
+  // The first start: the window's frame centred on the screen and inside it, status bar
+  // included.
+  void firstStartIsCentredInsideTheScreen() {
+    auto form = start();
+    const QRect screen = form->screen()->availableGeometry();
+    QVERIFY2(screen.contains(form->frameGeometry()), qPrintable(rectText(form->frameGeometry())));
+    QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form->frameGeometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(form->width() >= 900);  // the designed width fits: kept
+    form->close();
+  }
+
+  // A stored placement that lies off every screen (a screen that is gone) comes back onto the
+  // screen with its size; one inside the screen is taken exactly.
+  void storedPlacementIsKeptOnTheScreen_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("exact");  // the stored rectangle as it is
+    QTest::newRow("right of the screen")
+        << "0,1,-1,-1,-1,-1,2100,300,2800,800" << QSize(700, 500) << false;
+    QTest::newRow("above and left")
+        << "0,1,-1,-1,-1,-1,-900,-700,-100,-100" << QSize(800, 600) << false;
+    QTest::newRow("partly below") << "0,1,-1,-1,-1,-1,200,500,900,900" << QSize(700, 400) << false;
+    QTest::newRow("inside") << "0,1,-1,-1,-1,-1,130,95,1030,695" << QSize(900, 600) << true;
+  }
+  void storedPlacementIsKeptOnTheScreen() {
+    QFETCH(QString, stored);
+    QFETCH(QSize, size);
+    QFETCH(bool, exact);
+    {
+      IdeSettings settings;
+      settings.load();
+      settings.storage().WriteString(kPlacementKey, stored);
+      QVERIFY(settings.save());
+    }
+    auto form = start();
+    QCOMPARE(form->size(), size);
+    QVERIFY2(form->screen()->availableGeometry().contains(form->frameGeometry()),
+             qPrintable(rectText(form->frameGeometry())));
+    if (exact) QCOMPARE(form->geometry(), QRect(130, 95, 900, 600));
+    form->close();
+  }
+
+  // A stored size larger than the screen is shrunk to it.
+  void storedPlacementLargerThanTheScreenIsShrunk() {
+    {
+      IdeSettings settings;
+      settings.load();
+      settings.storage().WriteString(kPlacementKey, "0,1,-1,-1,-1,-1,0,0,1600,1000");
+      QVERIFY(settings.save());
+    }
+    auto form = start();
+    QCOMPARE(form->frameGeometry(), form->screen()->availableGeometry());
+    form->close();
   }
 
   // The two panels' sizes, dragged on their separators, come back at every start.
