@@ -6,8 +6,9 @@
 #include <exception>
 
 IdeApplication::IdeApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // No display name: Qt would append it to every window's title ("Info  Tarnis Pro — Tarnis
+  // Pro IDE"); the message boxes take the application's title from ApplicationTitle().
   setApplicationName(QStringLiteral("tarnide"));
-  setApplicationDisplayName(QStringLiteral("Tarnis Pro IDE"));
   setOrganizationName(QStringLiteral("Tarnis-Pro"));
   setApplicationVersion(QStringLiteral(TARN_IDE_VERSION));
 }

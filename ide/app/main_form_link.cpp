@@ -22,6 +22,7 @@
 #include "small_dialogs.hpp"
 #include "terminal_form.hpp"
 #include "terminal_view.hpp"
+#include "trs_widget_saver.hpp"
 #include "transfer_form.hpp"
 #include "trn_config_form.hpp"
 #include "window_link_ui.hpp"
@@ -111,15 +112,16 @@ void LinkController::buildActions() {
   TrnConfig = make("TrnConfig", [this] { TrnConfigExecute(); });
   SearchEther = make("SearchEther", [this] { ether_form->exec(); });
   Terminal1 = make("Terminal1", [this] {
-    terminal_form->show();
-    terminal_form->raise();
+    TrsShowInFront(terminal_form);
     if (open_terminal_port) {
       open_terminal_port();
-      return;
+    } else {
+      const QString name =
+          form_.rsMainStorage.storage().ReadString(QString::fromLatin1(kTermComKey), QString());
+      if (!name.isEmpty()) OpenTerminalPort(name, 115200);
     }
-    const QString name =
-        form_.rsMainStorage.storage().ReadString(QString::fromLatin1(kTermComKey), QString());
-    if (!name.isEmpty()) OpenTerminalPort(name, 115200);
+    // In front again after the options dialog that opening the port may have shown.
+    if (terminal_form->isVisible()) TrsShowInFront(terminal_form);
   });
   SerialTest = make("SerialTest", [this] {
     transfer_form->show();

@@ -17,8 +17,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSysInfo>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TSmallDialog::TSmallDialog(QWidget* parent) : QDialog(parent) {
   ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -259,6 +262,14 @@ void TVersionForm::setInfo(const tarn::link::VersionInfo& info) {
   LMDEdit3->setText(QString::fromStdString(info.revision));
   LMDEdit4->setText(QString::fromStdString(info.connection));
   LMDEdit5->setText(QString::fromStdString(info.hardware));
+  // The fields are as wide as their longest text, so that each shows whole.
+  int text_width = 0;
+  for (QLineEdit* edit : {LMDEdit1, LMDEdit2, LMDEdit3, LMDEdit4, LMDEdit5})
+    text_width = std::max(text_width, edit->fontMetrics().horizontalAdvance(edit->text()));
+  const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, LMDEdit1);
+  for (QLineEdit* edit : {LMDEdit1, LMDEdit2, LMDEdit3, LMDEdit4, LMDEdit5})
+    edit->setMinimumWidth(text_width + frame + 12);
+  adjustSize();
 }
 
 void ShowHardwareInfo(const tarn::link::VersionInfo& info, QWidget* parent) {

@@ -80,21 +80,20 @@ int execBox(QMessageBox& box, const QHash<QAbstractButton*, int>& results, int f
   return results.value(box.clickedButton(), fallback);
 }
 
-QString applicationTitle() {
-  const QString title = QGuiApplication::applicationDisplayName();
-  return title.isEmpty() ? QCoreApplication::applicationName() : title;
-}
-
 }  // namespace
+
+QString ApplicationTitle() {
+  return QStringLiteral("Tarnis Pro IDE");
+}
 
 int ShowMessageBox(const QString& text, int kind, MsgDlgButtons buttons, int help_context) {
   const int language = LangDispatcher::instance().activeLanguage();
   if (messageAnswer()) {
     MessageBoxRequest request{
-        text, kind, buttons, help_context, applicationTitle(), MessageButtonCaptions(language)};
+        text, kind, buttons, help_context, ApplicationTitle(), MessageButtonCaptions(language)};
     return messageAnswer()(request);
   }
-  QMessageBox box(iconOfKind(kind), applicationTitle(), text, QMessageBox::NoButton,
+  QMessageBox box(iconOfKind(kind), ApplicationTitle(), text, QMessageBox::NoButton,
                   QApplication::activeWindow());
   const auto results = addButtons(box, buttons, language);
   return execBox(box, results, (buttons & mbCancel) ? mrCancel : mrNone);
@@ -106,9 +105,11 @@ int ShowTaskDialog(const QString& title, const QString& instruction, const QStri
     return taskAnswer()(
         TaskDialogRequest{title, instruction, content, custom_button, common_buttons, icon});
   }
-  QMessageBox box(iconOfTask(icon), title, instruction, QMessageBox::NoButton,
-                  QApplication::activeWindow());
-  box.setInformativeText(content);
+  // Without an instruction the content is the box's text: as informative text below an empty
+  // one, the box would size itself to the empty text and wrap the content into a narrow column.
+  QMessageBox box(iconOfTask(icon), title, instruction.isEmpty() ? content : instruction,
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  if (!instruction.isEmpty()) box.setInformativeText(content);
   QHash<QAbstractButton*, int> results;
   if (!custom_button.isEmpty())
     results.insert(box.addButton(custom_button, QMessageBox::ActionRole), kTaskCustomResult);

@@ -48,6 +48,8 @@ struct TaskDialogRequest {
 using MessageBoxAnswer = std::function<int(const MessageBoxRequest&)>;
 using TaskDialogAnswer = std::function<int(const TaskDialogRequest&)>;
 
+// The caption of the message boxes: the application's title.
+QString ApplicationTitle();
 int ShowMessageBox(const QString& text, int kind, MsgDlgButtons buttons, int help_context = 0);
 int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content,
                    const QString& custom_button, MsgDlgButtons common_buttons, int icon);

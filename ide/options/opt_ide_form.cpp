@@ -5,6 +5,7 @@
 #include "message_box.hpp"
 #include "options_texts.hpp"
 #include "spell_form.hpp"
+#include "trs_widget_saver.hpp"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,6 +64,9 @@ TOptIDEForm::TOptIDEForm(OptionsHost& host, TrsStorage& storage, QWidget* parent
   PageControl1->addTab(buildCompilerPage(), QString());
   PageControl1->addTab(buildTerminalPage(), QString());
   PageControl1->addTab(buildToolsPage(), QString());
+  // Every page's tab in sight: the dialog is as wide as its tabs.
+  PageControl1->setUsesScrollButtons(false);
+  PageControl1->setElideMode(Qt::ElideNone);
   LMDButtonOk = named<QPushButton>(this, "LMDButtonOk");
   LMDButtonCancel = named<QPushButton>(this, "LMDButtonCancel");
   LMDButtonOk->setDefault(true);
@@ -80,6 +84,10 @@ TOptIDEForm::TOptIDEForm(OptionsHost& host, TrsStorage& storage, QWidget* parent
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { retranslate(); });
 
+  // Sized to its pages before the saver places it (the position is kept, not the size).
+  resize(sizeHint());
+  placement_ = std::make_unique<TrsWidgetPlacement>(this);
+  model_->saver().PlacementHost = placement_.get();
   model_->Create();
   FillTerminalPorts();
   controlsToWidgets();
@@ -433,6 +441,20 @@ void TOptIDEForm::pagesToWidgets() {
   LMDComboBox2->setCurrentIndex(model_->style_index);
   filling_ = false;
   toolsToWidgets();
+  fitToContents();
+}
+
+// The compile-option list shows every entry whole; the dialog grows to what its pages need and
+// stays on the screen.
+void TOptIDEForm::fitToContents() {
+  QListWidget* list = LMDCheckListBox1;
+  const int frame = 2 * list->frameWidth();
+  int rows = 0;
+  for (int i = 0; i < list->count(); ++i) rows += list->sizeHintForRow(i);
+  list->setMinimumSize(list->sizeHintForColumn(0) + frame + 4, rows + frame);
+  const QSize wanted = sizeHint().expandedTo(size());
+  if (wanted != size()) resize(wanted);
+  if (isVisible()) setGeometry(TrsFitOnScreen(this, geometry()));
 }
 
 void TOptIDEForm::widgetsToPages() {

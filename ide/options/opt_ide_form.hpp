@@ -25,6 +25,7 @@ class QSpinBox;
 class QTabWidget;
 class TrsSecretBox;
 class TrsStorage;
+class TrsWidgetPlacement;
 
 namespace tarn::options {
 
@@ -124,6 +125,9 @@ class TOptIDEForm : public QDialog, public TerminalPortUi {
   void pagesToWidgets();
   void widgetsToPages();
 
+  void fitToContents();
+
+  std::unique_ptr<TrsWidgetPlacement> placement_;  // the saver keeps the dialog's position
   std::unique_ptr<OptionsModel> model_;
   QList<QLabel*> labels_;
   QGroupBox *style_group_ = nullptr, *interval_group_ = nullptr, *proxy_group_ = nullptr,

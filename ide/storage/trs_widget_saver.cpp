@@ -52,6 +52,19 @@ void TrsCentreOnScreen(QWidget* window, const QSize& size) {
   window->setGeometry(TrsCentreFrame(frame, screen->availableGeometry()).marginsRemoved(margins));
 }
 
+void TrsShowInFront(QWidget* window) {
+  if (!window->isVisible()) {
+    if (window->testAttribute(Qt::WA_Moved)) {
+      window->setGeometry(TrsFitOnScreen(window, window->geometry()));
+    } else {
+      TrsCentreOnScreen(window, window->size());
+    }
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 TrsWindowPlacement TrsWidgetPlacement::currentPlacement() const {
   TrsWindowPlacement p;
   if (!window_) return p;

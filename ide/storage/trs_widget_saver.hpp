@@ -20,6 +20,10 @@ QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry);
 // its screen.
 void TrsCentreOnScreen(QWidget* window, const QSize& size);
 
+// Shows the window in front of the others and activates it. A window that is not showing yet
+// is kept on a screen; one that was never placed is centred on its screen.
+void TrsShowInFront(QWidget* window);
+
 // The placement of a top-level QWidget; a stored placement is kept on a screen.
 class TrsWidgetPlacement : public TrsPlacementHost {
  public:

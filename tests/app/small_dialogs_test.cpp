@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -137,6 +139,45 @@ class SmallDialogsTest : public QObject {
     });
     ShowHardwareInfo(info);
     QCOMPARE(shown, (QStringList{"1.1", "VIRNA", "Serial"}));
+  }
+
+  // Each field shows its whole text, in both languages, with the texts a module gives.
+  void hardwareFieldsShowTheirWholeText_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("german") << kLangGerman;
+    QTest::newRow("english") << kLangEnglish;
+  }
+  void hardwareFieldsShowTheirWholeText() {
+    QFETCH(int, language);
+    LangDispatcher::instance().setActiveLanguage(language);
+    tarn::link::VersionInfo info;
+    info.bootloader = " 1.07 Sep 21 2013";
+    info.interpreter = " 2.03 Sep 21 2013";
+    info.revision = "Rev. C 0x0201";
+    info.connection = "Serial Port  (115kbd)";
+    info.hardware = "Tarnis VIRNANET";
+    bool seen = false;
+    QStringList cut;  // texts that do not show whole
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TVersionForm*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      seen = true;
+      for (QLineEdit* edit : {dialog->LMDEdit1, dialog->LMDEdit2, dialog->LMDEdit3,
+                              dialog->LMDEdit4, dialog->LMDEdit5}) {
+        // The room the field draws its text in: inside its frame, less the text margins.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        if (room.width() - 4 < edit->fontMetrics().horizontalAdvance(edit->text()))
+          cut << edit->text();
+      }
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    ShowHardwareInfo(info);
+    QVERIFY(seen);
+    QCOMPARE(cut, QStringList());
   }
 };
 

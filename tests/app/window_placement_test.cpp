@@ -7,15 +7,32 @@
 #include "ide_application.hpp"
 #include "ide_settings.hpp"
 #include "main_form.hpp"
+#include "main_form_link.hpp"
 #include "message_box.hpp"
+#include "opt_ide_form.hpp"
+#include "terminal_form.hpp"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QLineEdit>
 #include <QtTest>
 
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,6 +51,52 @@ void dragSplitter(QSplitter* splitter, int index, int delta) {
   QTest::mouseMove(handle, from + step);
   QTest::mouseMove(handle, from + step + step);
   QTest::mouseRelease(handle, Qt::LeftButton, {}, from + step + step);
+}
+
+// A pseudo-terminal for the terminal's port; its far end stays open.
+struct Pty {
+  int master = -1;
+  QString path;
+  Pty() {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    ::close(slave);
+    path = QString::fromLocal8Bit(name);
+  }
+  ~Pty() {
+    if (master >= 0) ::close(master);
+  }
+};
+
+// Runs `step` on the modal window of type T once it shows (the click that opens it waits for
+// the window's end). Watching ends with the returned timer.
+template <typename T>
+std::unique_ptr<QTimer> whenModal(std::function<void(T&)> step) {
+  auto timer = std::make_unique<QTimer>();
+  QTimer* t = timer.get();
+  QObject::connect(t, &QTimer::timeout, [t, step] {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (window == nullptr) return;
+    t->stop();
+    step(*window);
+  });
+  t->start(20);
+  return timer;
+}
+
+// Opens `menu` on the menu bar and clicks `action` in it, with the mouse.
+void clickMenuItem(QMainWindow& form, QMenu* menu, QAction* action) {
+  QMenuBar* bar = form.menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// A click near the left end: on a check box's mark, inside a push button.
+void click(QAbstractButton* button) {
+  const QPoint at(std::min(10, button->width() / 2), button->height() / 2);
+  QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
 
 QString rectText(const QRect& r) {
@@ -164,6 +227,91 @@ class WindowPlacementTest : public QObject {
     auto form = start();
     QCOMPARE(form->frameGeometry(), form->screen()->availableGeometry());
     form->close();
+  }
+
+  // The options dialog: as large as its pages (every tab and every compile option in sight),
+  // and where the user left it at the next start; its settings come back with it.
+  void optionsDialogFitsAndKeepsItsPlace() {
+    QPoint left_at;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      auto* options = form->findChild<tarn::options::TOptIDEForm*>();
+      QVERIFY(options != nullptr);
+      bool seen = false;
+      auto watch = whenModal<tarn::options::TOptIDEForm>([&](tarn::options::TOptIDEForm& dialog) {
+        seen = true;
+        QTabBar* tabs = dialog.PageControl1->tabBar();
+        for (int i = 0; i < tabs->count(); ++i)
+          QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
+        dialog.PageControl1->setCurrentIndex(tarn::options::TOptIDEForm::kCompilerPage);
+        QCoreApplication::processEvents();
+        QListWidget* list = dialog.LMDCheckListBox1;
+        QCOMPARE(list->count(), 10);
+        for (int i = 0; i < list->count(); ++i)
+          QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))),
+                   qPrintable(list->item(i)->text()));
+        QVERIFY(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+        if (cycle > 0) {
+          QCOMPARE(dialog.geometry().topLeft(), left_at);
+          QVERIFY(dialog.LMDCheckBox12->isChecked());
+        }
+        if (cycle == 0) {
+          // The user moves the dialog (its frame is the window manager's) and ticks a box.
+          dialog.move(333, 111);
+          dialog.PageControl1->setCurrentIndex(tarn::options::TOptIDEForm::kEditorPage);
+          click(dialog.LMDCheckBox12);
+        }
+        left_at = dialog.geometry().topLeft();
+        click(cycle == 0 ? dialog.LMDButtonOk : dialog.LMDButtonCancel);
+      });
+      clickMenuItem(*form, form->findChild<QMenu*>(QStringLiteral("OptionsMenu")),
+                    form->findChild<QAction*>(QStringLiteral("IDEOptions1")));
+      QVERIFY(seen);
+      form->close();
+    }
+  }
+
+  // The terminal window comes up in front, inside the screen: centred the first time, where
+  // the user left it afterwards, and on the screen again when that place is gone.
+  void terminalShowsInFrontInsideTheScreen() {
+    const Pty pty;
+    QVERIFY(!pty.path.isEmpty());
+    QRect left_at;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      if (cycle == 2) {
+        IdeSettings settings;
+        settings.load();
+        settings.storage().WriteString("\\TerminalForm.rsPropSaver1\\FormPlacement",
+                                       "0,1,-1,-1,-1,-1,1500,900,2140,1540");
+        QVERIFY(settings.save());
+      }
+      auto form = start();
+      TTerminalForm* terminal = form->link_controller->terminal_form;
+      // Without a port chosen the options open at their terminal page: the user types the
+      // port and confirms.
+      auto watch =
+          whenModal<tarn::options::TOptIDEForm>([&pty](tarn::options::TOptIDEForm& dialog) {
+            QLineEdit* port = dialog.TermPort->lineEdit();
+            QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(port, pty.path);
+            click(dialog.LMDButtonOk);
+          });
+      clickMenuItem(*form, form->link_controller->module_menu, form->link_controller->Terminal1);
+      QVERIFY(terminal->isVisible());
+      QTRY_COMPARE(QApplication::activeWindow(), terminal);
+      const QRect screen = terminal->screen()->availableGeometry();
+      QVERIFY2(screen.contains(terminal->frameGeometry()),
+               qPrintable(rectText(terminal->frameGeometry())));
+      if (cycle == 0) {
+        QVERIFY(qAbs(terminal->frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(terminal->frameGeometry().center().y() - screen.center().y()) <= 16);
+        terminal->move(70, 50);  // the user moves it
+      }
+      if (cycle == 1) QCOMPARE(terminal->geometry(), left_at);
+      left_at = terminal->geometry();
+      terminal->close();
+      form->close();
+    }
   }
 
   // The two panels' sizes, dragged on their separators, come back at every start.

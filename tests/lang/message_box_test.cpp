@@ -2,6 +2,7 @@
 #include "message_box.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -91,6 +92,28 @@ class MessageBoxTest : public QObject {
     QCOMPARE(seen.size(), 2);
   }
 
+  // A task dialog with content and no instruction shows the content as wide as a message box
+  // is (not wrapped into a narrow column below an empty instruction).
+  void taskContentWithoutInstructionIsNotWrapped() {
+    LangDispatcher::instance().setActiveLanguage(kLangGerman);
+    const QString content =
+        QString::fromUtf8("Programm ist kompiliert für Tarnis KALDO, aber CPU ist Tarnis VIRNANET");
+    int lines = 0;
+    QTimer::singleShot(0, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() != content) continue;
+        lines = label->heightForWidth(label->width()) / label->fontMetrics().lineSpacing();
+      }
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QLatin1String("Projekt anpassen")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    QCOMPARE(ShowTaskDialog("IDE", "", content, "Projekt anpassen", mbOK, tdiError),
+             kTaskCustomResult);
+    QVERIFY2(lines >= 1 && lines <= 2, qPrintable(QString::number(lines)));
+  }
+
   void taskAnswerReceivesTheRequest() {
     TaskDialogRequest got;
     SetTaskDialogAnswer([&](const TaskDialogRequest& r) {
@@ -108,7 +131,6 @@ class MessageBoxTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName("Tarnis Pro IDE");
   MessageBoxTest test;
   return QTest::qExec(&test, argc, argv);
 }
