@@ -40,6 +40,16 @@ QString IdeSettings::load() {
   }
 }
 
+bool IdeSettings::peek() {
+  try {
+    storage_.Open();
+    return true;
+  } catch (const TrsException&) {
+    storage_.ClearAll();
+    return false;
+  }
+}
+
 bool IdeSettings::save(QString* error) {
   try {
     storage_.Save();

@@ -20,6 +20,9 @@ class IdeSettings {
   // Reads the file. Returns an empty text, or, when it could not be read, what the user is told
   // (the file is then kept as IDE.cfg.bad and the settings start empty).
   QString load();
+  // Reads the file and changes nothing on disk: false when it cannot be read (the settings are
+  // then empty). For a look before the real load.
+  bool peek();
   // Writes the file; false (with the reason in `error`) when it cannot be written.
   bool save(QString* error = nullptr);
 

@@ -72,6 +72,15 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   splash_ = start_.splash;
   lexers_ = std::make_unique<tarn::syntax::LexerManager>();
 
+  // One instance at a time unless the options allow several. Asked before the settings file
+  // is loaded: an aborted start keeps nothing aside and writes nothing.
+  instance_lock_ = std::make_unique<SingleInstance>(RuntimeFolder());
+  if (!instance_lock_->acquire() && !confirmSecondInstance()) {
+    start_aborted_ = true;
+    buildFrame();  // the window the aborted start shows and closes at once
+    return;
+  }
+
   // The settings file first: everything below reads it. A damaged one is kept aside.
   settings_problem_ = rsMainStorage.load();
   options_ = IdeOptions::Read(rsMainStorage);
@@ -104,17 +113,18 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   connect(Timer2, &QTimer::timeout, this, &TMainForm::FreeSplashForm);
   Timer2->start();
 
-  // One instance at a time unless the options allow several.
-  instance_lock_ = std::make_unique<SingleInstance>(RuntimeFolder());
-  if (!instance_lock_->acquire() && !options_.several_instances) {
-    if (ShowMessageBox(GetLangText(QStringLiteral("IDS_33")), mtWarning, mbYes | mbAbort) != mrYes)
-      start_aborted_ = true;
-  }
-  if (!start_aborted_) {
-    link_controller = new LinkController(*this);
-    debug_controller = new DebugController(*this);
-    new MainFormWiring(*this);  // DebugVersion1 and the seams between the controllers
-  }
+  link_controller = new LinkController(*this);
+  debug_controller = new DebugController(*this);
+  new MainFormWiring(*this);  // DebugVersion1 and the seams between the controllers
+}
+
+bool TMainForm::confirmSecondInstance() {
+  // The option and the language as the settings file holds them, read without loading it.
+  IdeSettings settings;
+  const bool readable = settings.peek();
+  if (readable && IdeOptions::Read(settings).several_instances) return true;
+  if (readable) LangDispatcher::instance().setActiveLanguage(settings.readInteger(kLanguageKey, 2));
+  return ShowMessageBox(GetLangText(QStringLiteral("IDS_33")), mtWarning, mbYes | mbAbort) == mrYes;
 }
 
 TMainForm::~TMainForm() {

@@ -234,6 +234,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Another instance runs: asks whether this one goes on (the options may allow it).
+  bool confirmSecondInstance();
   void buildFrame();
   void buildActions();
   void buildMenus();

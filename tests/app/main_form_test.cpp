@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QMdiArea>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,6 +120,56 @@ class MainFormTest : public QObject {
     third.close();
     first->close();
     QVERIFY(QFile::exists(configFile()));
+  }
+
+  // The first instance is the real program in its own process; the settings file is damaged
+  // by hand while it runs. The second start, aborted at the question, keeps nothing aside and
+  // leaves the file as it was; allowed by the options, it starts without the question.
+  void secondInstanceBesideARunningProgram() {
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    first.setProcessEnvironment(env);
+    first.start(TARNIDE_PATH, {});
+    QVERIFY(first.waitForStarted(5000));
+    const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TARNIS_PROF";
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 15000);
+    QTest::qWait(500);  // past its start-up
+
+    const QByteArray damaged = "<?xml version=\"1.0\"?><Storage><Section Name=\"MainFor";
+    QDir().mkpath(QFileInfo(configFile()).absolutePath());
+    writeFile(configFile(), damaged);
+    next_answer_ = mrAbort;
+    {
+      TMainForm second(MainFormStart{});
+      QVERIFY(second.startAborted());
+      QCOMPARE(asked().size(), 1);
+      QVERIFY(asked()[0].text.startsWith("One instance of Tarnis Pro is already running."));
+      second.show();
+      QCoreApplication::processEvents();
+      second.close();
+    }
+    QVERIFY(!QFile::exists(configFile() + ".bad"));
+    QFile cfg(configFile());
+    QVERIFY(cfg.open(QIODevice::ReadOnly));
+    QCOMPARE(cfg.readAll(), damaged);
+    cfg.close();
+
+    // Several instances allowed, in German: no question.
+    {
+      IdeSettings s;
+      s.storage().WriteString("\\OptIDEForm.rsPropSaver1\\LMDCheckBox6.Checked", "True");
+      s.writeInteger("\\MainForm.rsMainPropSaver\\siLangDispatcher1.ActiveLanguage", 1);
+      QVERIFY(s.save());
+    }
+    {
+      TMainForm allowed(MainFormStart{});
+      QVERIFY(!allowed.startAborted());
+      QCOMPARE(asked().size(), 1);
+      allowed.close();
+    }
+    first.kill();
+    first.waitForFinished(5000);
   }
 
   void closingAsksEditorsFirstAndCancelKeepsEverything() {
