@@ -1,6 +1,7 @@
 #include "ide_application.hpp"
 
 #include "message_box.hpp"
+#include "qt_translations.hpp"
 #include "trs_exception.hpp"
 
 #include <exception>
@@ -11,6 +12,7 @@ IdeApplication::IdeApplication(int& argc, char** argv) : QApplication(argc, argv
   setApplicationName(QStringLiteral("tarnide"));
   setOrganizationName(QStringLiteral("Tarnis-Pro"));
   setApplicationVersion(QStringLiteral(TARN_IDE_VERSION));
+  new QtTranslations(this);  // Qt's own dialogs and buttons follow the language
 }
 
 bool IdeApplication::notify(QObject* receiver, QEvent* event) {

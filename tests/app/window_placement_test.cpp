@@ -3,6 +3,7 @@
 // Runs offscreen with its own XDG folders; the screen size comes from the offscreen platform's
 // configuration, written before the application starts.
 #include "test_settings_folder.hpp"
+#include "window_input.hpp"
 #include "active_language.hpp"
 #include "ide_application.hpp"
 #include "ide_settings.hpp"
@@ -68,36 +69,6 @@ struct Pty {
     if (master >= 0) ::close(master);
   }
 };
-
-// Runs `step` on the modal window of type T once it shows (the click that opens it waits for
-// the window's end). Watching ends with the returned timer.
-template <typename T>
-std::unique_ptr<QTimer> whenModal(std::function<void(T&)> step) {
-  auto timer = std::make_unique<QTimer>();
-  QTimer* t = timer.get();
-  QObject::connect(t, &QTimer::timeout, [t, step] {
-    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (window == nullptr) return;
-    t->stop();
-    step(*window);
-  });
-  t->start(20);
-  return timer;
-}
-
-// Opens `menu` on the menu bar and clicks `action` in it, with the mouse.
-void clickMenuItem(QMainWindow& form, QMenu* menu, QAction* action) {
-  QMenuBar* bar = form.menuBar();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-  QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-}
-
-// A click near the left end: on a check box's mark, inside a push button.
-void click(QAbstractButton* button) {
-  const QPoint at(std::min(10, button->width() / 2), button->height() / 2);
-  QTest::mouseClick(button, Qt::LeftButton, {}, at);
-}
 
 QString rectText(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
