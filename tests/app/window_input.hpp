@@ -3,6 +3,7 @@
 // answers to the modal windows that a click opens.
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>

@@ -3,6 +3,7 @@
 // Runs offscreen with its own XDG folders; the screen size comes from the offscreen platform's
 // configuration, written before the application starts.
 #include "test_settings_folder.hpp"
+#include "offscreen_screen.hpp"
 #include "window_input.hpp"
 #include "active_language.hpp"
 #include "ide_application.hpp"
@@ -328,15 +329,7 @@ class WindowPlacementTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  // A 1280x800 screen for the offscreen platform.
-  QTemporaryDir dir;
-  const QString config = dir.filePath(QStringLiteral("screen.json"));
-  QFile file(config);
-  if (!file.open(QIODevice::WriteOnly)) return 2;
-  file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 800,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  file.close();
-  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+  const auto screen = UseOffscreenScreen(QSize(1280, 800));
   IdeApplication app(argc, argv);
   WindowPlacementTest test;
   return QTest::qExec(&test, argc, argv);
