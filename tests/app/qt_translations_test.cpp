@@ -17,13 +17,6 @@
 
 namespace {
 
-// The menu of the menu bar that holds `action`.
-QMenu* menuOf(QMainWindow& form, QAction* action) {
-  for (QAction* entry : form.menuBar()->actions())
-    if (entry->menu() != nullptr && entry->menu()->actions().contains(action)) return entry->menu();
-  return nullptr;
-}
-
 QStringList buttonTexts(const QDialogButtonBox& box) {
   QStringList out;
   for (QAbstractButton* b : box.buttons()) out << b->text().remove(QLatin1Char('&'));

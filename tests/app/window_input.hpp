@@ -31,6 +31,13 @@ std::unique_ptr<QTimer> whenModal(std::function<void(T&)> step) {
   return timer;
 }
 
+// The menu of the menu bar that holds `action`.
+inline QMenu* menuOf(QMainWindow& form, QAction* action) {
+  for (QAction* entry : form.menuBar()->actions())
+    if (entry->menu() != nullptr && entry->menu()->actions().contains(action)) return entry->menu();
+  return nullptr;
+}
+
 // Opens `menu` on the menu bar and clicks `action` in it, with the mouse.
 inline void clickMenuItem(QMainWindow& form, QMenu* menu, QAction* action) {
   QMenuBar* bar = form.menuBar();

@@ -12,6 +12,7 @@
 #include "main_form_link.hpp"
 #include "message_box.hpp"
 #include "opt_ide_form.hpp"
+#include "search_form.hpp"
 #include "terminal_form.hpp"
 
 #include <QCheckBox>
@@ -238,6 +239,34 @@ class WindowPlacementTest : public QObject {
       });
       clickMenuItem(*form, form->findChild<QMenu*>(QStringLiteral("OptionsMenu")),
                     form->findChild<QAction*>(QStringLiteral("IDEOptions1")));
+      QVERIFY(seen);
+      form->close();
+    }
+  }
+
+  // The search dialog: its place, size and a ticked option come back at every start.
+  void searchDialogKeepsItsPlaceAndOptions() {
+    QRect left_at;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      bool seen = false;
+      auto watch = whenModal<tarn::search::TSearchForm>([&](tarn::search::TSearchForm& dialog) {
+        seen = true;
+        QVERIFY(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+        if (cycle > 0) {
+          QCOMPARE(dialog.geometry(), left_at);
+          QVERIFY(dialog.CheckBox1->isChecked());
+        } else {
+          dialog.setGeometry(410, 220, dialog.width() + 40, dialog.height() + 30);  // the user's
+          click(dialog.CheckBox1);
+        }
+        left_at = dialog.geometry();
+        click(dialog.Button3);  // Cancel
+      });
+      // Searching needs an editor window: File > New.
+      clickMenuItem(*form, menuOf(*form, form->FileNew1), form->FileNew1);
+      clickMenuItem(*form, form->findChild<QMenu*>(QStringLiteral("SearchMenu")),
+                    form->findChild<QAction*>(QStringLiteral("Search1")));
       QVERIFY(seen);
       form->close();
     }
