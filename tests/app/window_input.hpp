@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -15,8 +16,9 @@
 #include <functional>
 #include <memory>
 
-// Runs `step` on the modal window of type T once it shows (the click that opens it waits for
-// the window's end). Watching ends with the returned timer.
+// Runs `step` on the modal dialog of type T once it shows (the click that opens it waits for
+// the dialog's end). A dialog that `step` leaves open (a check failed in it) is rejected, so
+// that the test goes on. Watching ends with the returned timer.
 template <typename T>
 std::unique_ptr<QTimer> whenModal(std::function<void(T&)> step) {
   auto timer = std::make_unique<QTimer>();
@@ -25,7 +27,9 @@ std::unique_ptr<QTimer> whenModal(std::function<void(T&)> step) {
     auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
     if (window == nullptr) return;
     t->stop();
+    QPointer<T> dialog(window);
     step(*window);
+    if (dialog && dialog->isVisible()) dialog->reject();
   });
   t->start(20);
   return timer;
