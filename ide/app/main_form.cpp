@@ -208,6 +208,7 @@ void TMainForm::buildFrame() {
   });
   // The first start's size, centred on the screen and kept inside it.
   TrsCentreOnScreen(this, QSize(903, 789));
+  first_geometry_ = geometry();
 }
 
 void TMainForm::buildActions() {
@@ -423,8 +424,9 @@ void TMainForm::FormShow() {
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  if (rsMainStorage.readString(kPlacementKey, QString()).isEmpty())
-    TrsCentreOnScreen(this, size());  // again, now that the frame is known
+  // Centred again now that the frame is known, unless the window was placed meanwhile.
+  if (geometry() == first_geometry_ && rsMainStorage.readString(kPlacementKey, QString()).isEmpty())
+    TrsCentreOnScreen(this, size());
   loadMainSettings();
   rsMainStorage.writeInteger(QStringLiteral("\\IDEVersion"), ide_version);
   ApplyIdeStyle(rsMainStorage.readInteger(kStyleKey, -1));

@@ -266,6 +266,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   bool shown_once_ = false;
   bool closing_ = false;
   QString settings_problem_;
+  QRect first_geometry_;  // where the constructor put the window
   // The panels' sizes the saver read (0: none stored), given after the window's placement.
   struct StoredPanelSizes {
     int tree_height = 0, bottom_height = 0, left_width = 0;

@@ -13,9 +13,6 @@ class QtTranslations : public QObject {
   explicit QtTranslations(QObject* parent = nullptr);
   ~QtTranslations() override;
 
-  // True while Qt's translations are installed.
-  bool installed() const { return installed_; }
-
  private:
   void apply(int language);
 

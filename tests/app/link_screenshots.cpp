@@ -202,7 +202,7 @@ class LinkScreenshots : public LinkWindowTest {
     when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
          [&] {
            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-           shown = box->informativeText().contains(QLatin1String("VIRNANET"));
+           shown = box->text().contains(QLatin1String("VIRNANET"));
            shoot(*box, "cpu_mismatch");
            box->reject();
          });
