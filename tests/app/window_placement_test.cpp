@@ -13,6 +13,7 @@
 #include "message_box.hpp"
 #include "opt_ide_form.hpp"
 #include "search_form.hpp"
+#include "todo_form.hpp"
 #include "terminal_form.hpp"
 
 #include <QCheckBox>
@@ -268,6 +269,26 @@ class WindowPlacementTest : public QObject {
       clickMenuItem(*form, form->findChild<QMenu*>(QStringLiteral("SearchMenu")),
                     form->findChild<QAction*>(QStringLiteral("Search1")));
       QVERIFY(seen);
+      form->close();
+    }
+  }
+
+  // The to-do window: where the user left it, with its size, at every start.
+  void todoWindowKeepsItsPlace() {
+    QRect left_at;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      auto* todo = form->findChild<TTodoForm*>();
+      QVERIFY(todo != nullptr);
+      QAction* open = form->findChild<QAction*>(QStringLiteral("Todo1"));
+      clickMenuItem(*form, menuOf(*form, open), open);
+      QTRY_VERIFY(todo->isVisible());
+      QVERIFY(todo->screen()->availableGeometry().contains(todo->frameGeometry()));
+      if (cycle > 0) QCOMPARE(todo->geometry(), left_at);
+      if (cycle == 0) todo->setGeometry(520, 260, 640, 330);  // the user moves and sizes it
+      left_at = todo->geometry();
+      click(todo->LMDButtonClose);
+      QTRY_VERIFY(!todo->isVisible());
       form->close();
     }
   }
