@@ -12,13 +12,18 @@
 #include "main_form_link.hpp"
 #include "message_box.hpp"
 #include "opt_ide_form.hpp"
+#include "editor_control.hpp"
+#include "editor_options_dialog.hpp"
 #include "search_form.hpp"
+#include "tmdi_child.hpp"
 #include "todo_form.hpp"
 #include "terminal_form.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -289,6 +294,35 @@ class WindowPlacementTest : public QObject {
       left_at = todo->geometry();
       click(todo->LMDButtonClose);
       QTRY_VERIFY(!todo->isVisible());
+      form->close();
+    }
+  }
+
+  // The editor settings (tab width and line numbers, typed and clicked in the editor options)
+  // reach the editor windows of the next starts.
+  void editorSettingsSurviveRestarts() {
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      clickMenuItem(*form, menuOf(*form, form->FileNew1), form->FileNew1);
+      QTRY_COMPARE(form->editors().size(), 1);
+      TMDIChild* child = form->editors().first();
+      if (cycle > 0) {
+        QCOMPARE(child->SynMem1->tabWidth(), 6);
+        QCOMPARE(child->SynMem1->marginWidth(0) > 0, cycle == 1);
+      }
+      auto watch = whenModal<EditorOptionsDialog>([cycle](EditorOptionsDialog& dialog) {
+        if (cycle == 0) {
+          QTest::keyClick(dialog.tab_width, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(dialog.tab_width, QStringLiteral("6"));
+        }
+        // Line numbers on in the first start, off again in the second.
+        if (cycle < 2) click(dialog.line_numbers);
+        auto* box = dialog.findChild<QDialogButtonBox*>();
+        click(box->button(cycle < 2 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
+      });
+      QAction* options =
+          form->findChild<QAction*>(QStringLiteral("ecCustomizeEditorOptionsAction1"));
+      clickMenuItem(*form, menuOf(*form, options), options);
       form->close();
     }
   }
