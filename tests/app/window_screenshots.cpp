@@ -41,7 +41,7 @@ class WindowScreenshots : public QObject {
     }
     auto form = std::make_unique<TMainForm>(MainFormStart{});
     form->show();
-    QTest::qWaitForWindowExposed(form.get());
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("main window not exposed");
     QTest::qWait(100);
     return form;
   }
