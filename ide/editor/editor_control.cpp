@@ -1,5 +1,7 @@
 #include "editor_control.hpp"
 
+#include "held_modification_notices.hpp"
+
 #include <QKeyEvent>
 
 namespace tarn::editor {
@@ -29,7 +31,25 @@ void EditorControl::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    undoOrRedo(event->matches(QKeySequence::Redo));
+    event->accept();
+    return;
+  }
   QsciScintilla::keyPressEvent(event);
+}
+
+void EditorControl::undoOrRedo(bool redo) {
+  // One step may hold tens of thousands of changes (a Replace All): noticed one by one, they
+  // would take minutes.
+  const bool possible = redo ? isRedoAvailable() : isUndoAvailable();
+  if (!possible) return;
+  syntax::HeldModificationNotices held(this);
+  held.changed();
+  if (redo)
+    QsciScintilla::redo();
+  else
+    QsciScintilla::undo();
 }
 
 }  // namespace tarn::editor

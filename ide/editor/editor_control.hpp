@@ -14,6 +14,8 @@ class EditorControl : public QsciScintilla {
 
   // Indents every line the selection touches by one step and keeps the selection on them.
   void indentSelection();
+  // Ctrl+Z and its redo: one undo step with its changes noticed as one.
+  void undoOrRedo(bool redo);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

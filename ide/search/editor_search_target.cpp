@@ -1,5 +1,7 @@
 #include "editor_search_target.hpp"
 
+#include "held_modification_notices.hpp"
+
 #include <Qsci/qsciscintilla.h>
 
 namespace tarn::search {
@@ -12,12 +14,29 @@ EditorSearchTarget::EditorSearchTarget(QsciScintilla* editor) : editor_(editor) 
     editor_->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
 }
 
+EditorSearchTarget::~EditorSearchTarget() {
+  if (editor_)
+    editor_->SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+}
+
+// Both conversions go through the line's start, which the line index knows in both units,
+// so that they cost the length of one line and not of the text before it.
 long EditorSearchTarget::toBytes(qsizetype pos) const {
-  return editor_->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, 0UL, long(pos));
+  const long line =
+      editor_->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, pos, Sci::SC_LINECHARACTERINDEX_UTF16);
+  const long line_units = editor_->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line,
+                                                 Sci::SC_LINECHARACTERINDEX_UTF16);
+  const long line_start = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+  return editor_->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, line_start,
+                                long(pos - line_units));
 }
 
 qsizetype EditorSearchTarget::fromBytes(long pos) const {
-  return qsizetype(editor_->SendScintilla(Sci::SCI_COUNTCODEUNITS, 0UL, pos));
+  const long line = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, pos);
+  const long line_units = editor_->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line,
+                                                 Sci::SC_LINECHARACTERINDEX_UTF16);
+  const long line_start = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+  return qsizetype(line_units + editor_->SendScintilla(Sci::SCI_COUNTCODEUNITS, line_start, pos));
 }
 
 QString EditorSearchTarget::text() const {
@@ -38,6 +57,7 @@ qsizetype EditorSearchTarget::selectionEnd() const {
 
 void EditorSearchTarget::select(qsizetype start, qsizetype end) {
   if (!editor_) return;
+  pending_caret_.reset();
   editor_->SendScintilla(Sci::SCI_SETSEL, toBytes(start), toBytes(end));
   editor_->SendScintilla(Sci::SCI_SCROLLCARET);
 }
@@ -49,15 +69,27 @@ void EditorSearchTarget::replaceRange(qsizetype start, qsizetype end, const QStr
   const QByteArray bytes = text.toUtf8();
   editor_->SendScintilla(Sci::SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
   const long after = from + long(bytes.size());
-  editor_->SendScintilla(Sci::SCI_SETSEL, after, after);
+  if (held_) {
+    held_->changed();
+    pending_caret_ = after;
+  } else {
+    editor_->SendScintilla(Sci::SCI_SETSEL, after, after);
+  }
 }
 
 void EditorSearchTarget::beginEdit() {
-  if (editor_) editor_->beginUndoAction();
+  if (!editor_) return;
+  editor_->beginUndoAction();
+  held_ = std::make_unique<syntax::HeldModificationNotices>(editor_);
 }
 
 void EditorSearchTarget::endEdit() {
-  if (editor_) editor_->endUndoAction();
+  if (!editor_) return;
+  held_.reset();  // sends the one notice of the run
+  // The caret goes behind the last replacement once, not after each one.
+  if (pending_caret_) editor_->SendScintilla(Sci::SCI_SETSEL, *pending_caret_, *pending_caret_);
+  pending_caret_.reset();
+  editor_->endUndoAction();
 }
 
 void EditorSearchTarget::clearMarks() {

@@ -9,13 +9,23 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+
 class QsciScintilla;
+
+namespace tarn::syntax {
+class HeldModificationNotices;
+}
 
 namespace tarn::search {
 
 class EditorSearchTarget : public SearchTarget {
  public:
   explicit EditorSearchTarget(QsciScintilla* editor);
+  ~EditorSearchTarget() override;
+  EditorSearchTarget(const EditorSearchTarget&) = delete;
+  EditorSearchTarget& operator=(const EditorSearchTarget&) = delete;
 
   QString text() const override;
   qsizetype caret() const override;
@@ -37,6 +47,10 @@ class EditorSearchTarget : public SearchTarget {
   qsizetype fromBytes(long pos) const;
 
   QPointer<QsciScintilla> editor_;
+  // While a run of replacements (beginEdit to endEdit) goes on: the notices it holds back and
+  // where the caret goes at its end.
+  std::unique_ptr<syntax::HeldModificationNotices> held_;
+  std::optional<long> pending_caret_;
 };
 
 }  // namespace tarn::search

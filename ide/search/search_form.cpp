@@ -327,6 +327,7 @@ void TSearchForm::ShowPage(int page) {
 void TSearchForm::FormShow(int page) {
   PageControl1->setCurrentIndex(page);
   previous_page_ = page;
+  makeOkTheDefault(page);
   PresetText();
   UpdateButtons();
 }
@@ -357,7 +358,14 @@ void TSearchForm::pageChanged(int page) {
   if (page == kProjectPage && previous_page_ != kProjectPage)
     LMDComboBox1->setEditText(ComboBox1->currentText());
   previous_page_ = page;
+  makeOkTheDefault(page);
   UpdateButtons();
+}
+
+void TSearchForm::makeOkTheDefault(int page) {
+  // A dialog has one default button: the visible page's OK, so that Enter in its search field
+  // starts its search.
+  (page == kProjectPage ? LMDButton1 : page == kReplacePage ? Button4 : Button1)->setDefault(true);
 }
 
 std::optional<SearchPattern> TSearchForm::PrepareSearch(int kind) {

@@ -98,6 +98,7 @@ class TSearchForm : public QDialog {
   std::optional<SearchPattern> PrepareSearch(int kind);
   void notFound(const QString& text);
   void pageChanged(int page);
+  void makeOkTheDefault(int page);
 
   SearchFormHost& host_;
   TrsWidgetSaver* saver_ = nullptr;

@@ -16,28 +16,76 @@ TextSearch::TextSearch(SearchPattern pattern, SearchTarget& target)
   }
 }
 
+std::pair<qsizetype, qsizetype> TextSearch::scopeIn(const QString& text) const {
+  if (!selected_only_) return {0, text.size()};
+  const qsizetype end = std::min(scope_end_, text.size());
+  return {std::min(scope_start_, end), end};
+}
+
+bool TextSearch::fromScopeEdge() const {
+  return first_ && ((pattern_.options() & kEntireScope) || selected_only_);
+}
+
 std::optional<TextMatch> TextSearch::nextMatch(const QString& text) const {
   if (!target_ || !pattern_.isValid()) return std::nullopt;
-  const qsizetype start = selected_only_ ? scope_start_ : 0;
-  const qsizetype end = selected_only_ ? std::min(scope_end_, text.size()) : text.size();
-  if (start > end) return std::nullopt;
+  const auto [start, end] = scopeIn(text);
   const QStringView scope = QStringView(text).mid(start, end - start);
-  const bool backward = pattern_.options() & kBackward;
-  const bool from_scope_edge = first_ && (pattern_.options() & kEntireScope);
-
   std::optional<TextMatch> match;
-  if (backward) {
+  if (pattern_.options() & kBackward) {
     // Before the selection, so that the match found last is not found again.
     qsizetype before = std::min(target_->selectionStart(), target_->selectionEnd());
-    if (from_scope_edge) before = end;
+    if (fromScopeEdge()) before = end;
     match = pattern_.findBackward(scope, std::clamp(before, start, end) - start);
   } else {
     qsizetype from = target_->caret();
-    if (from_scope_edge) from = start;
+    if (fromScopeEdge()) from = start;
     match = pattern_.findForward(scope, std::clamp(from, start, end) - start);
   }
   if (match) match->start += start;
   return match;
+}
+
+QList<TextMatch> TextSearch::matchesAhead(const QString& text) const {
+  QList<TextMatch> matches;
+  if (!target_ || !pattern_.isValid()) return matches;
+  const auto [start, end] = scopeIn(text);
+  const QStringView scope = QStringView(text).mid(start, end - start);
+  if (pattern_.options() & kBackward) {
+    qsizetype before = std::min(target_->selectionStart(), target_->selectionEnd());
+    if (fromScopeEdge()) before = end;
+    before = std::clamp(before, start, end) - start;
+    // Left to right as a backward search sees them, then the ones before the start point
+    // from right to left.
+    for (const TextMatch& m : pattern_.findAll(scope)) {
+      if (m.end() > before) break;
+      matches.append(m);
+    }
+    std::reverse(matches.begin(), matches.end());
+  } else {
+    qsizetype from = target_->caret();
+    if (fromScopeEdge()) from = start;
+    from = std::clamp(from, start, end) - start;
+    while (std::optional<TextMatch> m = pattern_.findForward(scope, from)) {
+      from = m->end();
+      matches.append(std::move(*m));
+    }
+  }
+  for (TextMatch& m : matches) m.start += start;
+  return matches;
+}
+
+std::optional<TextMatch> TextSearch::selectedMatch(const QString& text) const {
+  if (!target_ || !pattern_.isValid()) return std::nullopt;
+  const qsizetype from = std::min(target_->selectionStart(), target_->selectionEnd());
+  const qsizetype to = std::max(target_->selectionStart(), target_->selectionEnd());
+  const auto [start, end] = scopeIn(text);
+  if (from == to || from < start || to > end) return std::nullopt;
+  // Searched in the whole scope, so that whole words and look-arounds see the neighbours.
+  const QStringView scope = QStringView(text).mid(start, end - start);
+  std::optional<TextMatch> m = pattern_.findForward(scope, from - start);
+  if (!m || m->start + start != from || m->end() + start != to) return std::nullopt;
+  m->start += start;
+  return m;
 }
 
 bool TextSearch::findNext() {
@@ -59,15 +107,18 @@ QList<TextMatch> TextSearch::findAll() const {
   return matches;
 }
 
-void TextSearch::replaceMatch(const TextMatch& match, const QString& replacement) {
+qsizetype TextSearch::replaceMatch(const TextMatch& match, const QString& replacement) {
   const QString with = pattern_.replacementFor(match, replacement);
   target_->replaceRange(match.start, match.end(), with);
-  if (selected_only_) scope_end_ += with.size() - match.length;
-  if (pattern_.options() & kBackward) target_->select(match.start, match.start);
+  const qsizetype grew = with.size() - match.length;
+  if (selected_only_) scope_end_ += grew;
+  return grew;
 }
 
 bool TextSearch::replaceNext(const QString& replacement, const AskReplace& ask) {
-  const std::optional<TextMatch> match = nextMatch(target_ ? target_->text() : QString());
+  const QString text = target_ ? target_->text() : QString();
+  std::optional<TextMatch> match = selectedMatch(text);
+  if (!match) match = nextMatch(text);
   first_ = false;
   if (!match) return false;
   target_->select(match->start, match->end());
@@ -78,33 +129,41 @@ bool TextSearch::replaceNext(const QString& replacement, const AskReplace& ask) 
   target_->beginEdit();
   replaceMatch(*match, replacement);
   target_->endEdit();
+  // Backward, the caret goes before the replacement, where the next search starts.
+  if (pattern_.options() & kBackward) target_->select(match->start, match->start);
   return true;
 }
 
 int TextSearch::replaceAll(const QString& replacement, const AskReplace& ask) {
   if (!target_ || !pattern_.isValid()) return 0;
   bool asking = (pattern_.options() & kPromptOnReplace) && ask;
+  const bool backward = pattern_.options() & kBackward;
+  const QList<TextMatch> matches = matchesAhead(target_->text());
+  first_ = false;
   int count = 0;
+  // Forward, each replacement moves the matches after it; backward, none is after it.
+  qsizetype shift = 0;
+  qsizetype last_start = -1;  // of the last replacement, -1 when none or declined since
   target_->beginEdit();
-  for (;;) {
-    const std::optional<TextMatch> match = nextMatch(target_->text());
-    first_ = false;
-    if (!match) break;
-    target_->select(match->start, match->end());
+  for (TextMatch match : matches) {
+    match.start += shift;
     if (asking) {
-      const ReplaceAnswer answer = ask(*match);
+      target_->select(match.start, match.end());
+      const ReplaceAnswer answer = ask(match);
       if (answer == ReplaceAnswer::Cancel) break;
       if (answer == ReplaceAnswer::No) {
-        // Step past it: forward the selection's end is the caret already; backward the next
-        // search starts before the selection.
+        last_start = -1;  // the declined match stays selected
         continue;
       }
       if (answer == ReplaceAnswer::All) asking = false;
     }
-    replaceMatch(*match, replacement);
+    const qsizetype grew = replaceMatch(match, replacement);
+    if (!backward) shift += grew;
+    last_start = match.start;
     ++count;
   }
   target_->endEdit();
+  if (backward && last_start >= 0) target_->select(last_start, last_start);
   return count;
 }
 

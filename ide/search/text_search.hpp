@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <functional>
+#include <utility>
 
 namespace tarn::search {
 
@@ -32,18 +33,30 @@ class TextSearch {
   bool findNext();
   // Every match in the scope ("Alle Suchen"), the target unchanged.
   QList<TextMatch> findAll() const;
-  // Replaces the next match (after asking, when kPromptOnReplace is set); false when there is
-  // none or the question was answered No or Cancel.
+  // Replaces the selected text when it is a match, else the next match (after asking, when
+  // kPromptOnReplace is set); false when there is none or the question was answered No or
+  // Cancel.
   bool replaceNext(const QString& replacement, const AskReplace& ask = {});
   // Replaces every match from the start point on in the search's direction ("Alle Ersetzen"
   // from the scope's start with kEntireScope), asking before each one when kPromptOnReplace is
   // set (All stops asking, Cancel stops). Returns the number of replacements; one undo takes
-  // them all back.
+  // them all back. The matches are found in one pass over the text as it was, so the time
+  // grows with the text, not with the text times the matches.
   int replaceAll(const QString& replacement, const AskReplace& ask = {});
 
  private:
+  // The scope's bounds in `text`: the selection taken at the set-up, or all of it.
+  std::pair<qsizetype, qsizetype> scopeIn(const QString& text) const;
+  // The first search of a set-up starts at the scope's edge: with kEntireScope, and in a
+  // selected scope, where the caret stands at the selection's end.
+  bool fromScopeEdge() const;
   std::optional<TextMatch> nextMatch(const QString& text) const;
-  void replaceMatch(const TextMatch& match, const QString& replacement);
+  // Every match a run from the start point meets, in the search's direction.
+  QList<TextMatch> matchesAhead(const QString& text) const;
+  // The selection, when it is exactly a match in the scope.
+  std::optional<TextMatch> selectedMatch(const QString& text) const;
+  // Replaces `match`; returns by how much the text grew.
+  qsizetype replaceMatch(const TextMatch& match, const QString& replacement);
 
   SearchPattern pattern_;
   SearchTarget* target_ = nullptr;

@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -217,6 +219,90 @@ class SearchFormTest : public QObject {
     QVERIFY(form.CheckBox1->isChecked());
     QCOMPARE(form.RadioGroup1->ItemIndex(), 1);
     QCOMPARE(form.LMDRadioGroup1->ItemIndex(), 1);
+  }
+
+  // Enter in a page's search field starts that page's search, as its OK button does.
+  void enterInTheSearchFieldStartsTheSearch_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("search") << int(TSearchForm::kSearchPage);
+    QTest::newRow("project search") << int(TSearchForm::kProjectPage);
+    QTest::newRow("replace") << int(TSearchForm::kReplacePage);
+  }
+  void enterInTheSearchFieldStartsTheSearch() {
+    QFETCH(int, page);
+    host_.open = {"/nowhere/open.tc"};
+    host_.texts["/nowhere/open.tc"] = "other\n";
+    TSearchForm form(host_, nullptr);
+    form.LMDRadioGroup1->SetItemIndex(1);
+    editor_->setCursorPosition(2, 6);  // inside "other"
+    form.FormShow(page);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QComboBox* field = page == TSearchForm::kSearchPage    ? form.ComboBox1
+                       : page == TSearchForm::kProjectPage ? form.LMDComboBox1
+                                                           : form.ComboBox2;
+    QCOMPARE(field->currentText(), QString("other"));
+    if (page == TSearchForm::kReplacePage) {
+      QTest::mouseClick(form.ComboBox3->lineEdit(), Qt::LeftButton);
+      QTest::keyClicks(form.ComboBox3->lineEdit(), "mine");
+      QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+    }
+    editor_->setCursorPosition(0, 0);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QVERIFY(form.found);
+    if (page == TSearchForm::kSearchPage) QCOMPARE(editor_->selectedText(), QString("other"));
+    if (page == TSearchForm::kProjectPage)
+      QCOMPARE(host_.results, QStringList({"/nowhere/open.tc(1): other"}));
+    if (page == TSearchForm::kReplacePage)
+      QCOMPARE(editor_->text(), QString("int zähler;\nzähler = zähler + 1;\nint mine;\n"));
+  }
+
+  // "Selected text" with "From cursor" (the defaults of the origin) searches the selection.
+  void selectedTextFromTheCaretSearchesTheSelection() {
+    TSearchForm form(host_, nullptr);
+    editor_->setSelection(1, 0, 2, 0);  // the second line; the caret at its end
+    form.ComboBox1->setEditText("zähler");
+    form.RadioGroup2->SetItemIndex(1);
+    QCOMPARE(form.RadioGroup3->ItemIndex(), 0);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(form.found);
+    int line_from, index_from, line_to, index_to;
+    editor_->getSelection(&line_from, &index_from, &line_to, &index_to);
+    QCOMPARE(line_from, 1);
+    QCOMPARE(index_from, 0);
+    QCOMPARE(editor_->selectedText(), QString("zähler"));
+  }
+
+  // Replace (OK) replaces the match the user selected, not the one after it.
+  void replaceTakesTheSelectedMatch() {
+    TSearchForm form(host_, nullptr);
+    editor_->setSelection(1, 0, 1, 6);  // the first "zähler" of the second line
+    QCOMPARE(editor_->selectedText(), QString("zähler"));
+    form.FormShow(TSearchForm::kReplacePage);
+    QCOMPARE(form.ComboBox2->currentText(), QString("zähler"));
+    form.ComboBox3->setEditText("n");
+    form.show();
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(editor_->text(), QString("int zähler;\nn = zähler + 1;\nint other;\n"));
+  }
+
+  // A Replace All is heard once by whatever listens to the editor's changes, and undone in
+  // one step with Ctrl+Z.
+  void replaceAllIsNoticedOnceAndUndoneAtOnce() {
+    QSignalSpy changed(editor_.get(), &QsciScintilla::textChanged);
+    QSignalSpy notices(editor_.get(), &QsciScintillaBase::SCN_MODIFIED);
+    TSearchForm form(host_, nullptr);
+    editor_->setCursorPosition(0, 0);
+    form.ComboBox2->setEditText("zähler");
+    form.ComboBox3->setEditText("a\\nb");
+    form.CheckBox8->setChecked(true);  // regular expressions: "\n" is a line break
+    QTest::mouseClick(form.Button6, Qt::LeftButton);
+    QCOMPARE(editor_->text(), QString("int a\nb;\na\nb = a\nb + 1;\nint other;\n"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices[0][4].toInt(), 3);  // three lines more
   }
 
   void withoutAnEditorTheEditorButtonsDoNothing() {

@@ -76,7 +76,15 @@ const FindCase kFindCases[] = {
      kBackward | kEntireScope,
      {6, 3, 0}},
     {"selection only", "ab ab ab ab", 2, 9, "ab", kSelectedOnly | kEntireScope, {3, 6}},
-    {"selection from the caret", "ab ab ab ab", 0, 7, "ab", kSelectedOnly, {}},
+    // With a selected scope the caret stands at its end: the search starts at its start.
+    {"selection from the caret", "ab ab ab ab", 0, 7, "ab", kSelectedOnly, {0, 3}},
+    {"selection backward from the caret",
+     "ab ab ab ab",
+     0,
+     7,
+     "ab",
+     kSelectedOnly | kBackward,
+     {3, 0}},
     {"selection backward",
      "ab ab ab ab",
      2,
@@ -187,6 +195,12 @@ TEST(ReplaceTest, SelectionScopeFollowsReplacements) {
   TextSearch search(SearchPattern("ab", kSelectedOnly | kEntireScope), target);
   EXPECT_EQ(search.replaceAll("long"), 2);
   EXPECT_EQ(target.text(), "ab long long ab");
+  // "From the caret" (the default) with a selected scope: the whole selection.
+  StringTarget from_caret("ab ab ab ab");
+  from_caret.select(3, 8);
+  TextSearch in_selection(SearchPattern("ab", kSelectedOnly), from_caret);
+  EXPECT_EQ(in_selection.replaceAll("long"), 2);
+  EXPECT_EQ(from_caret.text(), "ab long long ab");
 }
 
 TEST(ReplaceTest, NextReplacesOneAndAsks) {
@@ -194,9 +208,38 @@ TEST(ReplaceTest, NextReplacesOneAndAsks) {
   TextSearch search(SearchPattern("a", kPromptOnReplace), target);
   EXPECT_FALSE(search.replaceNext("b", [](const TextMatch&) { return A::No; }));
   EXPECT_EQ(target.text(), "a a");
+  // The declined match is still selected: the next Replace asks about it again.
   EXPECT_TRUE(search.replaceNext("b", [](const TextMatch&) { return A::Yes; }));
-  EXPECT_EQ(target.text(), "a b");
+  EXPECT_EQ(target.text(), "b a");
+  EXPECT_TRUE(search.replaceNext("b"));
+  EXPECT_EQ(target.text(), "b b");
   EXPECT_FALSE(search.replaceNext("b"));
+}
+
+// Replace takes the match the user selected, not the one after it; a selection that is no
+// match (or only part of one) is passed over.
+TEST(ReplaceTest, NextTakesTheSelectedMatch) {
+  const struct {
+    const char* text;
+    qsizetype sel_start, sel_end;
+    const char* find;
+    unsigned options;
+    const char* after;
+  } cases[] = {
+      {"ab ab ab", 3, 5, "ab", 0, "ab X ab"},
+      {"ab ab ab", 5, 3, "ab", 0, "ab X ab"},  // selected from right to left
+      {"ab ab ab", 3, 4, "ab", 0, "ab ab X"},  // part of a match: the next one
+      {"xab ab", 1, 3, "ab", kWholeWords, "xab X"},
+      {"ab ab ab", 3, 5, "ab", kBackward, "ab X ab"},
+      {"f(1) f(2)", 5, 9, "f\\((\\d)\\)", kRegularExpression, "f(1) X"},
+  };
+  for (const auto& c : cases) {
+    StringTarget target(QString::fromUtf8(c.text));
+    target.select(c.sel_start, c.sel_end);
+    TextSearch search(SearchPattern(QString::fromUtf8(c.find), c.options), target);
+    EXPECT_TRUE(search.replaceNext("X")) << c.text << " " << c.sel_start;
+    EXPECT_EQ(target.text(), QString::fromUtf8(c.after)) << c.text << " " << c.sel_start;
+  }
 }
 
 TEST(SearchAgainTest, ContinuesFromTheCaret) {
