@@ -174,17 +174,23 @@ TEST(Tools, StartFailuresAreReported) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+// Writes the English help's keyword index with `text` below `dir`; returns the help folder.
+static QString writeKeywordIndex(const QTemporaryDir& dir, const QByteArray& text) {
+  const QString folder = dir.filePath("Help/Tarnis-Pro-Eng");
+  QDir().mkpath(folder);
+  QFile index(folder + "/keywords.txt");
+  if (index.open(QIODevice::WriteOnly)) index.write(text);
+  return folder;
+}
+
 TEST(Help, KeywordsOpenTheirPagesAndUnknownOnesTheIndex) {
   QTemporaryDir dir;
-  const QString folder = dir.filePath("Help/Tarnis-Pro-Eng");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  QFile index(folder + "/keywords.txt");
-  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write(
-      "# keyword=page\nASCII=ascii.html\nLCD Matrix = lcd.html#matrix\n"
-      "Pin Assignment ORSKA=pins.html#orska\nEvil=../../etc/passwd\nAbs=/etc/x\n"
-      "broken line\n");
-  index.close();
+  const QString folder =
+      writeKeywordIndex(dir,
+                        "# keyword=page\nASCII=ascii.html\nLCD Matrix = lcd.html#matrix\n"
+                        "Pin Assignment ORSKA=pins.html#orska\nEvil=../../etc/passwd\nAbs=/etc/x\n"
+                        "broken line\n");
+  ASSERT_TRUE(QFile::exists(folder + "/keywords.txt"));
   const HelpIndex help(dir.filePath("Help/Tarnis-Pro-Eng.chm"));
   EXPECT_EQ(help.folder(), folder);
   EXPECT_EQ(help.contentsPage(), folder + "/index.html");
@@ -203,15 +209,12 @@ TEST(Help, KeywordsOpenTheirPagesAndUnknownOnesTheIndex) {
 // its "#" (a line that starts with "# " is a comment, "#pragma" is a keyword).
 TEST(Help, DialectEntriesComeBeforeTheOnesForAll) {
   QTemporaryDir dir;
-  const QString folder = dir.filePath("Help/Tarnis-Pro-Eng");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  QFile index(folder + "/keywords.txt");
-  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write(
-      "# comment=nothing.html\ntc:while=tc.html#loops\ntbas:While=tb.html#loops\n"
-      "while=general.html\n#pragma=pre.html#pragma\ntbas:Case=tb.html#select\n"
-      "tc: =empty.html\nxx:int=x.html\n");
-  index.close();
+  const QString folder =
+      writeKeywordIndex(dir,
+                        "# comment=nothing.html\ntc:while=tc.html#loops\ntbas:While=tb.html#loops\n"
+                        "while=general.html\n#pragma=pre.html#pragma\ntbas:Case=tb.html#select\n"
+                        "tc: =empty.html\nxx:int=x.html\n");
+  ASSERT_TRUE(QFile::exists(folder + "/keywords.txt"));
   const HelpIndex help(dir.filePath("Help/Tarnis-Pro-Eng.chm"));
   struct Case {
     const char* keyword;
