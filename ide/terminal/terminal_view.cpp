@@ -23,7 +23,10 @@ QColor ColorOf(uint32_t rgb) {
 }  // namespace
 
 TerminalView::TerminalView(int rows, int columns, int scroll_back, QWidget* parent)
-    : QAbstractScrollArea(parent), screen_(new TerminalScreen(rows, columns, scroll_back, this)) {
+    : QAbstractScrollArea(parent) {
+  // Made here, not in the initialiser list: adding a child sends this widget an event, which
+  // reads members that are only set once the initialisers are through.
+  screen_ = new TerminalScreen(rows, columns, scroll_back, this);
   QFont mono(QStringLiteral("DejaVu Sans Mono"));
   mono.setStyleHint(QFont::Monospace);
   mono.setFixedPitch(true);

@@ -72,7 +72,7 @@ class TerminalView : public QAbstractScrollArea {
   void updateScrollBars();
   void scrollToBottom();
 
-  TerminalScreen* screen_;
+  TerminalScreen* screen_ = nullptr;
   int line_height_ = 1;
   int cell_width_ = 1;
   int ascent_ = 0;
