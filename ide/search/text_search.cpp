@@ -26,21 +26,26 @@ bool TextSearch::fromScopeEdge() const {
   return first_ && ((pattern_.options() & kEntireScope) || selected_only_);
 }
 
+qsizetype TextSearch::startPoint(qsizetype start, qsizetype end) const {
+  qsizetype at;
+  if (pattern_.options() & kBackward) {
+    // Before the selection, so that the match found last is not found again.
+    at = fromScopeEdge() ? end : std::min(target_->selectionStart(), target_->selectionEnd());
+  } else {
+    at = fromScopeEdge() ? start : target_->caret();
+  }
+  return std::clamp(at, start, end) - start;
+}
+
 std::optional<TextMatch> TextSearch::nextMatch(const QString& text) const {
   if (!target_ || !pattern_.isValid()) return std::nullopt;
   const auto [start, end] = scopeIn(text);
   const QStringView scope = QStringView(text).mid(start, end - start);
   std::optional<TextMatch> match;
-  if (pattern_.options() & kBackward) {
-    // Before the selection, so that the match found last is not found again.
-    qsizetype before = std::min(target_->selectionStart(), target_->selectionEnd());
-    if (fromScopeEdge()) before = end;
-    match = pattern_.findBackward(scope, std::clamp(before, start, end) - start);
-  } else {
-    qsizetype from = target_->caret();
-    if (fromScopeEdge()) from = start;
-    match = pattern_.findForward(scope, std::clamp(from, start, end) - start);
-  }
+  if (pattern_.options() & kBackward)
+    match = pattern_.findBackward(scope, startPoint(start, end));
+  else
+    match = pattern_.findForward(scope, startPoint(start, end));
   if (match) match->start += start;
   return match;
 }
@@ -51,9 +56,7 @@ QList<TextMatch> TextSearch::matchesAhead(const QString& text) const {
   const auto [start, end] = scopeIn(text);
   const QStringView scope = QStringView(text).mid(start, end - start);
   if (pattern_.options() & kBackward) {
-    qsizetype before = std::min(target_->selectionStart(), target_->selectionEnd());
-    if (fromScopeEdge()) before = end;
-    before = std::clamp(before, start, end) - start;
+    const qsizetype before = startPoint(start, end);
     // Left to right as a backward search sees them, then the ones before the start point
     // from right to left.
     for (const TextMatch& m : pattern_.findAll(scope)) {
@@ -62,9 +65,7 @@ QList<TextMatch> TextSearch::matchesAhead(const QString& text) const {
     }
     std::reverse(matches.begin(), matches.end());
   } else {
-    qsizetype from = target_->caret();
-    if (fromScopeEdge()) from = start;
-    from = std::clamp(from, start, end) - start;
+    qsizetype from = startPoint(start, end);
     while (std::optional<TextMatch> m = pattern_.findForward(scope, from)) {
       from = m->end();
       matches.append(std::move(*m));

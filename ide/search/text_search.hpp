@@ -50,6 +50,9 @@ class TextSearch {
   // The first search of a set-up starts at the scope's edge: with kEntireScope, and in a
   // selected scope, where the caret stands at the selection's end.
   bool fromScopeEdge() const;
+  // Where a search in the scope [start, end) starts, as an offset into the scope: the scope's
+  // edge, the caret (forward) or the selection's start (backward).
+  qsizetype startPoint(qsizetype start, qsizetype end) const;
   std::optional<TextMatch> nextMatch(const QString& text) const;
   // Every match a run from the start point meets, in the search's direction.
   QList<TextMatch> matchesAhead(const QString& text) const;
