@@ -4,6 +4,7 @@
 // under the caret by mouse and keys opens the page that explains them, in German and English.
 #include "active_language.hpp"
 #include "build_driver.hpp"
+#include "compile_input.hpp"
 #include "build_texts.hpp"
 #include "editor_control.hpp"
 #include "interpreter_image.hpp"
@@ -144,7 +145,36 @@ class HelpTest : public QObject {
     QCOMPARE(help.pageFor("PORT_ON", "tc"), folder + "library.html#const_port");
   }
 
-  // Every sample of the pages is a program that builds without a message of its own.
+  // Both languages have the same pages, and every link between pages reaches a page that exists
+  // and holds the anchor it names.
+  void bothLanguagesHaveThePagesTheLinksReach() {
+    const QDir english(kHelpDir + "/Tarnis-Pro-Eng");
+    const QDir german(kHelpDir + "/Tarnis-Pro-Ger");
+    QCOMPARE(german.entryList({"*.html"}, QDir::Files, QDir::Name),
+             english.entryList({"*.html"}, QDir::Files, QDir::Name));
+    static const QRegularExpression link_re(
+        QStringLiteral("href=\"([^\":#]+\\.html)(?:#([^\"]*))?\""));
+    QStringList failures;
+    for (const QDir& folder : {english, german}) {
+      for (const QString& page : folder.entryList({"*.html"}, QDir::Files)) {
+        const QString html = QString::fromUtf8(readAll(folder.filePath(page)));
+        for (auto it = link_re.globalMatch(html); it.hasNext();) {
+          const auto m = it.next();
+          const QByteArray target = readAll(folder.filePath(m.captured(1)));
+          if (target.isEmpty())
+            failures << folder.dirName() + "/" + page + ": no page " + m.captured(1);
+          else if (!m.captured(2).isEmpty() &&
+                   !target.contains(QStringLiteral("id=\"%1\"").arg(m.captured(2)).toUtf8()))
+            failures << folder.dirName() + "/" + page + ": no anchor " + m.captured(0);
+        }
+      }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+  }
+
+  // Every sample of the pages is a program that builds without a message of its own, on every
+  // module family, both at the default options and with "Create Debug Code" on (which defines
+  // DEBUG: samples that only go wrong under #ifdef DEBUG are found only so).
   void everySampleBuilds() {
     const tarn::build::BuildTools tools = tarn::build::RealTools();
     if (!tarn::build::HaveRealTools(tools)) QSKIP("gpp or avra missing");
@@ -162,9 +192,13 @@ class HelpTest : public QObject {
     QVERIFY2(programs.size() >= 10, "the reference pages hold their samples");
     int index = 0;
     for (const HelpProgram& program : programs) {
-      QTemporaryDir dir;
-      BuildOne(dir, program, tools, ++index);
-      if (QTest::currentTestFailed()) return;
+      for (int chip = 1; chip <= 4; ++chip) {
+        for (int options : {0, tarn::build::kOptDebug}) {
+          QTemporaryDir dir;
+          BuildOne(dir, program, tools, {++index, chip, options});
+          if (QTest::currentTestFailed()) return;
+        }
+      }
     }
   }
 
@@ -245,17 +279,24 @@ class HelpTest : public QObject {
     for (int i = 0; i < column; ++i) QTest::keyClick(&editor, Qt::Key_Right);
   }
 
+  struct BuildSetting {
+    int index;
+    int chip;
+    int options;
+  };
+
   static void BuildOne(QTemporaryDir& dir, const HelpProgram& program,
-                       const tarn::build::BuildTools& tools, int index) {
+                       const tarn::build::BuildTools& tools, const BuildSetting& setting) {
     using namespace tarn::build;
     QVERIFY(dir.isValid());
     BuildProject project;
-    project.chip = 1;
+    project.chip = setting.chip;
+    project.options = setting.options;
     project.language = 2;
     project.folder = dir.filePath("prj");
-    project.name = QStringLiteral("sample%1").arg(index);
+    project.name = QStringLiteral("sample%1").arg(setting.index);
     project.program_folder = dir.filePath("prog");
-    QVERIFY(writeFile(dir.filePath("prog/Interpreter/" + InterpreterFileName(1)),
+    QVERIFY(writeFile(dir.filePath("prog/Interpreter/" + InterpreterFileName(setting.chip)),
                       QByteArray(16384, '\x5a')));
     for (const auto& [name, text] : program.files) {
       const QString path = dir.filePath("prj/" + name);
@@ -266,7 +307,10 @@ class HelpTest : public QObject {
     BuildDriver driver(log, tools);
     const BuildResult result = driver.run(project);
     const QString lines = log.lines().join('\n');
-    const QString where = program.origin + ":\n" + lines;
+    const QString where =
+        QStringLiteral("%1 (module family %2, options %3):\n")
+            .arg(program.origin, QString::number(setting.chip), QString::number(setting.options)) +
+        lines;
     QVERIFY2(result.finished && result.box.isEmpty(), qPrintable(where + result.box));
     QVERIFY2(result.first_location < 0, qPrintable(where));
     static const QRegularExpression error_re(QStringLiteral("error|warning"),
