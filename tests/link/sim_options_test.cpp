@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 using namespace tarn::sim;
 
 TEST(SimOptions, DefaultsAreOneUnitAtTheEnvironmentsPort) {
@@ -61,4 +65,31 @@ TEST(SimOptions, FaultsAreRefusedWithTheirReason) {
     EXPECT_FALSE(ParseSimOptions(c.args, &error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+namespace {
+
+std::string ReadSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(TARN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// The README's first try with the simulator starts a unit of the bundled example's model, so
+// that the first Transfer of that example does not stop at a question about the model.
+TEST(SimOptions, ReadmesFirstTryMatchesTheBundledExample) {
+  const std::string readme = ReadSourceFile("README.md");
+  std::smatch command;
+  ASSERT_TRUE(std::regex_search(readme, command, std::regex(R"(tarn_module_sim --id (\w+))")));
+  const std::string example_path = "examples/hello.tprj";
+  ASSERT_NE(readme.find("tarnide " + example_path), std::string::npos);
+  const std::string project = ReadSourceFile(example_path);
+  std::smatch chip;
+  ASSERT_TRUE(std::regex_search(project, chip, std::regex(R"re(<PrjChip value="(\d+)")re")));
+  auto o = ParseSimOptions({"--id", command[1].str()});
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->unit.hardware_id >> 8, std::stoi(chip[1].str()));
 }
