@@ -70,7 +70,8 @@ QByteArray JoinAsmSources(int chip, qint64 code_start, const QString& def_name,
   QByteArray out;
   AppendLine(out, QString(".device %1").arg(AsmDevice(chip)));
   AppendLine(out, QString(".org %1").arg((code_start + 1) / 2));
-  AppendLine(out, QString(".include \"%1.def\"").arg(def_name));
+  // The definitions file is named in the file system's encoding, as the assembler opens it.
+  out += ".include \"" + def_name.toUtf8() + ".def\"\r\n";
   for (const QString& path : sources) {
     if (LowerExtension(path) != u".asm") continue;
     const std::optional<QStringList> lines = ReadSourceLines(path);

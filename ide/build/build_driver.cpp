@@ -237,6 +237,11 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     result.box = assembleAndLink(project.files, remover);
     result.succeeded = compiled && linked_ && result.box.isEmpty();
     first = log_.FindMessageLocation(0, +1);
+  } else if (compiled && QFileInfo::exists(path(".bca"))) {
+    // The program calls assembler routines, but the project has no assembler file to define
+    // them: the byte code's calls can never be filled in.
+    reportUnlinkedCalls();
+    result.succeeded = false;
   }
 
   result.finished = true;
@@ -258,6 +263,14 @@ void BuildDriver::asmLine(const QString& message, const QString& joined,
     }
   }
   line(message);
+}
+
+void BuildDriver::reportUnlinkedCalls() {
+  QByteArray no_code;
+  const CallListResult calls = ApplyAsmCallList(path(".bca"), no_code, {});
+  for (const QString& name : calls.missing) line(text("IDS_98", {name}));
+  const QString bc = path(".bc");
+  if (QFile::remove(bc)) line(text("BUILD_BC_DELETED", {bc}));
 }
 
 QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover& remover) {

@@ -98,6 +98,8 @@ class BuildDriver {
   // The box for a tool that could not be started: the key's text ("cannot execute ..."), then
   // the tool with the folders it was looked for in, or its path and why it did not start.
   QString notStarted(const char* key, const QString& tool_name, const QString& program) const;
+  // Names every routine of the call list as missing and removes the byte code.
+  void reportUnlinkedCalls();
   QString assembleAndLink(const QStringList& asm_sources, FileRemover& remover);
   void asmLine(const QString& text, const QString& joined, const QList<AsmFile>& files);
 

@@ -11,7 +11,9 @@
 
 namespace tarn::build {
 
-// One tool line as text: UTF-8 when the bytes are valid UTF-8, else the 8-bit code page.
+// One tool line as text. A line can hold names in UTF-8 (file names: the file system's
+// encoding) beside text in the 8-bit code page (quoted source text), so each well-formed UTF-8
+// sequence reads as UTF-8 and every other byte as the code page.
 QString DecodeToolLine(QByteArrayView bytes);
 
 class ToolLineAssembler {

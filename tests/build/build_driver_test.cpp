@@ -204,6 +204,43 @@ TEST_F(BuildDriverTest, MissingRoutineDeletesTheByteCode) {
   EXPECT_FALSE(exists("demo.bc"));
 }
 
+TEST_F(BuildDriverTest, AssemblerCallsWithoutAssemblerFilesLeaveNoByteCode) {
+  project_.files = {file("main.tc"), file("util.tbas")};
+  const BuildResult r = build();
+  EXPECT_TRUE(r.finished);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_TRUE(log_.lines().contains(text("IDS_98", {"blink"}))) << dump().toStdString();
+  EXPECT_TRUE(log_.lines().contains(text("BUILD_BC_DELETED", {file("demo.bc")})));
+  EXPECT_FALSE(exists("demo.bc"));
+  EXPECT_FALSE(exists("demo.bca"));
+}
+
+TEST_F(BuildDriverTest, NamesWithUmlautsReachTheToolsAndComeBack) {
+  const QString folder = dir_.filePath(QString::fromUtf8("Prüfung"));
+  ASSERT_TRUE(QDir().rename(dir_.filePath("prj"), folder));
+  project_.folder = folder;
+  project_.name = QString::fromUtf8("Prüfung");
+  for (QString& f : project_.files) f.replace(dir_.filePath("prj"), folder);
+  const QString bc = QDir(folder).filePath(project_.name + ".bc");
+
+  BuildResult r = build();
+  EXPECT_TRUE(r.succeeded) << dump().toStdString();
+  EXPECT_EQ(log_.lines().last(), text("IDS_86"));
+  EXPECT_TRUE(QFileInfo::exists(bc));
+
+  // An assembler error is located in its own file, and nothing in the list is garbled.
+  write(QString::fromUtf8("Prüfung/second.asm"), "blink:\n  bogus r1\n  ret\n.endif\n");
+  r = build();
+  EXPECT_FALSE(r.succeeded);
+  const int at = log_.FindMessageLocation(0, +1);
+  ASSERT_NE(at, -1) << dump().toStdString();
+  const std::optional<MessageLocation> loc = log_.location(at);
+  EXPECT_EQ(loc->path, QDir(folder).filePath("second.asm"));
+  EXPECT_EQ(loc->line, 2);
+  EXPECT_FALSE(dump().contains(QString::fromUtf8("Ã"))) << dump().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(bc));
+}
+
 TEST_F(BuildDriverTest, AssemblerStepFailuresLeaveNoByteCode) {
   struct Case {
     const char* what;

@@ -50,6 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {QString::fromUtf8("Fehler: änderung")},
                  {}},
         LineCase{"8-bit line", {"Gr\xfc\xdf\x65\x80\n"}, {QString::fromUtf8("Grüße€")}, {}},
+        LineCase{"a utf-8 name beside 8-bit text",
+                 {"/p/Pr\xc3\xbc"
+                  "fung.asm(3) : Gr\xfc\xdf"
+                  "e \xe4\n"},
+                 {QString::fromUtf8("/p/Prüfung.asm(3) : Grüße ä")},
+                 {}},
+        LineCase{"broken utf-8 sequences read as 8-bit",
+                 {"\xc3\x28 \xe2\x82 \xed\xa0\x80 \xc0\xaf\n"},
+                 {QString::fromUtf8("Ã( â‚ í\u00a0€ À¯")},
+                 {}},
         LineCase{"utf-8 split between pieces", {"\xc3", "\xa4\n"}, {QString::fromUtf8("ä")}, {}},
         LineCase{"each line decoded alone",
                  {"\xe4\n\xc3\xa4\n"},
