@@ -166,7 +166,7 @@ CallListResult ApplyAsmCallList(const QString& path, QByteArray& image,
       const std::optional<quint32> offset = readHex(line, p, 8);
       if (!offset) break;
       if (qint64(*offset) + 2 > image.size()) {
-        result.outside.append(QString("%1 %2").arg(*name).arg(*offset, 0, 16));
+        result.outside.append(QStringLiteral("%1 %2").arg(*name, QString::number(*offset, 16)));
         continue;
       }
       image[*offset] = char(value & 0xff);

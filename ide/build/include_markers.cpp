@@ -203,7 +203,7 @@ QString IncludeMarkers::rewriteError(const QString& line) const {
   } else {
     path = visit ? visit->path : resolve(name, work_folder_);
   }
-  return QStringLiteral("%1(%2) : %3").arg(path).arg(source_line).arg(m.captured(3));
+  return QStringLiteral("%1(%2) : %3").arg(path, QString::number(source_line), m.captured(3));
 }
 
 }  // namespace tarn::build

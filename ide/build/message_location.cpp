@@ -37,32 +37,30 @@ std::optional<MessageLocation> ParseMessageLocation(const QString& message,
                                                     const QString& base_folder) {
   if (message.startsWith(QStringView(kCompilerBanner))) return std::nullopt;
 
-  MessageLocation loc;
-  qsizetype open = -1;
-  for (qsizetype i = 0; i < message.size(); ++i) {
-    if (message[i] != u'(') continue;
-    qsizetype pos = i + 1;
+  // Folders may hold "(digits)" themselves ("Projekt (2)"): the location is the last "(" with a
+  // number whose text before it names an existing file, so the search runs from the end.
+  for (qsizetype open = message.lastIndexOf(u'('); open > 0;
+       open = message.lastIndexOf(u'(', open - 1)) {
+    qsizetype pos = open + 1;
     const std::optional<int> line = readNumber(message, pos);
     if (!line) continue;
+    QString path = message.left(open);
+    if (QFileInfo(path).isRelative() && !base_folder.isEmpty())
+      path = QDir::cleanPath(QDir(base_folder).filePath(path));
+    if (!QFileInfo(path).isFile()) continue;
+
+    MessageLocation loc;
+    loc.path = path;
     loc.line = *line;
     if (pos < message.size() && message[pos] == u',') {
       ++pos;
       if (const std::optional<int> column = readNumber(message, pos)) loc.column = *column;
     }
-    open = i;
-    break;
+    const qsizetype close = message.indexOf(u')', open);
+    if (close >= 0) loc.text = message.mid(close + 1);
+    return loc;
   }
-  if (open < 0) return std::nullopt;
-
-  loc.path = message.left(open);
-  if (loc.path.isEmpty()) return std::nullopt;
-  if (QFileInfo(loc.path).isRelative() && !base_folder.isEmpty())
-    loc.path = QDir::cleanPath(QDir(base_folder).filePath(loc.path));
-  if (!QFileInfo(loc.path).isFile()) return std::nullopt;
-
-  const qsizetype close = message.indexOf(u')', open);
-  if (close >= 0) loc.text = message.mid(close + 1);
-  return loc;
+  return std::nullopt;
 }
 
 int ColumnIndex(const QString& line, int column) {

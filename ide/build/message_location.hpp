@@ -19,9 +19,9 @@ struct MessageLocation {
 };
 
 // The location of a message line, or nothing when the line names none or its file does not
-// exist. The path is the text before the first "(" that is followed by a number; a "(" without
-// a number (a folder named "x(a)y") belongs to the path. A relative path is taken from
-// base_folder.
+// exist. The path is the text before the last "(" followed by a number where that text names an
+// existing file: parentheses in folder names ("x(a)y", "Projekt (2)") belong to the path. A
+// relative path is taken from base_folder.
 std::optional<MessageLocation> ParseMessageLocation(const QString& message,
                                                     const QString& base_folder = QString());
 

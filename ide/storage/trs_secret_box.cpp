@@ -121,8 +121,7 @@ std::optional<QByteArray> TrsSecretBox::loadKey(bool create, QString* error) con
     ::close(fd);
     setError(error, QStringLiteral("The key file %1 is refused: it must be a file of the user's "
                                    "own with mode 0600 and %2 bytes")
-                        .arg(key_file_)
-                        .arg(kKeySize));
+                        .arg(key_file_, QString::number(kKeySize)));
     return std::nullopt;
   }
   QByteArray key(kKeySize, '\0');

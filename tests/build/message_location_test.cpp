@@ -10,7 +10,7 @@ namespace tarn::build {
 namespace {
 
 // A project folder with sources, one in a folder whose name holds parentheses without a number
-// and one in a folder named like a location.
+// and some in folders named like a location.
 class MessageLocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -19,7 +19,9 @@ class MessageLocationTest : public ::testing::Test {
     ASSERT_TRUE(root.mkpath("x(a)y"));
     ASSERT_TRUE(root.mkpath("v(2)"));
     ASSERT_TRUE(root.mkpath("sub"));
-    for (const char* name : {"main.tc", "x(a)y/lib.tc", "v(2)/inner.tc", "prog.asm", "ä ö.tbas"})
+    ASSERT_TRUE(root.mkpath("Projekt (2)/inc(3,4)"));
+    for (const char* name : {"main.tc", "x(a)y/lib.tc", "v(2)/inner.tc", "prog.asm", "ä ö.tbas",
+                             "Projekt (2)/main.tc", "Projekt (2)/inc(3,4)/h(1).h"})
       touch(QString::fromUtf8(name));
   }
 
@@ -58,6 +60,11 @@ TEST_F(MessageLocationTest, LocatedLines) {
       // a "(" without a number belongs to the path
       {"(30,1): Error - e", "x(a)y/lib.tc", 30, 1, ": Error - e"},
       {"(2,3): e", "ä ö.tbas", 2, 3, ": e"},
+      // folders and files named like a location: the location ends the file name
+      {"(5,1): Error - e", "v(2)/inner.tc", 5, 1, ": Error - e"},
+      {"(12,5): Error - e (7)", "Projekt (2)/main.tc", 12, 5, ": Error - e (7)"},
+      {"(9) : Error   : e", "Projekt (2)/main.tc", 9, 0, " : Error   : e"},
+      {"(6,2): e", "Projekt (2)/inc(3,4)/h(1).h", 6, 2, ": e"},
   };
   for (const LocatedCase& c : cases) {
     const QString file = QString::fromUtf8(c.file);
@@ -76,8 +83,8 @@ TEST_F(MessageLocationTest, LocatedLines) {
 
 TEST_F(MessageLocationTest, LinesWithoutLocation) {
   const QString not_located[] = {
-      // a folder named like a location ends the path early, at a path that is no file
-      path("v(2)/inner.tc") + "(5,1): Error - e",
+      // a file in a folder named like a location that does not exist there
+      path("v(2)/gone.tc") + "(5,1): Error - e",
       // the file does not exist
       path("gone.tc") + "(5,1): Error - e",
       // a folder is no source file
@@ -98,15 +105,16 @@ TEST_F(MessageLocationTest, LinesWithoutLocation) {
   }
 }
 
-TEST_F(MessageLocationTest, FolderNamedLikeLocationIsFoundWhenTheShorterPathExists) {
+TEST_F(MessageLocationTest, FileNamedLikeTheFolderBeforeItsParenthesesIsNotTaken) {
+  // "v" exists beside the folder "v(2)": the message still names the file inside the folder.
   touch("v");
   const std::optional<MessageLocation> loc =
       ParseMessageLocation(path("v(2)/inner.tc") + "(5,1): e", dir_.path());
   ASSERT_TRUE(loc.has_value());
-  EXPECT_EQ(loc->path, path("v"));
-  EXPECT_EQ(loc->line, 2);
-  EXPECT_EQ(loc->column, 0);
-  EXPECT_EQ(loc->text, QString("/inner.tc(5,1): e"));
+  EXPECT_EQ(loc->path, path("v(2)/inner.tc"));
+  EXPECT_EQ(loc->line, 5);
+  EXPECT_EQ(loc->column, 1);
+  EXPECT_EQ(loc->text, QString(": e"));
 }
 
 TEST_F(MessageLocationTest, RelativePathWithoutBaseFolderIsTakenAsWritten) {
