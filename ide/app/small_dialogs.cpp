@@ -209,10 +209,20 @@ TSplashForm::TSplashForm(const QString& ide_version, QWidget* parent)
   adjustSize();
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  // The splash stays on top of every window: a question asked while it shows would be covered.
+  qApp->installEventFilter(this);
 }
 
 bool TSplashForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) close();
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+    // A window that waits for an answer is about to appear: the splash gives way for good.
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget->isModal()) {
+      qApp->removeEventFilter(this);
+      hide();
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

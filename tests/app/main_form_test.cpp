@@ -7,6 +7,7 @@
 #include "ide_application.hpp"
 #include "ide_settings.hpp"
 #include "main_form.hpp"
+#include "small_dialogs.hpp"
 #include "message_box.hpp"
 #include "editor_control.hpp"
 #include "syntax_tree_view.hpp"
@@ -14,10 +15,13 @@
 
 #include <Qsci/qscilexer.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -168,6 +172,53 @@ class MainFormTest : public QObject {
       QCOMPARE(asked().size(), 1);
       allowed.close();
     }
+    first.kill();
+    first.waitForFinished(5000);
+  }
+
+  // The splash window stays on top of every window. The second-instance question, asked while
+  // it shows, beside the real program running in its own process, is a real box: the splash
+  // has given way when the box appears, and does not come back.
+  void startupQuestionIsNotHiddenBySplash() {
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    first.setProcessEnvironment(env);
+    // A lock left by a program killed before is no running instance.
+    const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TARNIS_PROF";
+    QFile::remove(lock);
+    first.start(TARNIDE_PATH, {});
+    QVERIFY(first.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 15000);
+
+    answer_.reset();  // real boxes
+    QPointer<TSplashForm> splash = new TSplashForm("1.54");
+    splash->show();
+    QCoreApplication::processEvents();
+    QVERIFY(splash->isVisible());
+    bool asked = false;
+    bool splash_shown_with_box = true;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      asked = box->text().startsWith("One instance of Tarnis Pro is already running.");
+      splash_shown_with_box = splash && splash->isVisible();
+      for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::RejectRole) button->click();  // Abort
+    });
+    poll.start(10);
+    {
+      TMainForm::StartInfo info;
+      info.splash = splash;
+      TMainForm second(info);
+      QVERIFY(asked);
+      QVERIFY(!splash_shown_with_box);
+      QVERIFY(second.startAborted());
+      QVERIFY(!splash || !splash->isVisible());
+    }
+    if (splash) splash->close();
     first.kill();
     first.waitForFinished(5000);
   }
