@@ -15,6 +15,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class TMainForm;
 
 namespace tarn::editor {
@@ -52,6 +53,12 @@ class BuildController : public QObject {
 
   // --- a build in progress
   bool building() const { return building_; }
+  // Ends the running build: its tool is killed and nothing after it runs. Nothing when no build
+  // runs.
+  void StopBuild();
+  bool stopping() const { return building_ && stop_.requested(); }
+  // Asks whether the running build may be ended so that the window can close.
+  bool confirmStopForClose();
   // Runs `then` at once when no build runs, else when the running one has ended. Closing,
   // opening and transferring go through here so that they never cut a build short.
   void afterBuild(std::function<void()> then);
@@ -75,6 +82,9 @@ class BuildController : public QObject {
  private:
   void retranslate();
   void lineAdded(int index);
+  // Puts the lines that arrived since the last call into the list widget, in one step.
+  void flushMessages();
+  void runBuild(const tarn::build::BuildProject& p);
   tarn::build::BuildProject project() const;
   bool saveModifiedFiles(int modified);
 
@@ -82,6 +92,11 @@ class BuildController : public QObject {
   tarn::build::MessageLog log_;
   QMenu* menu_ = nullptr;
   bool building_ = false;
+  tarn::build::ToolStop stop_;
+  // While a build runs, lines reach the widget in batches: one insertion and one scroll per
+  // batch, never one per line.
+  QTimer* flush_timer_ = nullptr;
+  int shown_lines_ = 0;  // lines of log_ the widget holds
   QList<std::function<void()>> after_build_;
   std::function<QStringList()> library_source_;
   std::optional<tarn::build::BuildTools> tools_;

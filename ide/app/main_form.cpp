@@ -464,9 +464,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (build_controller && build_controller->building()) {
-    // A build runs: closing waits for its end.
+    // A build runs: once the user agrees, its tool is ended and the window closes as usual
+    // (asking about unsaved files) when the build has unwound.
     event->ignore();
-    build_controller->afterBuild([this] { close(); });
+    if (build_controller->stopping() || !build_controller->confirmStopForClose()) return;
+    build_controller->StopBuild();
+    build_controller->afterBuild([this] { QTimer::singleShot(0, this, &QWidget::close); });
     return;
   }
   if (!FormCloseQuery()) {

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 using tarn::build::BuildDriver;
 using tarn::build::BuildProject;
@@ -109,9 +110,19 @@ BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) 
 
   form.HTMListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
   form.HTMListBox2->setSortingEnabled(false);
+  // Every message is one line of text: rows of one height are laid out without measuring each.
+  form.HTMListBox2->setUniformItemSizes(true);
   connect(form.HTMListBox2, &QListWidget::itemDoubleClicked, this,
           [this] { HTMListBox2DblClick(); });
-  connect(&log_, &tarn::build::MessageLog::cleared, form.HTMListBox2, &QListWidget::clear);
+  flush_timer_ = new QTimer(this);
+  flush_timer_->setSingleShot(true);
+  flush_timer_->setInterval(50);
+  connect(flush_timer_, &QTimer::timeout, this, &BuildController::flushMessages);
+  connect(&log_, &tarn::build::MessageLog::cleared, this, [this] {
+    flush_timer_->stop();
+    shown_lines_ = 0;
+    form_.HTMListBox2->clear();
+  });
   connect(&log_, &tarn::build::MessageLog::lineAdded, this, &BuildController::lineAdded);
 
   // The actions' enable rules follow state that other parts change (the project state).
@@ -146,11 +157,23 @@ void BuildController::ClearMessages() {
   updateActions();
 }
 
-void BuildController::lineAdded(int index) {
+void BuildController::lineAdded(int) {
+  if (!building_) {
+    flushMessages();
+  } else if (!flush_timer_->isActive()) {
+    flush_timer_->start();
+  }
+}
+
+void BuildController::flushMessages() {
+  flush_timer_->stop();
+  const int count = log_.size();
+  if (shown_lines_ >= count) return;
   QListWidget* list = form_.HTMListBox2;
-  list->addItem(log_.line(index));
+  list->addItems(log_.lines().mid(shown_lines_));
+  shown_lines_ = count;
   if (form_.BottomPages->currentWidget() != list) form_.BottomPages->setCurrentWidget(list);
-  list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+  list->scrollToItem(list->item(count - 1), QAbstractItemView::PositionAtTop);
   list->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
 }
 
@@ -221,16 +244,35 @@ void BuildController::Compile1Execute() {
   }
   if (!saveModifiedFiles(modified)) return;
 
+  runBuild(p);
+}
+
+void BuildController::runBuild(const BuildProject& p) {
   building_ = true;
+  stop_.reset();
   updateActions();
-  // Looked up at every build: a tool installed while the environment runs is found.
-  const QString beside = QCoreApplication::applicationDirPath();
-  BuildDriver driver(log_,
-                     tools_ ? *tools_ : tarn::build::FindBuildTools(p.program_folder, beside));
-  if (!tools_) driver.setToolFolders(tarn::build::BuildToolFolders(p.program_folder, beside));
-  if (now_) driver.setClock(now_);
-  const BuildResult result = driver.run(p);
+  BuildResult result;
+  try {
+    // Looked up at every build: a tool installed while the environment runs is found.
+    const QString beside = QCoreApplication::applicationDirPath();
+    BuildDriver driver(log_,
+                       tools_ ? *tools_ : tarn::build::FindBuildTools(p.program_folder, beside));
+    if (!tools_) driver.setToolFolders(tarn::build::BuildToolFolders(p.program_folder, beside));
+    if (now_) driver.setClock(now_);
+    driver.setStop(&stop_);
+    result = driver.run(p);
+  } catch (const std::exception& e) {
+    // The build's tool is gone with the driver; what it left behind is no build's output.
+    BuildDriver::DeleteUnfinishedOutputs(p);
+    result = BuildResult();
+    result.box = text("BUILD_EXCEPTION", {QString::fromLocal8Bit(e.what())});
+  } catch (...) {
+    BuildDriver::DeleteUnfinishedOutputs(p);
+    result = BuildResult();
+    result.box = text("BUILD_EXCEPTION", {QString()});
+  }
   building_ = false;
+  flushMessages();
 
   if (!result.box.isEmpty()) ShowMessageBox(result.box, mtError, mbOK);
   if (result.finished) {
@@ -245,6 +287,14 @@ void BuildController::Compile1Execute() {
   emit buildFinished();
   const QList<std::function<void()>> waiting = std::exchange(after_build_, {});
   for (const std::function<void()>& then : waiting) then();
+}
+
+void BuildController::StopBuild() {
+  if (building_) stop_.request();
+}
+
+bool BuildController::confirmStopForClose() {
+  return ShowMessageBox(text("BUILD_STOP_TO_CLOSE"), mtWarning, mbYes | mbNo) == mrYes;
 }
 
 int BuildController::FindMessageLocation(int index, int direction, bool select) {

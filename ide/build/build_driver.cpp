@@ -89,6 +89,13 @@ void BuildDriver::DeleteStaleOutputs(const BuildProject& project) {
   for (const QString& path : staleOutputs(project)) QFile::remove(path);
 }
 
+void BuildDriver::DeleteUnfinishedOutputs(const BuildProject& project) {
+  if (!tarn::project::IsPlainProjectName(project.name)) return;
+  const QDir folder(project.folder);
+  for (const char* extension : {".inc", ".tmp", ".bca", ".bc"})
+    QFile::remove(folder.filePath(project.name + extension));
+}
+
 std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QString& program,
                                             const QStringList& args, bool output_to_list,
                                             bool errors_to_list,
@@ -102,7 +109,12 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
   };
   const ToolSink sink = take;
   ToolRun run = RunTool(program, args, project_->folder, output_to_list ? sink : ToolSink(),
-                        errors_to_list ? sink : ToolSink(), on_started);
+                        errors_to_list ? sink : ToolSink(), on_started, stop_);
+  if (run.outcome == ToolRun::Outcome::Stopped) {
+    stopped_ = true;
+    line(text("BUILD_STOPPED", {tool_name}));
+    return run;
+  }
   if (run.outcome == ToolRun::Outcome::NotStarted) {
     start_error_ = run.error;
     return std::nullopt;
@@ -124,6 +136,7 @@ QString BuildDriver::notStarted(const char* key, const QString& tool_name,
 
 BuildResult BuildDriver::run(const BuildProject& project) {
   project_ = &project;
+  stopped_ = false;
   BuildResult result;
   const BuildSurvey survey = SurveyFiles(project.files);
   result.sources = survey.sources;
@@ -206,6 +219,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     if (!writeFile(tmp, rewritten)) line(text("BUILD_WRITE_FAILED", {tmp}));
   }
   for (const QString& l : gpp_lines) line(markers.rewriteError(l));
+  if (stopped_) return stoppedEnd(result, remover);
   int last_exit = gpp->outcome == ToolRun::Outcome::Finished ? gpp->exit_code : -1;
 
   bool compiled = false;
@@ -224,6 +238,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
       result.box = notStarted("IDS_100", "tarncomp", tools_.tarncomp);
       return result;
     }
+    if (stopped_) return stoppedEnd(result, remover);
     last_exit = compiler->outcome == ToolRun::Outcome::Finished ? compiler->exit_code : -1;
     compiled = last_exit == 0;
     if (compiler->outcome == ToolRun::Outcome::Finished && last_exit != 0 && last_exit != 1)
@@ -235,6 +250,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   if (survey.assembler_files > 0 && last_exit == 0) {
     linked_ = false;
     result.box = assembleAndLink(project.files, remover);
+    if (stopped_) return stoppedEnd(result, remover);
     result.succeeded = compiled && linked_ && result.box.isEmpty();
     first = log_.FindMessageLocation(0, +1);
   } else if (compiled && QFileInfo::exists(path(".bca"))) {
@@ -253,12 +269,22 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   return result;
 }
 
+BuildResult BuildDriver::stoppedEnd(BuildResult& result, FileRemover& remover) {
+  // A byte code the compiler was writing is no build's.
+  remover.remove({path(".inc"), path(".tmp"), path(".bca"), path(".bc")});
+  remover.wait();
+  result.stopped = true;
+  result.succeeded = false;
+  return result;
+}
+
 void BuildDriver::asmLine(const QString& message, const QString& joined,
                           const QList<AsmFile>& files) {
   const std::optional<MessageLocation> loc = ParseMessageLocation(message, project_->folder);
   if (loc && QFileInfo(loc->path) == QFileInfo(joined)) {
     if (const std::optional<std::pair<QString, int>> at = MapAsmLine(files, loc->line)) {
-      line(QString("%1(%2) %3").arg(at->first).arg(at->second).arg(loc->text.value_or(QString())));
+      line(QStringLiteral("%1(%2) %3")
+               .arg(at->first, QString::number(at->second), loc->text.value_or(QString())));
       return;
     }
   }

@@ -59,6 +59,9 @@ struct BuildResult {
   bool succeeded = false;
   // The first located message line, or -1.
   int first_location = -1;
+  // A stop request ended the build: the tool that ran was killed, nothing after it ran and its
+  // scratch files and any byte code are gone.
+  bool stopped = false;
   QString symbol_file;
   int sources = 0;  // TarnC, TarnBasic and assembler files listed
   int assembler_files = 0;
@@ -79,6 +82,8 @@ class BuildDriver {
   void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
   // Where the tools were looked for: what the message about a tool that was not found names.
   void setToolFolders(ToolFolders folders) { tool_folders_ = std::move(folders); }
+  // A request on stop ends the running tool and the build.
+  void setStop(ToolStop* stop) { stop_ = stop; }
 
   // Runs the build of project from the interpreter image on.
   BuildResult run(const BuildProject& project);
@@ -86,6 +91,9 @@ class BuildDriver {
   // The project's byte code and call list are removed (as when a build fails before the
   // compiler could write them).
   static void DeleteStaleOutputs(const BuildProject& project);
+  // What a build that did not end leaves: its scratch files and a byte code that may be cut
+  // short or hold unfilled calls.
+  static void DeleteUnfinishedOutputs(const BuildProject& project);
 
  private:
   QString path(const QString& extension) const;
@@ -101,6 +109,7 @@ class BuildDriver {
   // Names every routine of the call list as missing and removes the byte code.
   void reportUnlinkedCalls();
   QString assembleAndLink(const QStringList& asm_sources, FileRemover& remover);
+  BuildResult stoppedEnd(BuildResult& result, FileRemover& remover);
   void asmLine(const QString& text, const QString& joined, const QList<AsmFile>& files);
 
   MessageLog& log_;
@@ -110,6 +119,8 @@ class BuildDriver {
   const BuildProject* project_ = nullptr;
   QString start_error_;  // why the last tool did not start
   bool linked_ = false;  // the assembler step linked its code into the byte code
+  ToolStop* stop_ = nullptr;
+  bool stopped_ = false;  // a tool of this build was ended by a stop request
 };
 
 }  // namespace tarn::build

@@ -6,7 +6,18 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <exception>
+
 namespace tarn::build {
+
+void ToolStop::request() {
+  requested_ = true;
+  emit stopRequested();
+}
 
 namespace {
 
@@ -21,27 +32,81 @@ bool isProgram(const QString& path) {
   return info.isFile() && info.isExecutable();
 }
 
+// Runs in the child between fork and exec (async-signal-safe calls only): the tool leads a
+// process group of its own, so that it can be killed with whatever it started, and the kernel
+// kills it when the environment dies, however it dies. A parent that died before the request
+// took effect is seen as a new parent.
+void leadOwnGroupAndDieWithParent(pid_t parent) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+}
+
+// While it is armed, the tool's whole process group is killed when this goes out of scope:
+// on a stop request and when an exception leaves RunTool.
+class ToolGroup {
+ public:
+  explicit ToolGroup(QProcess& process) : process_(process), pid_(pid_t(process.processId())) {}
+  ~ToolGroup() { kill(); }
+  ToolGroup(const ToolGroup&) = delete;
+  ToolGroup& operator=(const ToolGroup&) = delete;
+
+  void kill() {
+    if (!armed_) return;
+    armed_ = false;
+    if (process_.state() == QProcess::NotRunning) return;
+    if (pid_ > 0) ::kill(-pid_, SIGKILL);
+    process_.kill();
+    process_.waitForFinished(-1);
+  }
+  void disarm() { armed_ = false; }
+
+ private:
+  QProcess& process_;
+  pid_t pid_;
+  bool armed_ = true;
+};
+
 }  // namespace
 
 ToolRun RunTool(const QString& program, const QStringList& arguments, const QString& work_folder,
                 const ToolSink& on_output, const ToolSink& on_error,
-                const std::function<void()>& on_started) {
+                const std::function<void()>& on_started, ToolStop* stop) {
   ToolRun run;
+  if (stop && stop->requested()) {
+    run.outcome = ToolRun::Outcome::Stopped;
+    return run;
+  }
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);
   process.setWorkingDirectory(work_folder);
   process.setProcessChannelMode(QProcess::SeparateChannels);
+  const pid_t parent = ::getpid();
+  process.setChildProcessModifier([parent] { leadOwnGroupAndDieWithParent(parent); });
 
   QEventLoop loop;
+  // An exception of a sink must not cross the event loop: it is kept and thrown on once the
+  // tool is killed.
+  std::exception_ptr failure;
+  const auto guarded = [&](QProcess::ProcessChannel channel, const ToolSink& sink) {
+    if (failure) return;
+    try {
+      drain(process, channel, sink);
+    } catch (...) {
+      failure = std::current_exception();
+      loop.quit();
+    }
+  };
   QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
-                   [&] { drain(process, QProcess::StandardOutput, on_output); });
+                   [&] { guarded(QProcess::StandardOutput, on_output); });
   QObject::connect(&process, &QProcess::readyReadStandardError, &loop,
-                   [&] { drain(process, QProcess::StandardError, on_error); });
+                   [&] { guarded(QProcess::StandardError, on_error); });
   QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
   QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart) loop.quit();
   });
+  if (stop) QObject::connect(stop, &ToolStop::stopRequested, &loop, &QEventLoop::quit);
 
   process.start();
   if (!process.waitForStarted(-1)) {
@@ -49,13 +114,22 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const QStr
     run.error = process.errorString();
     return run;
   }
+  ToolGroup group(process);
   // The tool's standard input is a pipe closed at once: a read ends at once, whatever the
   // environment's own standard input or null device holds.
   process.closeWriteChannel();
   if (on_started) on_started();
-  if (process.state() != QProcess::NotRunning) loop.exec();
+  const auto stopped = [&] { return stop && stop->requested(); };
+  if (process.state() != QProcess::NotRunning && !stopped()) loop.exec();
+  if (failure) std::rethrow_exception(failure);
+  if (stopped()) {
+    group.kill();
+    run.outcome = ToolRun::Outcome::Stopped;
+    return run;
+  }
   // Output written just before the end may still wait in the pipes.
   process.waitForFinished(-1);
+  group.disarm();
   drain(process, QProcess::StandardOutput, on_output);
   drain(process, QProcess::StandardError, on_error);
 

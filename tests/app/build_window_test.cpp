@@ -2,6 +2,7 @@
 // Shift+F11, a double click on a message line and the marked line. Runs offscreen; message
 // boxes are answered.
 #include "../build/golden_project.hpp"
+#include "../build/process_watch.hpp"
 #include "../build/real_tools.hpp"
 #include "test_settings_folder.hpp"
 #include "active_language.hpp"
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -452,6 +454,177 @@ class BuildWindowTest : public QObject {
     QCOMPARE(answer_->requests().size(), 2);
     QVERIFY(QFile::exists(file("demo.bc")));
     form->close();
+  }
+
+  // Projects in folders whose names hold "(digits)" or "%1", and a project named with "%1":
+  // each tool's message names the file literally and F9 opens it at its line.
+  void oddFolderAndProjectNamesAreLocated_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("at");
+    const struct {
+      const char* folder;
+      const char* name;
+    } places[] = {{"Projekt (2)", "demo"},
+                  {"v(2)/w (3,4)", "demo"},
+                  {"x%1y (5)", "x%1y"},
+                  {"p%2q", "a%1b%2c"}};
+    for (const auto& place : places) {
+      for (const char* failing : {"compiler", "preprocessor", "assembler"}) {
+        const char* at = QByteArray(failing) == "compiler"       ? "main.tc:4"
+                         : QByteArray(failing) == "preprocessor" ? "inc.h:2"
+                                                                 : "code.asm:2";
+        QTest::addRow("%s %s %s", place.folder, place.name, failing)
+            << place.folder << place.name << failing << at;
+      }
+    }
+  }
+  void oddFolderAndProjectNamesAreLocated() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, failing);
+    QFETCH(QString, at);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(folder));
+    const QString prj = QDir(root.path()).filePath(folder);
+    const auto at_prj = [&](const char* file) { return prj + "/" + file; };
+    writeFile(at_prj("inc.h"),
+              failing == "preprocessor" ? "int h;\n#include \"gone.h\"\n" : "int h;\n");
+    writeFile(at_prj("main.tc"),
+              failing == "compiler"
+                  ? "#include \"inc.h\"\nvoid main(void) {\n  h = 1;\n  h = = 2;\n}\n"
+                  : "#include \"inc.h\"\nvoid f $asm(\"USE_F\") (void);\n"
+                    "void main(void) {\n  f();\n}\n");
+    writeFile(at_prj("code.asm"), failing == "assembler" ? "f:\n  bogus r1\n  ret\n"
+                                                         : ".ifdef USE_F\nf:\n  ret\n.endif\n");
+    auto form = start();
+    form->prj_folder = prj;
+    form->prj_name = name;
+    form->prj_files = {at_prj("main.tc"), at_prj("code.asm")};
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QStringList lines;
+    for (int i = 0; i < list(*form).count(); ++i) lines << list(*form).item(i)->text();
+    QCOMPARE(lines.value(0), text("IDS_90", {name}));
+    QVERIFY2(answer_->requests().isEmpty(), qPrintable(answer_->requests().value(0).text));
+    QVERIFY2(form->active_child, qPrintable(lines.join('\n')));
+    QCOMPARE(caret(*form), at);
+    const QString file = at_prj(qPrintable(at.section(':', 0, 0)));
+    QCOMPARE(form->active_child->path, file);
+    QCOMPARE(form->mark_kind, 1);
+    // The located line names the file as it is, and so does every other line that names it.
+    const int located = list(*form).currentRow();
+    QVERIFY2(lines.value(located).startsWith(file + "("), qPrintable(lines.value(located)));
+    for (const QString& line : lines)
+      QVERIFY2(!line.contains(prj) || line.contains(prj + "/"), qPrintable(line));
+    // A double click on it goes there again.
+    form->build_controller->MarkLine(-1, 0, nullptr);
+    form->build_controller->HTMListBox2DblClick();
+    QCOMPARE(form->mark_kind, 1);
+    QCOMPARE(caret(*form), at);
+    form->close();
+  }
+
+  // Closing the window while a tool hangs asks first; No lets the build go on, Yes ends the
+  // tool, and the window then closes with the usual question for an unsaved file. The tools
+  // hang for real: a preprocessor that sleeps, the real gpp on macros that double forty times,
+  // and a compiler whose messages never end (the list fills while it runs).
+  void closingDuringABuildEndsTheToolAndCloses_data() {
+    QTest::addColumn<QString>("hang");
+    QTest::newRow("sleeping preprocessor") << "sleep";
+    QTest::newRow("real gpp on endless macros") << "macros";
+    QTest::newRow("endless compiler messages") << "messages";
+  }
+  void closingDuringABuildEndsTheToolAndCloses() {
+    QFETCH(QString, hang);
+    const QString pid_file = dir_.filePath("tool.pid");
+    QFile::remove(pid_file);
+    const auto hanging = [&](const QByteArray& exec) {
+      return writeScript(dir_.filePath("prog/hanging_tool"),
+                         "echo $$ > '" + pid_file.toUtf8() + "'\nexec " + exec + "\n");
+    };
+    tarn::build::BuildTools tools = tarn::build::RealTools();
+    if (hang == "sleep") tools.gpp = hanging("sleep 600");
+    if (hang == "macros") {
+      tools.gpp = hanging("'" + tools.gpp.toUtf8() + "' \"$@\"");
+      QByteArray macros = "#define A0 x\n";
+      for (int i = 1; i <= 40; ++i)
+        macros += QString("#define A%1 A%2 A%2\n").arg(i).arg(i - 1).toUtf8();
+      writeFile(file("main.tc"), macros + "A40\nvoid main(void) {\n}\n");
+    }
+    if (hang == "messages")
+      tools.tarncomp = hanging("sh -c 'while :; do echo \"" + file("main.tc").toUtf8() +
+                               "(4,5): Semantic Error - again\"; done'");
+    auto form = start();
+    form->prj_files = {file("main.tc")};
+    form->build_controller->setTools(tools);
+    form->rsMainStorage.writeInteger("\\OptIDEForm.rsPropSaver1\\RadioChgFiles.ItemIndex", 2);
+    TMDIChild* child = form->OpenEditor(file("util.tbas"));
+    QVERIFY(child);
+    child->SynMem1->setText("' changed\n");
+
+    QList<int> stop_answers = {mrNo, mrYes};
+    answer_.reset();  // one answer at a time
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>([&](const MessageBoxRequest& r) {
+      if (r.text == text("BUILD_STOP_TO_CLOSE")) return stop_answers.takeFirst();
+      return int(mrNo);  // the unsaved file is not saved
+    });
+    qint64 tool = 0;
+    int lines_while_running = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (tool == 0 && QFile::exists(pid_file)) tool = tarn::build::PidInFile(pid_file);
+      if (tool == 0 || (hang == "messages" && list(*form).count() < 100)) return;
+      poll.stop();
+      lines_while_running = list(*form).count();
+      form->close();  // No: the build goes on
+      QVERIFY(form->build_controller->building());
+      QVERIFY(!tarn::build::ProcessEnded(tool));
+      form->close();  // Yes
+    });
+    poll.start(10);
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QTRY_VERIFY(!form->isVisible());
+
+    QVERIFY(tool > 0);
+    QVERIFY(tarn::build::WaitForProcessEnd(tool));
+    QVERIFY(stop_answers.isEmpty());
+    QStringList asked;
+    for (const MessageBoxRequest& r : answer_->requests()) asked << r.text;
+    QCOMPARE(asked.size(), 3);
+    QVERIFY2(asked[2].startsWith("Save File"), qPrintable(asked.join('\n')));
+    QCOMPARE(list(*form).item(list(*form).count() - 1)->text(),
+             text("BUILD_STOPPED", {hang == "messages" ? "tarncomp" : "gpp"}));
+    if (hang == "messages") QVERIFY(lines_while_running >= 100);
+    for (const char* left : {"demo.inc", "demo.tmp", "demo.bc"})
+      QVERIFY2(!QFile::exists(file(left)), left);
+  }
+
+  // An exception inside the build (memory running out while the compile input is made) is
+  // reported; the window builds again and closes as usual.
+  void exceptionInsideABuildIsReportedAndTheNextBuildWorks() {
+    writeLinkedProject();
+    auto form = start();
+    bool fail = true;
+    form->build_controller->setClock([&fail] {
+      if (std::exchange(fail, false)) throw std::bad_alloc();
+      return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    });
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(answer_->requests().size(), 1);
+    QCOMPARE(answer_->requests()[0].text,
+             text("BUILD_EXCEPTION", {QString::fromLatin1(std::bad_alloc().what())}));
+    QCOMPARE(answer_->requests()[0].kind, int(mtError));
+    QVERIFY(!form->build_controller->building());
+    QVERIFY(form->build_controller->Compile1->isEnabled());
+    QVERIFY(!QFile::exists(file("demo.inc")));
+
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(answer_->requests().size(), 1);
+    QCOMPARE(list(*form).item(list(*form).count() - 1)->text(), text("IDS_86"));
+    QVERIFY(QFile::exists(file("demo.bc")));
+    form->close();
+    QVERIFY(!form->isVisible());
   }
 
   // The compiler counts a tab to the next multiple of 8 in its columns: the caret goes to the

@@ -1,12 +1,18 @@
 #include "tool_runner.hpp"
 
+#include "process_watch.hpp"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace tarn::build {
 namespace {
@@ -32,6 +38,8 @@ class ToolRunnerTest : public ::testing::Test {
         program, args, dir_.path(), [&](QByteArrayView piece) { out_ += piece.toByteArray(); },
         [&](QByteArrayView piece) { err_ += piece.toByteArray(); });
   }
+
+  qint64 pidIn(const QString& name) { return PidInFile(dir_.filePath(name)); }
 
   QTemporaryDir dir_;
   QByteArray out_, err_;
@@ -123,6 +131,63 @@ TEST_F(ToolRunnerTest, StartedHookRunsOnceWhileTheToolRuns) {
   EXPECT_EQ(RunTool(dir_.filePath("none"), {}, dir_.path(), {}, {}, hook).outcome,
             ToolRun::Outcome::NotStarted);
   EXPECT_EQ(calls, 1);
+}
+
+// A tool that started a program of its own and waits: a stop request ends both, and one that
+// came before the start starts nothing.
+TEST_F(ToolRunnerTest, StopEndsTheToolAndWhatItStarted) {
+  const QString tool = script("hang.sh",
+                              "sleep 600 &\necho $! > child.pid\necho $$ > tool.pid\n"
+                              "echo running\nwait\n");
+  ToolStop stop;
+  qint64 tool_pid = 0, child_pid = 0;
+  QElapsedTimer clock;
+  clock.start();
+  const ToolRun r = RunTool(
+      tool, {}, dir_.path(),
+      [&](QByteArrayView) {
+        tool_pid = pidIn("tool.pid");
+        child_pid = pidIn("child.pid");
+        stop.request();
+      },
+      {}, {}, &stop);
+  EXPECT_EQ(r.outcome, ToolRun::Outcome::Stopped);
+  ASSERT_GT(tool_pid, 0);
+  ASSERT_GT(child_pid, 0);
+  EXPECT_TRUE(WaitForProcessEnd(tool_pid));
+  EXPECT_TRUE(WaitForProcessEnd(child_pid));
+  EXPECT_LT(clock.elapsed(), 60000);
+
+  // The request holds: the next tool does not start.
+  EXPECT_EQ(
+      RunTool(script("never.sh", "touch started\n"), {}, dir_.path(), {}, {}, {}, &stop).outcome,
+      ToolRun::Outcome::Stopped);
+  EXPECT_FALSE(QFile::exists(dir_.filePath("started")));
+  stop.reset();
+  EXPECT_EQ(RunTool(script("now.sh", "exit 0\n"), {}, dir_.path(), {}, {}, {}, &stop).outcome,
+            ToolRun::Outcome::Finished);
+}
+
+// An exception of the output's receiver (memory running out while the lines are kept) ends the
+// tool and reaches the caller.
+TEST_F(ToolRunnerTest, ExceptionOfASinkEndsTheToolAndIsThrownOn) {
+  const QString tool = script("talk.sh", "echo $$ > tool.pid\necho line\nexec sleep 600\n");
+  qint64 tool_pid = 0;
+  const auto throwing = [&](QByteArrayView) {
+    tool_pid = pidIn("tool.pid");
+    throw std::bad_alloc();
+  };
+  EXPECT_THROW(RunTool(tool, {}, dir_.path(), throwing, {}), std::bad_alloc);
+  ASSERT_GT(tool_pid, 0);
+  EXPECT_TRUE(WaitForProcessEnd(tool_pid));
+  // The same from the started hook.
+  EXPECT_THROW(RunTool(tool, {}, dir_.path(), {}, {},
+                       [&] {
+                         tool_pid = pidIn("tool.pid");
+                         throw std::runtime_error("hook");
+                       }),
+               std::runtime_error);
+  EXPECT_TRUE(WaitForProcessEnd(tool_pid));
 }
 
 TEST_F(ToolRunnerTest, ToolsAreFoundInBinThenPathOrFolder) {
