@@ -23,6 +23,24 @@ QByteArray encodeWith(QStringConverter::Encoding encoding, const QString& text) 
   return encoder.encode(text);
 }
 
+// The text of `bytes` when they are valid UTF-8 throughout.
+std::optional<QString> decodeValidUtf8(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
+std::optional<QByteArray> encodeCodePage(const QString& text) {
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto byte = trs::EncodeCodePageChar(text.at(i).unicode());
+    if (!byte) return std::nullopt;
+    bytes[i] = char(*byte);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 DecodedText decodeText(const QByteArray& bytes) {
@@ -36,31 +54,19 @@ DecodedText decodeText(const QByteArray& bytes) {
   if (bytes.startsWith(kUtf16BeBom))
     return {decodeWith(QStringConverter::Utf16BE, view.sliced(kUtf16BeBom.size())),
             TextEncoding::Utf16Be};
+  if (auto text = decodeValidUtf8(view)) return {*text, TextEncoding::Utf8};
   return {trs::DecodeCodePage(bytes), TextEncoding::CodePage};
 }
 
-EncodedText encodeText(const QString& text, TextEncoding wanted) {
-  switch (wanted) {
-    case TextEncoding::Utf16Le:
-      return {kUtf16LeBom + encodeWith(QStringConverter::Utf16LE, text), wanted};
-    case TextEncoding::Utf16Be:
-      return {kUtf16BeBom + encodeWith(QStringConverter::Utf16BE, text), wanted};
-    case TextEncoding::Utf8Bom: break;
-    case TextEncoding::CodePage: {
-      QByteArray bytes(text.size(), Qt::Uninitialized);
-      bool complete = true;
-      for (qsizetype i = 0; i < text.size() && complete; ++i) {
-        const auto byte = trs::EncodeCodePageChar(text.at(i).unicode());
-        if (byte)
-          bytes[i] = char(*byte);
-        else
-          complete = false;
-      }
-      if (complete) return {bytes, wanted};
-      break;
-    }
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::CodePage: return encodeCodePage(text);
+    case TextEncoding::Utf8: return encodeWith(QStringConverter::Utf8, text);
+    case TextEncoding::Utf8Bom: return kUtf8Bom + encodeWith(QStringConverter::Utf8, text);
+    case TextEncoding::Utf16Le: return kUtf16LeBom + encodeWith(QStringConverter::Utf16LE, text);
+    case TextEncoding::Utf16Be: return kUtf16BeBom + encodeWith(QStringConverter::Utf16BE, text);
   }
-  return {kUtf8Bom + encodeWith(QStringConverter::Utf8, text), TextEncoding::Utf8Bom};
+  return std::nullopt;
 }
 
 }  // namespace tarn::editor

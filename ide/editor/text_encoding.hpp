@@ -1,29 +1,28 @@
 #pragma once
-// Encodings of source files: a byte-order mark selects UTF-8 or UTF-16 (either byte order);
-// a file without one is read in the 8-bit code page. The encoding found is written again on
-// save, except that text the code page cannot hold is saved as UTF-8 with a mark.
+// Encodings of source files. A byte-order mark selects UTF-8 or UTF-16 (either byte order); a
+// file without one is UTF-8 when its bytes are valid UTF-8 (the system's own encoding, and every
+// ASCII file), else Windows-1252. A text is written back in the encoding it was read in, the
+// mark kept exactly when it had one; a text that encoding cannot hold is not written silently in
+// another one: the caller decides (see encodeText).
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace tarn::editor {
 
-enum class TextEncoding { CodePage, Utf8Bom, Utf16Le, Utf16Be };
+enum class TextEncoding { CodePage, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
 struct DecodedText {
   QString text;
-  TextEncoding encoding = TextEncoding::CodePage;
+  TextEncoding encoding = TextEncoding::Utf8;
 };
 
 DecodedText decodeText(const QByteArray& bytes);
 
-struct EncodedText {
-  QByteArray bytes;
-  TextEncoding encoding = TextEncoding::CodePage;  // the one actually written
-};
-
-// Encodes `text` in `wanted`; a code-page text with a character the code page lacks comes back
-// as UTF-8 with a mark instead, so nothing typed is lost.
-EncodedText encodeText(const QString& text, TextEncoding wanted);
+// The bytes of `text` in `encoding`; nothing when a character of the text has no byte in it
+// (only Windows-1252 lacks characters).
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding);
 
 }  // namespace tarn::editor

@@ -26,19 +26,22 @@ ReadResult readTextFile(const QString& path) {
 
 WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding encoding) {
   WriteResult result;
-  const EncodedText encoded = encodeText(text, encoding);
+  const std::optional<QByteArray> encoded = encodeText(text, encoding);
+  if (!encoded) {
+    result.unencodable = true;
+    return result;
+  }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     result.error = file.errorString();
     return result;
   }
-  if (file.write(encoded.bytes) != encoded.bytes.size() || !file.commit()) {
+  if (file.write(*encoded) != encoded->size() || !file.commit()) {
     result.error = file.errorString();
     file.cancelWriting();
     return result;
   }
   result.ok = true;
-  result.encoding = encoded.encoding;
   result.modified = QFileInfo(path).lastModified();
   return result;
 }

@@ -21,10 +21,13 @@ ReadResult readTextFile(const QString& path);
 struct WriteResult {
   bool ok = false;
   QString error;
-  TextEncoding encoding = TextEncoding::CodePage;  // the encoding written
-  QDateTime modified;                              // the new file's time
+  // Not written because the text has a character the encoding lacks (nothing was touched).
+  bool unencodable = false;
+  QDateTime modified;  // the new file's time
 };
 
+// Writes `text` in `encoding`, which the caller chose: a text the encoding cannot hold is not
+// written (see encodeText).
 WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding encoding);
 
 }  // namespace tarn::editor

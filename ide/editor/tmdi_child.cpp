@@ -62,6 +62,11 @@ const LangEntry kEditorTexts[] = {
     {"IDS_105", "Alle Bereiche einklappen", "Collapse all"},
     {"IDS_106", "Alle Bereiche ausklappen", "Expand all"},
     {"IDS_107", "Zeile %s", "Line %s"},
+    {"IDS_108",
+     "Die Datei %s enthält Zeichen, die ihre Kodierung Windows-1252 nicht darstellen "
+     "kann.\\nSoll sie als UTF-8 gespeichert werden?",
+     "The file %s contains characters that its encoding Windows-1252 cannot hold.\\nSave it "
+     "as UTF-8?"},
 };
 
 const LangTable& editorTexts() {
@@ -314,7 +319,10 @@ void TMDIChild::ApplyLexerFor(const QString& name) {
 
 bool TMDIChild::OpenDoc(const QString& new_path) {
   std::optional<ReadResult> read;
+  std::optional<FileStamp> stamp;
   if (QFileInfo::exists(new_path)) {
+    // The stamp before the read: a change while reading shows as a change afterwards.
+    stamp = fileStampOf(new_path);
     read = readTextFile(new_path);
     if (!read->ok) {
       reportFileError("IDS_100", new_path, read->error);
@@ -329,6 +337,7 @@ bool TMDIChild::OpenDoc(const QString& new_path) {
     setTextFromFile(read->content.text);
     encoding_ = read->content.encoding;
     file_time = read->modified;
+    file_stamp_ = stamp;
     src_index = host().debugger().FindSourceIndex(path);
     auto_replace_on_ = host().autoReplaceEnabled();
     // The symbol data may have been loaded before this window opened (a project's files open
@@ -347,11 +356,13 @@ void TMDIChild::setTextFromFile(const QString& text) {
   caret_position_ = 0;
   loading_ = false;
   modified = false;
+  differs_from_file_ = false;
   updateCaption();
   invalidateSyntax();
 }
 
 bool TMDIChild::ReloadFile() {
+  const std::optional<FileStamp> stamp = fileStampOf(path);
   const ReadResult read = readTextFile(path);
   if (!read.ok) {
     reportFileError("IDS_100", path, read.error);
@@ -360,19 +371,52 @@ bool TMDIChild::ReloadFile() {
   setTextFromFile(read.content.text);
   encoding_ = read.content.encoding;
   file_time = read.modified;
+  file_stamp_ = stamp;
   emit modifiedChanged(false);
   return true;
 }
 
+std::optional<FileStamp> TMDIChild::OutsideChange() const {
+  if (!file_stamp_) return std::nullopt;
+  const std::optional<FileStamp> now = fileStampOf(path);
+  // A file that is gone is no version to reload; one that comes back is compared again.
+  if (!now || *now == *file_stamp_) return std::nullopt;
+  return now;
+}
+
+void TMDIChild::KeepTextOver(const FileStamp& seen) {
+  file_stamp_ = seen;
+  const QDateTime time = QFileInfo(path).lastModified();
+  if (time.isValid()) file_time = time;
+  differs_from_file_ = true;
+  refreshModified();
+}
+
+std::optional<TextEncoding> TMDIChild::encodingToSave(const QString& text, const QString& target) {
+  if (encodeText(text, encoding_)) return encoding_;
+  // Only Windows-1252 lacks characters; UTF-8 is this system's own encoding.
+  const QString shown = QDir::toNativeSeparators(target.isEmpty() ? windowTitle() : target);
+  if (ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_108")), {shown}), mtConfirmation,
+                     mbYes | mbNo) != mrYes)
+    return std::nullopt;
+  return TextEncoding::Utf8;
+}
+
 bool TMDIChild::SaveFile(const QString& target) {
-  const WriteResult written = writeTextFile(target, SynMem1->text(), encoding_);
+  const QString text = SynMem1->text();
+  const std::optional<TextEncoding> encoding = encodingToSave(text, target);
+  if (!encoding) return false;
+  const WriteResult written = writeTextFile(target, text, *encoding);
   if (!written.ok) {
     reportFileError("IDS_101", target, written.error);
     return false;
   }
-  encoding_ = written.encoding;
+  encoding_ = *encoding;
   file_time = written.modified;
+  file_stamp_ = fileStampOf(target);
+  differs_from_file_ = false;
   SynMem1->setModified(false);
+  refreshModified();
   host().addRecentFile(target);
   return true;
 }
@@ -386,15 +430,19 @@ void TMDIChild::UpdateStatusBar() {
                        SynMem1->overwriteMode() ? QString() : GetLangText(QStringLiteral("IDS_5")));
 }
 
+void TMDIChild::refreshModified() {
+  const bool was = modified;
+  modified = SynMem1->isModified() || differs_from_file_;
+  updateCaption();
+  if (was != modified) emit modifiedChanged(modified);
+}
+
 void TMDIChild::SynMem1Change() {
   if (loading_) return;
-  const bool was = modified;
-  modified = SynMem1->isModified();
   close_confirmed = false;
-  updateCaption();
+  refreshModified();
   UpdateStatusBar();
   invalidateSyntax();
-  if (was != modified) emit modifiedChanged(modified);
 }
 
 void TMDIChild::SynMem1CaretPosChanged() {

@@ -10,6 +10,7 @@
 #include "editor_host.hpp"
 #include "editor_settings.hpp"
 #include "completion_words.hpp"
+#include "file_stamp.hpp"
 #include "gutter_state.hpp"
 #include "source_syntax.hpp"
 #include "spell_check.hpp"
@@ -47,11 +48,19 @@ class TMDIChild : public QWidget {
   // discards the window.
   bool OpenDoc(const QString& path);
   void SetFileName(const QString& path);
-  // Writes the text to `path` (through a temporary file); `path` itself is not changed. A failed
-  // save is reported and returns false; the text stays modified.
+  // Writes the text to `path` (through a temporary file) in the encoding it was read in;
+  // `path` itself is not changed. A text that encoding cannot hold is saved as UTF-8 only after
+  // the user agreed. A failed or refused save returns false (a failure is reported); the text
+  // stays modified.
   bool SaveFile(const QString& path);
   // Reads the text of `path` again (after a change on disk); false when it cannot be read.
   bool ReloadFile();
+  // The file on disk when it is another version than the one this window last read or wrote;
+  // nothing while it is the same (or there is no file).
+  std::optional<FileStamp> OutsideChange() const;
+  // The user keeps this window's text over the version `seen` on disk: later changes are
+  // compared with that version, and the text counts as modified, since it differs from the file.
+  void KeepTextOver(const FileStamp& seen);
 
   void UpdateStatusBar();
   QString GetLangText(const QString& key) const;
@@ -153,6 +162,11 @@ class TMDIChild : public QWidget {
   void showScrollHint();
   void showContextMenu(const QPoint& pos);
   void updateCaption();
+  // `modified` from the control's state and the file's; tells a change of it.
+  void refreshModified();
+  // Whether `text` may be saved in `encoding_`, asking to change to UTF-8 where it does not fit;
+  // the encoding to write, nothing when the user refused.
+  std::optional<TextEncoding> encodingToSave(const QString& text, const QString& target);
   void reportFileError(const char* key, const QString& file, const QString& reason);
   QString textRange(long from, long to) const;
   void setTextFromFile(const QString& text);
@@ -164,7 +178,11 @@ class TMDIChild : public QWidget {
   EditorHost* host_;
   EditorSettings editor_settings_;
   std::unique_ptr<TrsPropSaver> rsPropSaver1;
-  TextEncoding encoding_ = TextEncoding::CodePage;
+  TextEncoding encoding_ = TextEncoding::Utf8;
+  // The version of the file last read or written; nothing before either.
+  std::optional<FileStamp> file_stamp_;
+  // The text was kept over another version of the file (so it differs from it).
+  bool differs_from_file_ = false;
   const syntax::Tokenizer* tokenizer_ = nullptr;
   bool loading_ = false;
   long caret_position_ = 0;

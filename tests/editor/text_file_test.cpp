@@ -86,13 +86,18 @@ TEST_F(TextFileTest, SavingKeepsThePermissionsAndWritesThroughALink) {
   EXPECT_EQ(QFile::permissions(file("a.tc")) & checked, permissions);
 }
 
-TEST_F(TextFileTest, TheEncodingActuallyWrittenIsReturned) {
-  const WriteResult kept = writeTextFile(file("a.tc"), "abc", TextEncoding::Utf16Be);
-  EXPECT_EQ(kept.encoding, TextEncoding::Utf16Be);
-  const WriteResult widened =
-      writeTextFile(file("b.tc"), QString::fromUtf8("π"), TextEncoding::CodePage);
-  EXPECT_EQ(widened.encoding, TextEncoding::Utf8Bom);
-  EXPECT_EQ(contents(file("b.tc")), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("π").toUtf8());
+TEST_F(TextFileTest, ATextTheEncodingCannotHoldIsNotWritten) {
+  writeBytes(file("a.tc"), "old \xE4");
+  const WriteResult refused =
+      writeTextFile(file("a.tc"), QString::fromUtf8("π"), TextEncoding::CodePage);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.unencodable);
+  EXPECT_EQ(contents(file("a.tc")), QByteArray("old \xE4"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+  const WriteResult written =
+      writeTextFile(file("a.tc"), QString::fromUtf8("π"), TextEncoding::Utf8);
+  EXPECT_TRUE(written.ok);
+  EXPECT_EQ(contents(file("a.tc")), QString::fromUtf8("π").toUtf8());
 }
 
 TEST_F(TextFileTest, AFolderIsNoReadableFile) {

@@ -144,6 +144,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+// Types `text` as key presses, each with the key code a keyboard with that character sends
+// (QTest::keyClicks takes ASCII only).
+void typeKeys(QWidget* widget, const QString& text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+}
+
 }  // namespace
 
 class TMDIChildTest : public QObject {
@@ -199,6 +207,7 @@ class TMDIChildTest : public QObject {
     const QString text = QString::fromUtf8("x = 1; // Grüße\n");
     QTest::newRow("utf8 mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text
                                << int(TextEncoding::Utf8Bom);
+    QTest::newRow("utf8") << text.toUtf8() << text << int(TextEncoding::Utf8);
     QByteArray le("\xFF\xFE", 2);
     le += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QTest::newRow("utf16 le") << le << text << int(TextEncoding::Utf16Le);
@@ -224,19 +233,67 @@ class TMDIChildTest : public QObject {
     QCOMPARE(fileBytes(file("enc.tc")), bytes);
   }
 
-  void textTheCodePageCannotHoldIsSavedAsUtf8() {
-    std::unique_ptr<TMDIChild> child(open("cp.tc", "a\n"));
+  // A file typed into with real keys and saved: the bytes on disk keep the file's encoding;
+  // a character that encoding lacks asks before the file becomes UTF-8.
+  void typedTextIsSavedInTheFilesEncoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");  // to the question; 0: none may come
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray utf8 = QString::fromUtf8("Größe\n").toUtf8();
+    const QByteArray cp1252(
+        "Gr\xF6\xDF"
+        "e\n");
+    const QString umlaut = QString::fromUtf8("ä");
+    const QString arrow = QString::fromUtf8("→");
+    QTest::newRow("utf8, umlaut") << utf8 << umlaut << 0 << utf8 + umlaut.toUtf8();
+    QTest::newRow("utf8, arrow") << utf8 << arrow << 0 << utf8 + arrow.toUtf8();
+    QTest::newRow("utf8 mark, umlaut")
+        << mark + utf8 << umlaut << 0 << mark + utf8 + umlaut.toUtf8();
+    QTest::newRow("ascii, umlaut")
+        << QByteArray("int a;\n") << umlaut << 0 << QByteArray("int a;\n") + umlaut.toUtf8();
+    QTest::newRow("code page, umlaut") << cp1252 << umlaut << 0 << cp1252 + "\xE4";
+    QTest::newRow("code page, arrow, made utf8")
+        << cp1252 << arrow << int(mrYes) << utf8 + arrow.toUtf8();
+    QTest::newRow("code page, arrow, refused") << cp1252 << arrow << int(mrNo) << cp1252;
+  }
+
+  void typedTextIsSavedInTheFilesEncoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, saved);
+    std::unique_ptr<TMDIChild> child(open("typed.tc", bytes));
     QVERIFY(child);
-    child->SynMem1->append(QString::fromUtf8("Ω\n"));
+    QVERIFY(!child->SynMem1->text().contains(QChar::ReplacementCharacter));
+    child->show();
+    QTest::keyClick(child->SynMem1, Qt::Key_End, Qt::ControlModifier);
+    typeKeys(child->SynMem1, typed);
     QVERIFY(child->modified);
-    QVERIFY(child->SaveFile(child->path));
-    QCOMPARE(fileBytes(file("cp.tc")),
-             QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("a\nΩ\n").toUtf8());
-    QCOMPARE(child->encoding(), TextEncoding::Utf8Bom);
-    QVERIFY(!child->modified);
-    QCOMPARE(child->windowTitle(), QStringLiteral("cp.tc"));
-    QCOMPARE(host_.recent, QStringList{file("cp.tc")});
-    QVERIFY(child->file_time.isValid());
+    if (answer) answers_ = {answer};
+    const bool refused = answer == mrNo;
+    QCOMPARE(child->SaveFile(child->path), !refused);
+    QCOMPARE(fileBytes(file("typed.tc")), saved);
+    QCOMPARE(questions_.size(), answer ? 1 : 0);
+    if (answer)
+      QCOMPARE(questions_[0], QStringLiteral("The file %1 contains characters that its encoding "
+                                             "Windows-1252 cannot hold.\nSave it as UTF-8?")
+                                  .arg(file("typed.tc")));
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(child->modified, refused);
+    QCOMPARE(child->windowTitle(),
+             refused ? QStringLiteral("typed.tc *") : QStringLiteral("typed.tc"));
+    // Typed into and saved once more, the file keeps the encoding it has now, unasked.
+    if (!refused) {
+      typeKeys(child->SynMem1, typed);
+      QVERIFY(child->SaveFile(child->path));
+      const QByteArray more = decodeText(saved).encoding == TextEncoding::CodePage
+                                  ? QByteArray("\xE4")
+                                  : typed.toUtf8();
+      QCOMPARE(fileBytes(file("typed.tc")), saved + more);
+      QCOMPARE(questions_.size(), answer ? 1 : 0);
+    }
   }
 
   void aMissingFileOpensEmpty() {
