@@ -6,6 +6,7 @@
 #include "lexer_manager.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
+#include "project_texts.hpp"
 #include "startup_args.hpp"
 #include "tarn_lexer.hpp"
 #include "trs_exception.hpp"
@@ -19,11 +20,14 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QLayout>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -131,18 +135,62 @@ void TMainForm::FileOpen1Execute() {
 }
 
 void TMainForm::FileSave1Execute() {
-  if (active_child != nullptr) active_child->SaveFile(active_child->path);
+  QPointer<TMDIChild> child = active_child;
+  if (child == nullptr) return;
+  // A change on disk that the watch has not seen yet is asked about before it is written over.
+  if (askAboutOutsideChange(child) || child == nullptr) return;
+  child->SaveFile(child->path);
 }
 
 void TMainForm::FileSaveAs1Execute() {
   TMDIChild* child = active_child;
   if (child == nullptr) return;
-  const QString path = ::ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_37")), QString(),
-                                           QStringLiteral("tc"), kSaveAsFilter);
-  if (path.isEmpty()) return;
+  QString path;
+  QString name;
+  for (;;) {
+    path = ::ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_37")), name,
+                               QStringLiteral("tc"), kSaveAsFilter);
+    if (path.isEmpty()) return;
+    // Writing over another file only after Yes; No chooses again. The window's own file is no
+    // other file.
+    const QFileInfo chosen(path);
+    const bool own = !child->path.isEmpty() &&
+                     QFileInfo(child->path).absoluteFilePath() == chosen.absoluteFilePath();
+    if (own || !chosen.exists() ||
+        ShowMessageBox(tarn::project::ProjectText("IDS_264"), mtWarning, mbYes | mbNo) == mrYes)
+      break;
+    name = chosen.fileName();
+  }
   if (!child->SaveFile(path)) return;  // reported by the window; it keeps its old name
   child->SetFileName(path);
   child->ApplyLexerFor(path);
+}
+
+// ---- file watch
+
+void TMainForm::Timer1Timer() {
+  // The questions are modal: the ticks while one is open wait for its answer.
+  if (watch_asking_) return;
+  QList<QPointer<TMDIChild>> open;
+  for (TMDIChild* child : editors()) open << child;
+  for (const QPointer<TMDIChild>& child : open)
+    if (child != nullptr) askAboutOutsideChange(child);
+}
+
+bool TMainForm::askAboutOutsideChange(TMDIChild* editor) {
+  if (watch_asking_) return false;
+  const std::optional<tarn::editor::FileStamp> seen = editor->OutsideChange();
+  if (!seen) return false;
+  QScopedValueRollback asking(watch_asking_, true);
+  QPointer<TMDIChild> child = editor;
+  const QString text = GetLangText(QStringLiteral("IDS_184"));
+  const bool reload = ShowMessageBox(QString(text).replace(QLatin1String("%s"), child->file_name),
+                                     mtWarning, mbYes | mbNo) == mrYes;
+  if (child == nullptr) return false;  // closed meanwhile
+  if (reload) return child->ReloadFile();
+  // The version seen is the one kept over; a later change is asked about again.
+  child->KeepTextOver(*seen);
+  return false;
 }
 
 // ---- recent lists

@@ -515,25 +515,6 @@ void TMainForm::FormClose() {
   instance_lock_->release();
 }
 
-// ---- file watch
-
-void TMainForm::Timer1Timer() {
-  for (const QString& file : prj_files) {
-    TMDIChild* child = FindEditor(file);
-    if (child == nullptr) continue;
-    const QFileInfo info(file);
-    if (!info.exists()) continue;
-    const QDateTime time = info.lastModified();
-    if (!time.isValid() || time == child->file_time) continue;
-    Timer1->stop();
-    child->file_time = time;
-    const QString text = GetLangText(QStringLiteral("IDS_184"));
-    if (ShowMessageBox(QString(text).replace(QLatin1String("%s"), info.fileName()), mtWarning,
-                       mbYes | mbNo) == mrYes)
-      child->ReloadFile();
-  }
-}
-
 // ---- projects
 
 void TMainForm::LoadProject(const QString& path) {

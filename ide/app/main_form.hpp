@@ -108,7 +108,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   // --- web update (main_form_update.cpp)
   void CheckForUpdate(bool interactive);
 
-  // --- file watch
+  // --- file watch: every open file, for the whole session; each change on disk is asked about
   void Timer1Timer();
   void FreeSplashForm();
 
@@ -248,6 +248,9 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void saveMainSettings();
   void AppHint(const QString& hint);
   QMdiSubWindow* subWindowOf(TMDIChild* child) const;
+  // Asks about a change of the editor's file on disk (reload or keep the text); true when the
+  // text was reloaded.
+  bool askAboutOutsideChange(TMDIChild* child);
 
   friend class MainUpdate;
   friend class MainShellCommands;
@@ -265,6 +268,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   bool start_aborted_ = false;
   bool shown_once_ = false;
   bool closing_ = false;
+  bool watch_asking_ = false;  // a question of the file watch is open
   QString settings_problem_;
   QRect first_geometry_;  // where the constructor put the window
   // The panels' sizes the saver read (0: none stored), given after the window's placement.

@@ -49,6 +49,11 @@ QStringList captions(const TMainForm& form) {
   return out;
 }
 
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -327,29 +332,117 @@ class MainFormTest : public QObject {
     form->close();
   }
 
-  void fileWatchAsksOnceAndReloads() {
-    writeFile(file("w1.tc"), "old1\n");
-    writeFile(file("w2.tc"), "old2\n");
-    auto form = start({file("w1.tc"), file("w2.tc")});
-    form->prj_files = {file("w1.tc"), file("w2.tc"), file("missing.tc")};
-    form->Timer1Timer();
-    QVERIFY(asked().isEmpty());  // nothing changed
-    writeFile(file("w1.tc"), "new1\n");
-    writeFile(file("w2.tc"), "new2\n");
-    const QDateTime later = QDateTime::currentDateTime().addSecs(5);
-    for (const char* n : {"w1.tc", "w2.tc"}) {
-      QFile f(file(n));
-      QVERIFY(f.open(QIODevice::ReadWrite));
-      QVERIFY(f.setFileTime(later, QFileDevice::FileModificationTime));
-    }
+  // Another program changes a file opened with File > Open, twice: each change is asked about
+  // as the watch's timer finds it; after "keep" the text is the window's and counts as modified,
+  // and the next change asks again.
+  void fileWatchAsksAtEveryOutsideChange() {
+    writeFile(file("w.tc"), "mine0\n");
+    auto form = start();
+    SetFileDialogAnswer([&](const FileDialogRequest&) { return QStringList{file("w.tc")}; });
+    form->FileOpen1Execute();
+    TMDIChild* child = form->FindEditor(file("w.tc"));
+    QVERIFY(child != nullptr);
+    QVERIFY(form->Timer1->isActive());
+    const auto questions = [&] {
+      int n = 0;
+      for (const MessageBoxRequest& r : asked()) n += r.text.contains("changed in the background");
+      return n;
+    };
+    QTest::qWait(1500);
+    QCOMPARE(questions(), 0);  // nothing changed
+
+    // The other program writes the same number of bytes each time, within the same second.
+    const auto outside = [&](const char* text) {
+      QProcess writer;
+      writer.start("/bin/sh", {"-c", QString("printf '%1' > \"$0\"").arg(text), file("w.tc")});
+      QVERIFY(writer.waitForFinished(5000));
+      QCOMPARE(writer.exitCode(), 0);
+    };
+    next_answer_ = mrNo;
+    outside("other1\\n");
+    QTRY_COMPARE_WITH_TIMEOUT(questions(), 1, 5000);
+    QCOMPARE(asked().last().text, QString("File w.tc has been changed in the background. Reload?"));
+    QCOMPARE(asked().last().buttons, MsgDlgButtons(mbYes | mbNo));
+    QCOMPARE(child->SynMem1->text(), QString("mine0\n"));
+    QVERIFY(child->modified);  // it differs from the file now
+    QCOMPARE(child->windowTitle(), QString("w.tc *"));
+    QTest::qWait(1500);
+    QCOMPARE(questions(), 1);  // kept: the same change is not asked about again
+
     next_answer_ = mrYes;
-    form->Timer1Timer();
-    // Both files changed in the same tick: two questions, then the watch is off.
+    outside("other2\\n");
+    QTRY_COMPARE_WITH_TIMEOUT(questions(), 2, 5000);
+    QCOMPARE(child->SynMem1->text(), QString("other2\n"));
+    QVERIFY(!child->modified);
+    QVERIFY(form->Timer1->isActive());
+    form->close();
+  }
+
+  // Ctrl+S right after another program wrote the file (before the watch's next tick) asks first;
+  // reloading leaves the other program's text on disk, keeping writes the window's.
+  void savingAfterAnOutsideChangeAsksFirst() {
+    writeFile(file("s.tc"), "mine\n");
+    auto form = start({file("s.tc")});
+    TMDIChild* child = form->FindEditor(file("s.tc"));
+    QVERIFY(child != nullptr);
+    form->Timer1->stop();
+    QTest::keyClicks(child->SynMem1, "x");
+    writeFile(file("s.tc"), "theirs\n");
+    next_answer_ = mrYes;
+    form->FileSave1Execute();
+    QCOMPARE(asked().size(), 1);
+    QCOMPARE(fileBytes(file("s.tc")), QByteArray("theirs\n"));
+    QCOMPARE(child->SynMem1->text(), QString("theirs\n"));
+
+    QTest::keyClicks(child->SynMem1, "y");
+    writeFile(file("s.tc"), "theirs2\n");
+    next_answer_ = mrNo;
+    form->FileSave1Execute();
     QCOMPARE(asked().size(), 2);
-    QCOMPARE(asked()[0].text, QString("File w1.tc has been changed in the background. Reload?"));
-    QCOMPARE(asked()[0].buttons, MsgDlgButtons(mbYes | mbNo));
-    QVERIFY(!form->Timer1->isActive());
-    QCOMPARE(form->FindEditor(file("w1.tc"))->SynMem1->text(), QString("new1\n"));
+    QCOMPARE(fileBytes(file("s.tc")), QByteArray("ytheirs\n"));
+    QVERIFY(!child->modified);
+    form->FileSave1Execute();  // nothing changed outside since: no question
+    QCOMPARE(asked().size(), 2);
+    form->close();
+  }
+
+  // Save As over another existing file asks; No chooses again, Yes writes over it. The window's
+  // own file and a new name are not asked about.
+  void saveAsOverAnotherFileAsksFirst() {
+    writeFile(file("src.tc"), "int a;\n");
+    writeFile(file("other.tc"), "keep me\n");
+    auto form = start({file("src.tc")});
+    TMDIChild* child = form->FindEditor(file("src.tc"));
+    QVERIFY(child != nullptr);
+    QStringList offered;
+    QStringList answers = {file("other.tc"), file("other.tc"), file("other.tc")};
+    SetFileDialogAnswer([&](const FileDialogRequest& r) {
+      offered << r.file_name;
+      return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
+    });
+    // No, then cancel: nothing is written.
+    next_answer_ = mrNo;
+    form->FileSaveAs1Execute();
+    QCOMPARE(asked().size(), 3);
+    QCOMPARE(asked()[0].text, QString("File already exists! Overwrite file?"));
+    QCOMPARE(asked()[0].kind, mtWarning);
+    QCOMPARE(offered, QStringList({"", "other.tc", "other.tc", "other.tc"}));
+    QCOMPARE(fileBytes(file("other.tc")), QByteArray("keep me\n"));
+    QCOMPARE(child->path, file("src.tc"));
+    // Yes writes over it.
+    answers = {file("other.tc")};
+    next_answer_ = mrYes;
+    form->FileSaveAs1Execute();
+    QCOMPARE(asked().size(), 4);
+    QCOMPARE(fileBytes(file("other.tc")), QByteArray("int a;\n"));
+    QCOMPARE(child->path, file("other.tc"));
+    // Its own file again, and a new name: no question.
+    for (const char* name : {"other.tc", "new.tc"}) {
+      answers = {file(name)};
+      form->FileSaveAs1Execute();
+      QCOMPARE(asked().size(), 4);
+      QCOMPARE(child->path, file(name));
+    }
     form->close();
   }
 
