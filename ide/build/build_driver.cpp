@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tarn::build {
 
@@ -186,9 +187,21 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   spec.program_folder = project.program_folder;
   spec.libraries = project.libraries;
   spec.sources = project.files;
+  // The headers' prepared copies live as long as this build.
+  const QTemporaryDir scratch(QDir(QDir::tempPath()).filePath("tarn-gpp-XXXXXX"));
+  if (!scratch.isValid()) {
+    result.box = text("BUILD_WRITE_FAILED", {scratch.path()});
+    return result;
+  }
+  GppSources gpp_sources(project.folder, scratch.path());
+  spec.gpp_sources = &gpp_sources;
   const CompileInput input = BuildCompileInput(spec, size, now_());
   if (!input.refused.isEmpty()) {
     result.box = text("BUILD_BAD_PATH", {input.refused});
+    return result;
+  }
+  if (!gpp_sources.failedWrite().isEmpty()) {
+    result.box = text("BUILD_WRITE_FAILED", {gpp_sources.failedWrite()});
     return result;
   }
   const QString inc = path(".inc");
@@ -204,14 +217,13 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   // The preprocessor. Its error lines name the compile input and included files as written:
   // they are put in terms of the sources once the preprocessed file is there.
   QStringList gpp_lines;
-  const std::optional<ToolRun> gpp =
-      runTool("gpp", tools_.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, false, true,
-              [&](const QString& l) { gpp_lines.append(l); });
+  const std::optional<ToolRun> gpp = runTool("gpp", tools_.gpp, GppArguments(tmp, inc), false, true,
+                                             [&](const QString& l) { gpp_lines.append(l); });
   if (!gpp) {
     result.box = notStarted("IDS_94", "gpp", tools_.gpp);
     return result;
   }
-  IncludeMarkers markers(inc, project.folder, input.marks);
+  IncludeMarkers markers(inc, project.folder, input.marks, gpp_sources.includes());
   QFile tmp_file(tmp);
   if (tmp_file.open(QIODevice::ReadOnly)) {
     const QByteArray rewritten = markers.rewrite(tmp_file.readAll());

@@ -20,6 +20,8 @@ bool canName(const QString& path) {
 
 class Writer {
  public:
+  explicit Writer(GppSources* gpp_sources) : gpp_sources_(gpp_sources) {}
+
   void line(const QByteArray& bytes) {
     out_ += bytes + "\r\n";
     ++lines_;
@@ -30,12 +32,12 @@ class Writer {
   // Language lines, the marker and the file's lines. The marker carries the path's own bytes,
   // so that messages name the real file; the text goes in the 8-bit code page.
   bool file(const QString& path) {
-    const std::optional<QStringList> lines = ReadSourceLines(path);
+    const std::optional<QList<QByteArray>> lines = readLines(path);
     if (!lines) return false;
     for (const QString& l : LanguageLines(LowerExtension(path))) line(l);
     line("#xline 0 \"" + path.toUtf8() + "\"");
     marks_.append({lines_, path});
-    for (const QString& l : *lines) line(l);
+    for (const QByteArray& l : *lines) line(l);
     return true;
   }
 
@@ -43,6 +45,16 @@ class Writer {
   QList<SourceMarker> takeMarks() { return std::move(marks_); }
 
  private:
+  std::optional<QList<QByteArray>> readLines(const QString& path) {
+    if (gpp_sources_) return gpp_sources_->source(path);
+    const std::optional<QStringList> lines = ReadSourceLines(path);
+    if (!lines) return std::nullopt;
+    QList<QByteArray> bytes;
+    for (const QString& l : *lines) bytes.append(ToCodePage(l));
+    return bytes;
+  }
+
+  GppSources* gpp_sources_;
   QByteArray out_;
   int lines_ = 0;
   QList<SourceMarker> marks_;
@@ -84,7 +96,7 @@ CompileInput BuildCompileInput(const CompileInputSpec& spec, const InterpreterSi
     }
   }
 
-  Writer w;
+  Writer w(spec.gpp_sources);
   const QString word = ChipModelWord(spec.chip);
   w.line(QString("#pragma Chip \"%1\"").arg(word));
   w.line(QString("#define %1 1").arg(word));

@@ -4,6 +4,7 @@
 // single source the compiler reads.
 #pragma once
 
+#include "gpp_sources.hpp"
 #include "include_markers.hpp"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ struct CompileInputSpec {
   QString program_folder;  // holds "Libraries"
   QStringList libraries;   // the checked libraries in list order: a bare name or a path
   QStringList sources;     // the project's files in project order, full paths
+  // Prepares each library and source for the preprocessor; none: their lines go in as read.
+  GppSources* gpp_sources = nullptr;
 };
 
 struct InterpreterSize {

@@ -17,14 +17,24 @@ struct Marker {
   qsizetype at = 0;  // where "#line" begins in its line
   int line = 0;
   QString name;  // as written
+  bool is_return = false;
 };
 
-// "#line N "name"" as the preprocessor writes it, N a decimal number that fits an int, at the
-// end of a line. Blanks stand before it where the #include line was indented; other text where
-// a comment came first, or where an included file's last line had no line end.
+// "#line N "name" F" as the preprocessor writes it, N a decimal number that fits an int, F
+// "1" at a file's start, "2" at a return and blank for the compile input, at the end of a
+// line. Blanks stand before it where the #include line was indented; other text where an
+// included file's last line had no line end.
 std::optional<Marker> parseMarker(QByteArrayView line) {
   static constexpr QByteArrayView kHead = "#line ";
-  if (!line.endsWith('"')) return std::nullopt;
+  bool is_return = false;
+  if (line.endsWith("\" 1") || line.endsWith("\" 2")) {
+    is_return = line.back() == '2';
+    line.chop(2);
+  } else if (line.endsWith("\" ")) {
+    line.chop(1);
+  } else {
+    return std::nullopt;
+  }
   const qsizetype at = line.indexOf(kHead);
   if (at < 0) return std::nullopt;
   qsizetype p = at + kHead.size();
@@ -39,7 +49,7 @@ std::optional<Marker> parseMarker(QByteArrayView line) {
     return std::nullopt;
   const QByteArrayView name = line.sliced(p + 2, line.size() - p - 3);
   if (name.isEmpty() || name.contains('"')) return std::nullopt;
-  return Marker{at, int(n), DecodeToolLine(name)};
+  return Marker{at, int(n), DecodeToolLine(name), is_return};
 }
 
 bool isBlank(QByteArrayView text) {
@@ -62,11 +72,17 @@ int directiveLine(int number, const QList<int>& return_lines) {
 
 }  // namespace
 
-IncludeMarkers::IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources)
+QStringList GppArguments(const QString& output, const QString& input) {
+  return {"-o", output, "--includemarker", "#line@?@\"?\"@?", input};
+}
+
+IncludeMarkers::IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources,
+                               IncludeMap includes)
     : inc_path_(std::move(inc_path)),
       inc_folder_(QFileInfo(inc_path_).absolutePath()),
       work_folder_(std::move(work_folder)),
-      sources_(std::move(sources)) {
+      sources_(std::move(sources)),
+      includes_(std::move(includes)) {
   std::stable_sort(
       sources_.begin(), sources_.end(),
       [](const SourceMarker& a, const SourceMarker& b) { return a.inc_line < b.inc_line; });
@@ -78,7 +94,10 @@ bool IncludeMarkers::isInput(const QString& written) const {
 }
 
 QString IncludeMarkers::resolve(const QString& written, const QString& includer_folder) const {
-  if (QFileInfo(written).isAbsolute()) return QDir::cleanPath(written);
+  if (QFileInfo(written).isAbsolute()) {
+    const QString path = QDir::cleanPath(written);
+    return includes_.originals.value(path, path);
+  }
   for (const QString& folder : {includer_folder, work_folder_}) {
     const QString candidate = QDir::cleanPath(QDir(folder).absoluteFilePath(written));
     if (QFileInfo(candidate).isFile()) return candidate;
@@ -107,14 +126,8 @@ bool IncludeMarkers::names(const Visit& visit, const QString& name) const {
   return visit.input ? isInput(name) : visit.written == name;
 }
 
-bool IncludeMarkers::isReturn(const QString& name) const {
-  // gpp's number cannot tell: after some returns a return into a header it has read before
-  // carries the number 1, as a start does.
-  return open_.size() >= 2 && names(visits_[open_[open_.size() - 2]], name);
-}
-
-QByteArray IncludeMarkers::marker(const QString& name) {
-  if (isReturn(name)) {
+QByteArray IncludeMarkers::marker(const QString& name, bool is_return) {
+  if (is_return && open_.size() >= 2) {
     open_.pop_back();
     Visit& includer = visits_[open_.back()];
     const int directive = includer.lines + 1;
@@ -127,8 +140,8 @@ QByteArray IncludeMarkers::marker(const QString& name) {
     visit.input = true;
     visit.path = inc_path_;
   } else {
-    // gpp looks for an included file in the folder of its includer's name as it wrote that
-    // name (from its working folder), not where it found the includer.
+    // A name the preprocessor had to look for itself (an include that named no file here but
+    // that it found) is taken from the folder of its includer's name as it wrote that name.
     const QString folder =
         open_.empty()
             ? inc_folder_
@@ -161,9 +174,9 @@ QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed) {
         // text stays on its own line. Only the former is a line of the file being read.
         out.append(before);
         out += '\n';
-        if (isReturn(m->name)) ++visits_[open_.back()].lines;
+        if (m->is_return && !open_.empty()) ++visits_[open_.back()].lines;
       }
-      out += marker(m->name);
+      out += marker(m->name, m->is_return);
     } else {
       out.append(line);
       if (!open_.empty()) ++visits_[open_.back()].lines;
@@ -203,7 +216,11 @@ QString IncludeMarkers::rewriteError(const QString& line) const {
   } else {
     path = visit ? visit->path : resolve(name, work_folder_);
   }
-  return QStringLiteral("%1(%2) : %3").arg(path, QString::number(source_line), m.captured(3));
+  QString text = m.captured(3);
+  if (const auto missing = includes_.missing.constFind({path, source_line});
+      missing != includes_.missing.constEnd() && text.contains(u"include file not found"))
+    text += QStringLiteral(": ") + *missing;
+  return path + u'(' + QString::number(source_line) + QStringLiteral(") : ") + text;
 }
 
 }  // namespace tarn::build

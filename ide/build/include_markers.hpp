@@ -1,23 +1,28 @@
 // The preprocessor's include markers and error lines, put in terms of the real sources.
 //
-// The preprocessor writes "#line 1 "<name>"" where an included file starts (in place of the
-// #include line) and "#line N "<includer>"" where it returns, followed by the rest of the
-// #include line and the lines after it. Names are written as the #include line wrote them, and
-// everything outside an included file is named after the compile input. Its N cannot be
-// trusted: it loses one line at every return after the first one in a file, and the lines of
-// its error messages are off in the same way. So the lines are counted here: every file on
-// the include stack counts the lines the preprocessor writes for it, the #include line is the
-// includer's next line when the included file starts, and after the return that line comes
-// again (its rest) before the lines after it.
+// The preprocessor writes "#line 1 "<name>" 1" where an included file starts (in place of the
+// #include line) and "#line N "<includer>" 2" where it returns, followed by the rest of the
+// #include line and the lines after it. Names are written as the #include line wrote them
+// (the absolute paths of the headers' prepared copies, see gpp_sources.hpp), and everything
+// outside an included file is named after the compile input. Its N cannot be trusted: it
+// loses one line at every return after the first one in a file, and the lines of its error
+// messages are off in the same way. So the lines are counted here: every file on the include
+// stack counts the lines the preprocessor writes for it, the #include line is the includer's
+// next line when the included file starts, and after the return that line comes again (its
+// rest) before the lines after it.
 //
 // The compiler makes the line after a marker N its line N and counts on from there, so a file
 // start becomes "#line 0", a return "#line <directive line - 1>", a return into the compile
-// input names the source the input holds at that line, and every name becomes an absolute path.
+// input names the source the input holds at that line, and every name becomes the absolute
+// path of the file the user wrote.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -30,11 +35,23 @@ struct SourceMarker {
   QString path;
 };
 
+// What the preprocessor read in place of the headers: the header of each prepared copy, and the
+// #include lines that named no file, by file and line (1-based), with the name they wrote.
+struct IncludeMap {
+  QHash<QString, QString> originals;
+  QMap<std::pair<QString, int>, QString> missing;
+};
+
+// The preprocessor's arguments: the compile input into the preprocessed source, with include
+// markers that tell a file's start (flag 1) from a return into its includer (flag 2).
+QStringList GppArguments(const QString& output, const QString& input);
+
 class IncludeMarkers {
  public:
   // inc_path: the compile input as the preprocessor was given it (absolute); work_folder: the
   // preprocessor's working folder, from which it takes the folders of relative names.
-  IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources);
+  IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources,
+                 IncludeMap includes = {});
 
   // The preprocessed text with its include markers rewritten; other lines stay byte for byte
   // (a marker the preprocessor wrote behind the last line of a file without a line end goes on
@@ -43,8 +60,8 @@ class IncludeMarkers {
 
   // A preprocessor error line "<file>:<line>: <text>" as "<source>(<line>) : <text>", where
   // <line> is that of the faulty directive (the preprocessor names the line after it, less the
-  // lines it lost at returns); a line of another form, or in the compile input's header, comes
-  // back unchanged.
+  // lines it lost at returns); an include that named no file is named after the text. A line
+  // of another form, or in the compile input's header, comes back unchanged.
   QString rewriteError(const QString& line) const;
 
   // The source and its line (1-based) at a line of the compile input; none in the header.
@@ -63,19 +80,18 @@ class IncludeMarkers {
   QString resolve(const QString& written, const QString& includer_folder) const;
   bool isInput(const QString& written) const;
   bool names(const Visit& visit, const QString& name) const;
-  // A marker naming the includer of the file being read is the return into it.
-  bool isReturn(const QString& name) const;
   QByteArray returnMarker(const Visit& visit, int directive) const;
   // Handles one marker; returns what replaces it.
-  QByteArray marker(const QString& name);
+  QByteArray marker(const QString& name, bool is_return);
   const Visit* visitFor(const QString& name) const;
 
   QString inc_path_;
   QString inc_folder_;
   QString work_folder_;
   QList<SourceMarker> sources_;  // by inc_line, ascending
-  std::vector<Visit> visits_;    // in the order the preprocessor started them
-  std::vector<int> open_;        // indices into visits_: the include stack, innermost last
+  IncludeMap includes_;
+  std::vector<Visit> visits_;  // in the order the preprocessor started them
+  std::vector<int> open_;      // indices into visits_: the include stack, innermost last
 };
 
 }  // namespace tarn::build

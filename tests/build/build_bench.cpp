@@ -120,8 +120,7 @@ TEST(BuildBench, DriverAgainstToolsRunDirectly) {
     // The tools find the folder as in the build: no byte code or call list of an earlier run.
     for (const char* name : {"prj/bench.bc", "prj/bench.bca"}) QFile::remove(dir.filePath(name));
     write(inc, input.bytes);
-    double sum =
-        runDirect(tools.gpp, {"-o", tmp, "--includemarker", "#line@?@\"?\"", inc}, project.folder);
+    double sum = runDirect(tools.gpp, GppArguments(tmp, inc), project.folder);
     // The compiler reads the preprocessed source with its markers put right, as in the build.
     QFile preprocessed(tmp);
     ASSERT_TRUE(preprocessed.open(QIODevice::ReadOnly));

@@ -1,0 +1,93 @@
+#include "gpp_sources.hpp"
+
+#include "source_lines.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tarn::build {
+
+namespace {
+
+// An #include line with its name in quotes or angle brackets (the preprocessor reads both
+// alike). Directive lines may have blanks before and after the "#".
+const QRegularExpression& includeLine() {
+  static const QRegularExpression kInclude(
+      QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"));
+  return kInclude;
+}
+
+}  // namespace
+
+GppSources::GppSources(QString project_folder, QString scratch_folder)
+    : project_folder_(std::move(project_folder)), scratch_folder_(std::move(scratch_folder)) {}
+
+std::optional<QList<QByteArray>> GppSources::source(const QString& path) {
+  const std::optional<QStringList> lines = ReadSourceLines(path);
+  if (!lines) return std::nullopt;
+  return prepare(path, *lines, CommentRulesFor(LowerExtension(path)));
+}
+
+QString GppSources::find(const QString& name, const QString& includer) const {
+  if (QFileInfo(name).isAbsolute())
+    return QFileInfo(name).isFile() ? QDir::cleanPath(name) : QString();
+  for (const QString& folder : {QFileInfo(includer).absolutePath(), project_folder_}) {
+    const QString candidate = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    if (QFileInfo(candidate).isFile()) return candidate;
+  }
+  return {};
+}
+
+QList<QByteArray> GppSources::prepare(const QString& path, const QStringList& lines,
+                                      CommentRules rules) {
+  QList<QByteArray> out;
+  if (lines.isEmpty()) return out;
+  const QStringList blanked = BlankComments(lines.join(u'\n'), rules).split(u'\n');
+  out.reserve(blanked.size());
+  for (qsizetype i = 0; i < blanked.size(); ++i) {
+    const QString& line = blanked[i];
+    const QRegularExpressionMatch m = includeLine().match(line);
+    if (!m.hasMatch()) {
+      out.append(ToCodePage(line));
+      continue;
+    }
+    const int group = m.capturedStart(1) >= 0 ? 1 : 2;
+    const QString name = m.captured(group);
+    const QString found = find(name, path);
+    if (found.isEmpty()) {
+      // Left as written: the preprocessor reports it, and its message gets the name.
+      includes_.missing.insert({path, int(i) + 1}, name);
+      out.append(ToCodePage(line));
+      continue;
+    }
+    out.append(ToCodePage(QStringView(line).first(m.capturedStart(group))) +
+               copyOf(found, rules).toUtf8() +
+               ToCodePage(QStringView(line).sliced(m.capturedEnd(group))));
+  }
+  return out;
+}
+
+QString GppSources::copyOf(const QString& header, CommentRules rules) {
+  const QString key = header + QLatin1String(rules == CommentRules::Basic ? "\n'" : "\n/");
+  if (const auto known = copies_.constFind(key); known != copies_.constEnd()) return *known;
+  const std::optional<QStringList> lines = ReadSourceLines(header);
+  // A header that cannot be read is left to the preprocessor, which reports it.
+  if (!lines) return header;
+  // Each copy has a folder of its own, so that it keeps its header's file name.
+  const QString folder = QDir(scratch_folder_).filePath(QString::number(copies_.size()));
+  const QString copy = QDir(folder).filePath(QFileInfo(header).fileName());
+  // Known before its includes are prepared: headers that include each other end here.
+  copies_.insert(key, copy);
+  includes_.originals.insert(copy, header);
+  QByteArray bytes;
+  for (const QByteArray& line : prepare(header, *lines, rules)) bytes += line + '\n';
+  QFile file(copy);
+  if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
+      file.write(bytes) != bytes.size() || !file.flush())
+    failed_write_ = copy;
+  return copy;
+}
+
+}  // namespace tarn::build

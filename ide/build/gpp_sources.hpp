@@ -1,0 +1,52 @@
+// What the preprocessor reads in place of the project's sources and the headers they include.
+//
+// Comments are blanked out first (see comment_blanker.hpp). And the preprocessor looks for an
+// included file only beside the name its includer was written with, as seen from its working
+// folder, which misses a file beside a header named from elsewhere ("sub/inner.h" including
+// "deep.h"). So every #include line here names the absolute path of its file, found beside the
+// file that includes it, else in the project folder. The sources' lines go into the compile
+// input; each header is read through a prepared copy of its own in a scratch folder, whose
+// includes are rewritten in the same way. The copies' names lead back to the headers.
+#pragma once
+
+#include "comment_blanker.hpp"
+#include "include_markers.hpp"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tarn::build {
+
+class GppSources {
+ public:
+  // project_folder: where an include not found beside its includer is looked for;
+  // scratch_folder: an existing folder that receives the headers' prepared copies.
+  GppSources(QString project_folder, QString scratch_folder);
+
+  // The lines of a source as the compile input holds them: text in the 8-bit code page, the
+  // included files' names in UTF-8, as the file system names them. None when it cannot be read.
+  std::optional<QList<QByteArray>> source(const QString& path);
+
+  // The prepared copies and the includes that named no file, for the marker rewrite.
+  const IncludeMap& includes() const { return includes_; }
+  // A prepared copy that could not be written; empty when all were.
+  const QString& failedWrite() const { return failed_write_; }
+
+ private:
+  QList<QByteArray> prepare(const QString& path, const QStringList& lines, CommentRules rules);
+  // The prepared copy of a header for the given rules, made on first use.
+  QString copyOf(const QString& header, CommentRules rules);
+  QString find(const QString& name, const QString& includer) const;
+
+  QString project_folder_;
+  QString scratch_folder_;
+  QHash<QString, QString> copies_;  // header and rules -> its prepared copy
+  IncludeMap includes_;
+  QString failed_write_;
+};
+
+}  // namespace tarn::build
