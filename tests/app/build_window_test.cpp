@@ -642,6 +642,88 @@ class BuildWindowTest : public QObject {
     form->close();
   }
 
+  // Projects written the way C users write them: F9 opens the file the first message is
+  // about with the caret on the character it names ("<file name>:<line>:<index>", from 1 and
+  // from 0). files holds names and texts in turn; the first file is the project's source.
+  void f9PutsTheCaretOnTheTrueCharacter_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("an include beside its includer at the third level")
+        << "p1" << QStringList{"main.tc",
+                               "#include \"inc/outer.h\"\nvoid main(void) {\n  deep = 1;\n}\n",
+                               "inc/outer.h",
+                               "#include \"sub/inner.h\"\n",
+                               "inc/sub/inner.h",
+                               "#include \"deep.h\"\n",
+                               "inc/sub/deep.h",
+                               "int deep;\nvoid f(void) {\n  deep = = 2;\n}\n"}
+        << "deep.h:3:9";
+    QTest::newRow("a source in a subfolder finds its neighbour")
+        << "p2"
+        << QStringList{"src/app.tc", "#include \"app.h\"\nvoid main(void) {\n  a = = 1;\n}\n",
+                       "src/app.h",  "int a;\n",
+                       "app.h",      "int a = = 0;\n"}
+        << "app.tc:3:6";
+    QTest::newRow("comments that span lines on directive lines")
+        << "p3"
+        << QStringList{"main.tc",
+                       "#define LIMIT 1\n#ifdef LIMIT /* a comment\n   on two lines */\nint a;\n"
+                       "#endif\n#include \"a.h\" /* and\n   more */\nvoid main(void) {\n"
+                       "  a = b;\n  a = = 1;\n}\n",
+                       "a.h", "int b;\n"}
+        << "main.tc:10:6";
+    QTest::newRow("guarded headers that include each other")
+        << "p4"
+        << QStringList{"main.tc",
+                       "#include \"a.h\"\nvoid main(void) {}\n",
+                       "a.h",
+                       "#ifndef A_H\n#define A_H\n#include \"b.h\"\nint a;\n#endif\n",
+                       "b.h",
+                       "#ifndef B_H\n#define B_H\n#include \"a.h\"\nint b;\n"
+                       "void fb(void) { b = = 1; }\n#endif\n"}
+        << "b.h:5:20";
+    QTest::newRow("a column after a comment")
+        << "p5" << QStringList{"main.tc", "int a;\nvoid main(void) {\n  a = /* x */ = 1;\n}\n"}
+        << "main.tc:3:14";
+    QTest::newRow("an umlaut in the project's folder and name")
+        << QString::fromUtf8("Prüfung")
+        << QStringList{"main.tc", "void f $asm(\"USE_F\") (void);\nvoid main(void) {\n  f();\n}\n",
+                       "code.asm", "f:\n  bogus r1\n  ret\n"}
+        << "code.asm:2:0";
+  }
+  void f9PutsTheCaretOnTheTrueCharacter() {
+    QFETCH(QString, folder);
+    QFETCH(QStringList, files);
+    QFETCH(QString, at);
+    QTemporaryDir root;
+    const QString prj = QDir(root.path()).filePath(folder);
+    QStringList sources;
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+      const QString path = prj + "/" + files[i];
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      writeFile(path, files[i + 1].toUtf8());
+      if (i == 0 || files[i].endsWith(".asm")) sources << path;
+    }
+    auto form = start();
+    form->prj_folder = prj;
+    form->prj_name = folder;
+    form->prj_files = sources;
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QStringList lines;
+    for (int i = 0; i < list(*form).count(); ++i) lines << list(*form).item(i)->text();
+    QVERIFY2(form->active_child, qPrintable(lines.join('\n')));
+    int line = 0, index = 0;
+    form->active_child->SynMem1->getCursorPosition(&line, &index);
+    QCOMPARE(QString("%1:%2:%3")
+                 .arg(QFileInfo(form->active_child->path).fileName())
+                 .arg(line + 1)
+                 .arg(index),
+             at);
+    QCOMPARE(form->mark_kind, 1);
+    form->close();
+  }
+
   void showSourceLineKeepsTheCaretInTheText() {
     auto form = start();
     form->build_controller->ShowSourceLine(file("main.tc"), 99, 99);
