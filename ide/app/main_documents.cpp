@@ -5,6 +5,7 @@
 #include "lexer_format_properties.hpp"
 #include "lexer_manager.hpp"
 #include "main_form.hpp"
+#include "literal_captions.hpp"
 #include "message_box.hpp"
 #include "project_texts.hpp"
 #include "startup_args.hpp"
@@ -204,7 +205,7 @@ void TMainForm::rebuildRecentMenus() {
   auto fill = [this](QMenu* menu, const RecentList& list, bool projects) {
     menu->clear();
     for (const QString& path : list.items()) {
-      QAction* a = menu->addAction(path);
+      QAction* a = menu->addAction(LiteralCaption(path));
       connect(a, &QAction::triggered, this, [this, path, projects] {
         if (projects) {
           LoadProject(path);

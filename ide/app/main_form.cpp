@@ -1,4 +1,5 @@
 #include "main_form.hpp"
+#include "literal_captions.hpp"
 #include "main_form_link.hpp"
 #include "main_form_debug.hpp"
 
@@ -152,6 +153,7 @@ void TMainForm::buildFrame() {
   DocumentArea->setTabsClosable(true);
   DocumentArea->setTabsMovable(true);
   DocumentArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  new LiteralTabCaptions(DocumentArea);
   setCentralWidget(DocumentArea);
   connect(DocumentArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     if (w == nullptr || closing_) return;
@@ -309,7 +311,7 @@ void TMainForm::retranslate() {
       {FileNew1, "&Neu", "New"},
       {FileOpen1, "&Öffnen", "Open"},
       {FileSave1, "&Speichern", "&Save"},
-      {FileSaveAs1, "Speichern u&nter...", "Save &As.."},
+      {FileSaveAs1, "Speichern &unter...", "Save &As.."},
       {FileExit1, "&Beenden", "E&xit"},
       {HelpAbout1, "&Info Tarnis Pro", "About"},
       {DebugVersion1, "Programmversion", "Programversion"},
@@ -327,7 +329,7 @@ void TMainForm::retranslate() {
   recent_files_menu_->setTitle(LangPick("Letzte Dateien", "Recent files"));
   recent_projects_menu_->setTitle(LangPick("Letzte Projekte", "Recent projects"));
   window_menu_->setTitle(LangPick("&Fenster", "&Window"));
-  language_menu_->setTitle(LangPick("&Sprache", "&Language"));
+  language_menu_->setTitle(LangPick("Spr&ache", "&Language"));
   help_menu_->setTitle(LangPick("&Hilfe", "&Help"));
   BottomPages->setTabText(0, LangPick("Meldungen", "Messages"));
   BottomPages->setTabText(1, LangPick("Suchergebnisse", "Search results"));

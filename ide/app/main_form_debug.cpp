@@ -255,7 +255,7 @@ void DebugController::retranslate() {
       {ShowArray1, "Array anzeigen", "Show Array"},
   };
   for (const Caption& c : captions) c.action->setText(LangPick(c.german, c.english));
-  menu_->setTitle(LangPick("&Debuggen", "&Debug"));
+  menu_->setTitle(LangPick("De&buggen", "&Debug"));
 }
 
 bool DebugController::projectOpen() const {

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -283,7 +284,12 @@ void ProjectMenu::AddPrj1Execute() {
 
 void ProjectMenu::AddNewPrj1Execute() {
   if (!project().isOpen()) return;
-  const QString path = ExecuteSaveDialog(form_, ProjectText("IDS_142"), project().prj_name,
+  // The dialog opens in the project's folder, where the new file belongs.
+  const QString suggested =
+      project().prj_path.isEmpty()
+          ? project().prj_name
+          : QFileInfo(project().prj_path).absoluteDir().filePath(project().prj_name);
+  const QString path = ExecuteSaveDialog(form_, ProjectText("IDS_142"), suggested,
                                          QStringLiteral("tc"), tarn::project::NewFileFilter());
   if (path.isEmpty()) return;
   if (project().ContainsFile(path)) {

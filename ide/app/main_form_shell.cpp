@@ -9,6 +9,7 @@
 #include "lang_table.hpp"
 #include "lexer_format_page.hpp"
 #include "lexer_manager.hpp"
+#include "literal_captions.hpp"
 #include "main_form.hpp"
 #include "main_form_project.hpp"
 #include "message_box.hpp"
@@ -587,7 +588,7 @@ void MainShellCommands::FillWindowList() {
   WindowListItem->clear();
   for (TMDIChild* child : form_.editors()) {
     QAction* entry = WindowListItem->addAction(
-        child->windowTitle().isEmpty() ? child->file_name : child->windowTitle());
+        LiteralCaption(child->windowTitle().isEmpty() ? child->file_name : child->windowTitle()));
     entry->setCheckable(true);
     entry->setChecked(child == active());
     QPointer<TMDIChild> target(child);
@@ -597,7 +598,7 @@ void MainShellCommands::FillWindowList() {
   }
   if (!seams.listed_windows) return;
   for (QWidget* window : seams.listed_windows()) {
-    QAction* entry = WindowListItem->addAction(window->windowTitle());
+    QAction* entry = WindowListItem->addAction(LiteralCaption(window->windowTitle()));
     connect(entry, &QAction::triggered, window, [window] {
       window->show();
       window->raise();

@@ -84,7 +84,8 @@ QString LibraryFullPath(const QString& name, const QString& program_folder) {
   if (!hasFolder(name)) return LibraryFolder(program_folder) + name;
   QString path = name;
   path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  // A relative path names a file below the program folder, wherever the program was started.
+  return QDir::cleanPath(QDir(program_folder).absoluteFilePath(path));
 }
 
 NormalizedLibrary NormalizeLibraryPath(const QString& name, const QString& program_folder) {

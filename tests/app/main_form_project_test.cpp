@@ -166,6 +166,26 @@ class MainFormProjectTest : public QObject {
     form->close();
   }
 
+  // Add New File opens its dialog in the project's folder, whatever folder the program was
+  // started in.
+  void addNewFileStartsInTheProjectFolder() {
+    auto form = start({writeExample()});
+    QTemporaryDir elsewhere;
+    const QString started_in = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    FileDialogRequest asked_for;
+    SetFileDialogAnswer([&](const FileDialogRequest& request) {
+      asked_for = request;
+      return QStringList();
+    });
+    form->project_menu->AddNewPrj1Execute();
+    QDir::setCurrent(started_in);
+    QVERIFY(asked_for.save);
+    QCOMPARE(QFileInfo(asked_for.file_name).absolutePath(), QDir(dir_.path()).canonicalPath());
+    QCOMPARE(QFileInfo(asked_for.file_name).fileName(), QStringLiteral("hello"));
+    form->close();
+  }
+
   void treeActionsChangeTheProjectAndSurviveReopen() {
     const QString path = writeExample();
     writeFile(file("extra.asm"), "nop\n");

@@ -251,7 +251,7 @@ class MainFormTest : public QObject {
     auto form = start();
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(form->FileNew1->text(), QString("&Neu"));
-    QCOMPARE(form->FileSaveAs1->text(), QString("Speichern u&nter..."));
+    QCOMPARE(form->FileSaveAs1->text(), QString("Speichern &unter..."));
     QVERIFY(form->Deutsch1->isChecked());
     QVERIFY(!form->English1->isChecked());
     QVERIFY(form->help_file.endsWith("Help/Tarnis-Pro-Ger.chm"));

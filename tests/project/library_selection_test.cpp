@@ -58,6 +58,22 @@ TEST_F(LibraryTest, NormalizePath) {
   EXPECT_EQ(LibraryFullPath(QStringLiteral("X.tc"), program), program + "Libraries/X.tc");
 }
 
+// A relative path with a folder resolves against the program folder, not against the folder the
+// program happened to be started in.
+TEST_F(LibraryTest, RelativePathResolvesAgainstTheProgramFolder) {
+  ASSERT_TRUE(QDir().mkpath(program + "mine"));
+  QFile file(program + "mine/Rel.tc");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QTemporaryDir elsewhere;
+  const QString started_in = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  const NormalizedLibrary n = NormalizeLibraryPath(QStringLiteral("mine/Rel.tc"), program);
+  QDir::setCurrent(started_in);
+  EXPECT_EQ(n.full_path, QDir::cleanPath(program + "mine/Rel.tc"));
+  EXPECT_TRUE(n.exists);
+}
+
 TEST_F(LibraryTest, DefaultsAreSortedWithIntFuncSelected) {
   LibrarySelection s;
   EXPECT_TRUE(FillDefaults(s));
