@@ -474,6 +474,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     build_controller->afterBuild([this] { QTimer::singleShot(0, this, &QWidget::close); });
     return;
   }
+  // A job on the module (a transfer): asked, stopped, and closing goes on once it ended.
+  if (link_controller && !link_controller->closeQuery([this] { close(); })) {
+    event->ignore();
+    return;
+  }
   if (!FormCloseQuery()) {
     event->ignore();
     return;
@@ -508,6 +513,7 @@ void TMainForm::FormClose() {
   closing_ = true;
   CloseAllEditors();
   saveMainSettings();
+  if (link_controller) link_controller->Shutdown();  // the port is free before the window goes
   QString error;
   if (!rsMainStorage.save(&error))
     ShowMessageBox(LangPick("Die Einstellungen konnten nicht gespeichert werden: %1",

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "active_language.hpp"
@@ -49,6 +50,21 @@ class KeyStoreLinkSettings : public LinkSettingsStore {
   IdeSettings& settings_;
 };
 
+// The interface combo: the system's ports are listed afresh whenever the list opens (they are
+// not watched all the time; only the chosen port is).
+class PortCombo : public QComboBox {
+ public:
+  PortCombo(std::function<void()> refresh, QWidget* parent)
+      : QComboBox(parent), refresh_(std::move(refresh)) {}
+  void showPopup() override {
+    refresh_();
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> refresh_;
+};
+
 }  // namespace
 
 LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, LinkOptions options)
@@ -66,6 +82,14 @@ LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, Link
   buildActions();
   connect(worker_.get(), &LinkWorker::stateChanged, this,
           [this](const LinkSnapshot& s) { showState(s); });
+  connect(worker_.get(), &LinkWorker::busyChanged, this, [this](bool busy) {
+    updateActions();
+    if (!busy && close_again_) {
+      auto close_again = std::move(close_again_);
+      close_again_ = nullptr;
+      QTimer::singleShot(0, this, close_again);
+    }
+  });
   connect(worker_.get(), &LinkWorker::moduleOutput, this,
           [this](const QByteArray& b) { ShowModuleOutput(b); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
@@ -149,7 +173,7 @@ void LinkController::buildActions() {
   config_form = new TTrnConfigForm(*worker_, &form_);
   config_form->mac_changed = [this] { ether_form->ClearList(); };
 
-  dxBarCombo1 = new QComboBox(&form_);
+  dxBarCombo1 = new PortCombo([this] { worker_->RefreshPortList(); }, &form_);
   dxBarCombo1->setObjectName(QStringLiteral("dxBarCombo1"));
   dxBarCombo1->setEditable(true);
   dxBarCombo1->setInsertPolicy(QComboBox::NoInsert);
@@ -180,7 +204,10 @@ void LinkController::buildActions() {
   lamp = new QLabel(&form_);
   lamp->setObjectName(QStringLiteral("LinkLamp"));
   lamp->setMinimumWidth(24);
+  port_problem = new QLabel(&form_);
+  port_problem->setObjectName(QStringLiteral("LinkPortProblem"));
   form_.statusBar()->addPermanentWidget(cxProgressBar1);
+  form_.statusBar()->addPermanentWidget(port_problem);
   form_.statusBar()->addPermanentWidget(lamp);
 }
 
@@ -241,6 +268,10 @@ void LinkController::showState(const LinkSnapshot& s) {
     lamp->setText(QStringLiteral("<span style='color:#00c000'>\u25cf</span>"));
   else
     lamp->setText(QString());
+  const QString problem = QString::fromStdString(s.port_problem);
+  port_problem->setText(problem);
+  port_problem->setVisible(!problem.isEmpty());
+  lamp->setToolTip(problem);
   form_.hardware_type = s.hardware_type;
   updateActions();
 }
@@ -385,6 +416,21 @@ void LinkController::OpenTerminalPort(const QString& name, int baud) {
   // The link gives the port to the terminal (and takes it back when the terminal closes).
   worker_->Post([](Link& l) { l.ToggleCOM(); },
                 [this, name, baud] { terminal_form->OpenPort(name, baud); });
+}
+
+bool LinkController::closeQuery(std::function<void()> close_again) {
+  if (!worker_->busy()) return true;
+  if (close_again_) return false;  // the stopped job is ending
+  const QString question = QString::fromStdString(LinkText("IDS_1007", ActiveLinkLanguage()));
+  if (ShowMessageBox(question, mtWarning, mbYes | mbNo) != mrYes) return false;
+  if (!worker_->busy()) return true;  // it ended while the question was open
+  close_again_ = std::move(close_again);
+  worker_->Abort();
+  return false;
+}
+
+void LinkController::Shutdown() {
+  worker_->Stop();
 }
 
 void LinkController::TrnConfigExecute() {

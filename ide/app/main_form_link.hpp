@@ -69,6 +69,12 @@ class LinkController : public QObject {
   // The terminal window's port: the link gives way when it uses the same port.
   void OpenTerminalPort(const QString& name, int baud);
   void TrnConfigExecute();
+  // Closing the window while a job on the module runs asks first. Yes stops the job (every
+  // wait of the link ends at once) and calls `close_again` once no job runs; until then the
+  // window stays. True when no job runs and closing may go on.
+  bool closeQuery(std::function<void()> close_again);
+  // Ends the link's thread, which closes its port (the window closes).
+  void Shutdown();
 
   QAction* Connect1 = nullptr;
   QAction* RefreshCOM = nullptr;
@@ -90,7 +96,8 @@ class LinkController : public QObject {
   TEtherDevForm* ether_form = nullptr;
   TTrnConfigForm* config_form = nullptr;
   QComboBox* dxBarCombo1 = nullptr;
-  QLabel* lamp = nullptr;  // status panel 4: the link's state
+  QLabel* lamp = nullptr;          // status panel 4: the link's state
+  QLabel* port_problem = nullptr;  // beside the lamp: why the chosen port is not open
   LinkProgressBar* cxProgressBar1 = nullptr;
   QMenu* module_menu = nullptr;
   QToolBar* link_bar = nullptr;
@@ -116,4 +123,6 @@ class LinkController : public QObject {
   std::unique_ptr<WindowLinkUi> ui_;
   std::unique_ptr<tarn::link::LinkWorker> worker_;
   bool filling_combo_ = false;
+  // Set while a stopped job ends on the way to closing the window.
+  std::function<void()> close_again_;
 };

@@ -14,6 +14,9 @@ constexpr uint8_t kUdpMagicLo = 0x59;
 constexpr size_t kUdpHeaderSize = 11;
 constexpr uint16_t kDefaultModulePort = 50234;
 constexpr size_t kSearchDatagramSize = 37;
+// The UDP command that switches a unit whose interpreter runs to its bootloader (the serial
+// link's "GB"): the switch of a unit reached over Ethernet goes over Ethernet.
+constexpr int kUdpStartBootloader = 9;
 
 // 32 bytes as the search builds it; numbers in host order.
 struct TEthDevice {

@@ -6,8 +6,10 @@
 // settings) are owned by the caller and must outlive the link.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -79,6 +81,12 @@ class Link {
     list_handler_ = std::move(handler);
   }
 
+  // A flag that, once set, ends every wait of the link at once: exchanges fail with
+  // lrPortClosed, pauses and the waits for a unit end early. The worker sets it to stop a job
+  // (the environment closes). Waits then run in slices, so that the flag is seen soon.
+  void SetAbortFlag(std::shared_ptr<const std::atomic<bool>> flag) { abort_ = std::move(flag); }
+  bool Aborted() const { return abort_ && abort_->load(); }
+
   // Told when com_state() changed, also in the middle of a job (the lamp follows the port while
   // a box of the job waits). Called on the link's thread.
   void SetStateHandler(std::function<void()> handler) { state_handler_ = std::move(handler); }
@@ -128,11 +136,16 @@ class Link {
   void PortOpen();
   void PortCheckTout();
   void PortCheck();
+  // Tries again to open a port that could not be opened (another program held it): the
+  // worker calls it about once a second, so the link opens the port as soon as it is free.
+  void RetryPortOpen();
   bool SearchUnit();
   bool DetectUnit(int timeout_ms, bool show_errors, int& hardware_id);
   TLinkResult QueryHardwareId(int timeout_ms, int& hardware_id);
   void PulseResetLines();
-  int TransitOrska(int timeout_ms);
+  // Waits for the 32-bit unit's USB port to go and come back; on time-out IDS_93 is shown when
+  // `report_timeout`, else the port is opened again if it is there.
+  int TransitOrska(int timeout_ms, bool report_timeout = true);
 
   // ---- module commands
   int GetParam(int n);
@@ -148,6 +161,8 @@ class Link {
   TLinkResult WriteOptions(int offset, int count, const uint8_t* bytes);
   int StartInterpreter(bool show_errors);
   int StartBootloader();
+  // Asks an Ethernet unit until its bootloader answers (IDS_93 when it does not in time).
+  bool AwaitUdpBootloader(int timeout_ms);
   // True when the module was reset (the environment marks the program not transferred anyway).
   bool ResetModule();
   void ClearMemoryCache();
@@ -188,6 +203,8 @@ class Link {
   int link_mode() const { return link_mode_; }
   int decoder_state() const { return decoder_.state(); }
   int com_state() const { return com_state_; }
+  // Why the chosen port is not open (com_state 1), in the link's language; "" otherwise.
+  const std::string& port_problem() const { return port_problem_; }
   const std::optional<std::string>& com_port() const { return com_port_; }
   int baud() const { return baud_; }
   const std::optional<TEthDevice>& eth_device() const { return eth_device_; }
@@ -205,8 +222,12 @@ class Link {
   bool udp_timer_running() const { return udp_timer_running_; }
 
  private:
+  static constexpr int kAbortSliceMs = 50;
   int Scaled(int ms) const;
   void Pause(int ms);
+  // How long one wait of an exchange may block: all that is left, or a slice while an abort
+  // flag is set.
+  int WaitSlice(uint64_t left_ms) const;
   void Message(BoxKind kind, const std::string& key, const std::string& arg = {});
   void MessageInt(BoxKind kind, const std::string& key, int value);
   std::string Text(const std::string& key) const { return LinkText(key, lang_); }
@@ -221,6 +242,8 @@ class Link {
   void NotifyList();
   int SelectedEntryIndex() const;
   void SetComState(int state);
+  void SetPortProblem(const std::string& text);
+  std::string OpenFailureText() const;
   // The port closed itself (its device went away): the link is closed, the next device change
   // or time-out check tries again.
   void PortLost();
@@ -241,6 +264,7 @@ class Link {
   std::function<void(const Datagram&)> search_handler_;
   std::function<void(const std::vector<InterfaceEntry>&, int)> list_handler_;
   std::function<void()> state_handler_;
+  std::shared_ptr<const std::atomic<bool>> abort_;
 
   // serial exchange
   std::string reply_;
@@ -252,6 +276,7 @@ class Link {
   std::optional<std::string> com_port_;  // none: nothing chosen yet; "": "OFF"
   std::optional<std::string> term_port_;
   int com_state_ = 0;
+  std::string port_problem_;
   int baud_ = 115200;
   std::set<std::string> com_ports_;
   std::vector<InterfaceEntry> eth_list_{InterfaceEntry{InterfaceEntry::Kind::Off, "OFF", {}, {}}};

@@ -1,4 +1,5 @@
 // Construction and the small helpers every part of the link uses.
+#include <algorithm>
 #include <cmath>
 
 #include "link.hpp"
@@ -28,7 +29,21 @@ int Link::Scaled(int ms) const {
 }
 
 void Link::Pause(int ms) {
-  clock_.SleepMs(Scaled(ms));
+  int left = Scaled(ms);
+  if (!abort_) {
+    clock_.SleepMs(left);
+    return;
+  }
+  while (left > 0 && !Aborted()) {
+    const int step = std::min(left, kAbortSliceMs);
+    clock_.SleepMs(step);
+    left -= step;
+  }
+}
+
+int Link::WaitSlice(uint64_t left_ms) const {
+  const uint64_t limit = abort_ ? static_cast<uint64_t>(kAbortSliceMs) : left_ms;
+  return static_cast<int>(std::min(left_ms, limit));
 }
 
 void Link::Message(BoxKind kind, const std::string& key, const std::string& arg) {

@@ -52,6 +52,16 @@ const Entry kTexts[] = {
     // The terminal's port went away (its device was unplugged).
     {"IDS_1003", "Die Verbindung zur Schnittstelle %s ist unterbrochen",
      "The connection to port %s was lost"},
+    // Why the link's port is not open (beside the red lamp).
+    {"IDS_1004", "Schnittstelle %s ist belegt", "port %s is in use"},
+    {"IDS_1005", "Schnittstelle %s ist nicht vorhanden", "port %s is not present"},
+    {"IDS_1006", "Schnittstelle %s kann nicht ge\u00f6ffnet werden: %s",
+     "port %s cannot be opened: %s"},
+    // Closing the environment while a job on the module runs.
+    {"IDS_1007",
+     "Ein Auftrag an das Modul l\u00e4uft noch (z. B. eine \u00dcbertragung). Abbrechen und "
+     "beenden?",
+     "A job on the module is still running (a transfer, for example). Stop it and exit?"},
 };
 
 }  // namespace

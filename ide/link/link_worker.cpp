@@ -28,7 +28,7 @@ bool LinkSnapshot::SameLinkState(const LinkSnapshot& o) const {
   return com_state == o.com_state && com_port == o.com_port && selected == o.selected &&
          link_mode == o.link_mode && hardware_type == o.hardware_type && baud == o.baud &&
          eth_selected == o.eth_selected && serial_link_open == o.serial_link_open &&
-         SameEntries(interfaces, o.interfaces);
+         port_problem == o.port_problem && SameEntries(interfaces, o.interfaces);
 }
 
 LinkAdapters MakeQtLinkAdapters() {
@@ -62,6 +62,7 @@ class LinkWorkerCore : public QObject {
     // The lamp follows the port also while a job runs (and waits for a box). The module's
     // output stays for the job's end: it follows the job's result.
     link_->SetStateHandler([this] { SendState(); });
+    link_->SetAbortFlag(stopping_);
     timer_ = new QTimer(this);
     timer_->setInterval(100);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -73,7 +74,8 @@ class LinkWorkerCore : public QObject {
     Send(true, done);
   }
 
-  // Between jobs: module output, UDP hold, device watch.
+  // Between jobs: module output, UDP hold, device watch; about once a second a port that
+  // could not be opened is tried again (another program may have let it go).
   void Tick() {
     if (*stopping_ || !link_) return;
     link_->PollModuleOutput();
@@ -81,9 +83,19 @@ class LinkWorkerCore : public QObject {
     if (adapters_.ports->PollDeviceChange()) {
       link_->PortCheck();
       link_->RefreshPorts();
+    } else if (++ticks_since_retry_ >= kRetryTicks) {
+      ticks_since_retry_ = 0;
+      link_->RetryPortOpen();
     }
     LinkSnapshot s = Take();
     if (!output_.isEmpty() || !s.SameLinkState(last_)) Send(false, {});
+  }
+
+  void RefreshList() {
+    if (*stopping_ || !link_) return;
+    link_->RefreshPorts();
+    LinkSnapshot s = Take();
+    if (!s.SameLinkState(last_)) Send(false, {});
   }
 
   void Shutdown() {
@@ -108,6 +120,7 @@ class LinkWorkerCore : public QObject {
     s.baud = link_->baud();
     s.eth_selected = link_->eth_device().has_value();
     s.serial_link_open = link_->IsSerialLinkOpen();
+    s.port_problem = link_->port_problem();
     return s;
   }
 
@@ -133,7 +146,9 @@ class LinkWorkerCore : public QObject {
   std::unique_ptr<BridgedUi> ui_;
   std::unique_ptr<BridgedSettings> settings_;
   std::unique_ptr<Link> link_;
+  static constexpr int kRetryTicks = 10;
   QTimer* timer_ = nullptr;
+  int ticks_since_retry_ = 0;
   QByteArray output_;
   LinkSnapshot last_;
 };
@@ -177,14 +192,25 @@ void LinkWorker::Stop() {
   core_ = nullptr;
   delete thread_;
   thread_ = nullptr;
+  const bool was_busy = pending_ > 0;
   pending_ = 0;
+  aborting_ = false;
   snapshot_.busy = false;
+  if (was_busy) emit busyChanged(false);
+}
+
+void LinkWorker::Abort() {
+  if (!thread_ || pending_ == 0 || *stopping_) return;
+  aborting_ = true;
+  *stopping_ = true;
 }
 
 void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done) {
   if (!thread_ || *stopping_) return;
-  ++pending_;
-  snapshot_.busy = true;
+  if (pending_++ == 0) {
+    snapshot_.busy = true;
+    emit busyChanged(true);
+  }
   QMetaObject::invokeMethod(
       core_,
       [core = core_, job = std::move(job), done = std::move(done)] { core->RunJob(job, done); },
@@ -194,11 +220,17 @@ void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done
 void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
                          const std::function<void()>& done, const QByteArray& output) {
   if (job_done && pending_ > 0) --pending_;
+  if (pending_ == 0 && aborting_) {  // the stopped jobs are through: jobs are taken again
+    aborting_ = false;
+    *stopping_ = false;
+  }
   snapshot_ = snapshot;
   snapshot_.busy = pending_ > 0;
   emit stateChanged(snapshot_);
   if (done) done();
   if (!output.isEmpty()) emit moduleOutput(output);
+  // After the result: a job it posted keeps the worker busy without a flicker.
+  if (job_done && pending_ == 0) emit busyChanged(false);
 }
 
 bool LinkWorker::WaitIdle(int timeout_ms) {
@@ -233,6 +265,12 @@ void LinkWorker::ToggleCOM() {
 
 void LinkWorker::RefreshPorts() {
   Post([](Link& link) { link.RefreshPorts(); });
+}
+
+void LinkWorker::RefreshPortList() {
+  if (!thread_ || *stopping_) return;
+  QMetaObject::invokeMethod(
+      core_, [core = core_] { core->RefreshList(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tarn::link

@@ -44,6 +44,7 @@ struct LinkSnapshot {
   bool eth_selected = false;
   bool serial_link_open = false;  // Link::IsSerialLinkOpen
   bool busy = false;              // jobs wait or run
+  std::string port_problem;       // Link::port_problem
 
   bool SameLinkState(const LinkSnapshot& o) const;
 };
@@ -76,6 +77,11 @@ class LinkWorker : public QObject {
   // Skips the jobs not yet started, answers a pending question with No / Cancel, waits for the
   // running job and ends the thread. Also done by the destructor.
   void Stop();
+  // Stops the jobs without ending the thread: the running job's waits end at once (its
+  // exchanges fail, a pending question gets No / Cancel, its boxes are not shown) and the jobs
+  // not yet started are skipped; no job is taken meanwhile. busyChanged(false) follows; the
+  // link then takes jobs again. Returns at once.
+  void Abort();
 
   void Post(std::function<void(Link&)> job, std::function<void()> done = {});
 
@@ -105,8 +111,13 @@ class LinkWorker : public QObject {
   void ChooseTypedPort(const std::string& path);
   void ToggleCOM();
   void RefreshPorts();
+  // Lists the system's ports afresh for the interface combo, beside the jobs: it does not
+  // count as a job (the combo stays usable while its list is open).
+  void RefreshPortList();
 
  signals:
+  // The worker became busy (a job was posted) or idle (the last job's result was delivered).
+  void busyChanged(bool busy);
   void stateChanged(const tarn::link::LinkSnapshot& snapshot);
   // What the module wrote outside a reply (NUL bytes included).
   void moduleOutput(const QByteArray& bytes);
@@ -126,6 +137,7 @@ class LinkWorker : public QObject {
   LinkWorkerCore* core_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopping_;
   int pending_ = 0;
+  bool aborting_ = false;
   LinkSnapshot snapshot_;
 };
 

@@ -213,8 +213,30 @@ int Link::StartBootloader() {
   int id = 0;
   if (!DetectUnit(500, true, id)) return 0;
   if (link_mode_ != 1) return 1;
+  if (eth_device_) {
+    // The unit is reached over Ethernet: the switch and the wait go to it there. The serial
+    // port is not the unit's (it is closed while an Ethernet unit is selected).
+    ExecUdpCommand(kUdpStartBootloader, nullptr, false, false, 800, 0);
+    return AwaitUdpBootloader(4000) ? 1 : 0;
+  }
   ExecCommand("GB", 500);
   return TransitOrska(4000) == 0 ? 1 : 0;
+}
+
+bool Link::AwaitUdpBootloader(int timeout_ms) {
+  const uint64_t start = clock_.NowMs();
+  const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
+  // Every reply tells what runs on the unit; the information record is asked until its
+  // bootloader answers.
+  while (link_mode_ != 0) {
+    if (Aborted() || clock_.NowMs() - start >= timeout) {
+      Message(BoxKind::Warning, "IDS_93");
+      return false;
+    }
+    Pause(200);
+    ExecUdpCommand(8, nullptr, false, false, 800, 34);
+  }
+  return true;
 }
 
 bool Link::ResetModule() {

@@ -145,8 +145,9 @@ std::optional<std::array<uint8_t, 4>> ParseIpv4(std::string_view text) {
 }
 
 std::optional<uint16_t> ParsePort(std::string_view text) {
+  // 0 is what a fresh unit holds: it is written back as read.
   auto v = Decimal(text, 65535);
-  if (!v || *v == 0) return std::nullopt;
+  if (!v) return std::nullopt;
   return static_cast<uint16_t>(*v);
 }
 

@@ -49,7 +49,7 @@ NetWrite BlockOf(const NetFields& fields);
 
 // Four decimal numbers 0 to 255 separated by '.', nothing else.
 std::optional<std::array<uint8_t, 4>> ParseIpv4(std::string_view text);
-// A decimal port 1 to 65535.
+// A decimal port 0 to 65535 (0 as a fresh unit holds it).
 std::optional<uint16_t> ParsePort(std::string_view text);
 // TCP/IP memory in kilobytes, 4 to 40.
 std::optional<int> ParseMemory(std::string_view text);

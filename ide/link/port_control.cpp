@@ -137,14 +137,39 @@ void Link::ToggleCOM() {
 
 void Link::PortOpen() {
   if (!port_.PortName().empty() && port_.Open()) {
+    SetPortProblem({});
     SetComState(2);
   } else {
     port_.Close();
+    SetPortProblem(OpenFailureText());
     SetComState(1);
   }
 }
 
+std::string Link::OpenFailureText() const {
+  const std::string name = port_.PortName();
+  switch (port_.OpenFailure()) {
+    case SerialPort::Failure::InUse: return FormatText(Text("IDS_1004").c_str(), name.c_str());
+    case SerialPort::Failure::Missing: return FormatText(Text("IDS_1005").c_str(), name.c_str());
+    case SerialPort::Failure::Other:
+      return FormatText(Text("IDS_1006").c_str(), name.c_str(), port_.OpenFailureText().c_str());
+    case SerialPort::Failure::None: break;
+  }
+  return {};
+}
+
+void Link::SetPortProblem(const std::string& text) {
+  if (text == port_problem_) return;
+  port_problem_ = text;
+  if (state_handler_) state_handler_();
+}
+
+void Link::RetryPortOpen() {
+  if (!eth_device_ && com_state_ == 1) PortOpen();
+}
+
 void Link::SetComState(int state) {
+  if (state != 1) SetPortProblem({});
   if (state == com_state_) return;
   com_state_ = state;
   if (state_handler_) state_handler_();

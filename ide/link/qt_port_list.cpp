@@ -4,6 +4,8 @@
 
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace tarn::link {
 
@@ -26,10 +28,6 @@ std::optional<std::string> DeviceOf(const std::string& path) {
 
 }  // namespace
 
-QtPortList::QtPortList() {
-  last_ = Snapshot();
-}
-
 void QtPortList::WatchPath(const std::string& path) {
   if (path.empty() || std::find(watched_.begin(), watched_.end(), path) != watched_.end()) return;
   watched_.push_back(path);
@@ -37,25 +35,23 @@ void QtPortList::WatchPath(const std::string& path) {
   if (std::optional<std::string> device = DeviceOf(path)) last_[path] = *device;
 }
 
-QtPortList::Ports QtPortList::Snapshot() const {
-  Ports now;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    const std::string path = info.systemLocation().toStdString();
-    now[path] = DeviceOf(path).value_or(path);
-  }
+QtPortList::Devices QtPortList::Watched() const {
+  Devices now;
   for (const std::string& p : watched_)
     if (std::optional<std::string> device = DeviceOf(p)) now[p] = *device;
   return now;
 }
 
 std::vector<std::string> QtPortList::AvailablePorts() {
-  std::vector<std::string> paths;
-  for (const auto& [path, device] : Snapshot()) paths.push_back(path);
-  return paths;
+  std::set<std::string> paths;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    paths.insert(info.systemLocation().toStdString());
+  for (const auto& [path, device] : Watched()) paths.insert(path);
+  return {paths.begin(), paths.end()};
 }
 
 bool QtPortList::PollDeviceChange() {
-  Ports now = Snapshot();
+  Devices now = Watched();
   if (now == last_) return false;
   last_ = std::move(now);
   return true;

@@ -1,11 +1,11 @@
-// PortList on QSerialPortInfo. Pseudo-terminals are not listed by the system, so the chosen
-// paths are watched as well. A change of the present ports counts as a device event, and so
-// does a watched path that now leads to another device (a unit that re-enumerated between two
-// looks, whose symlink points at its new device).
+// PortList on QSerialPortInfo. Listing the system's ports is costly (it walks the device tree),
+// so it is done only when the list is wanted. The device watch looks only at the watched
+// paths, the ports chosen for the link (pseudo-terminals and symlinks among them, which the
+// system does not list): one that goes away, comes back or now leads to another device (a unit
+// that re-enumerated between two looks, whose symlink points at its new device) is a change.
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,18 +15,17 @@ namespace tarn::link {
 
 class QtPortList : public PortList {
  public:
-  QtPortList();
   std::vector<std::string> AvailablePorts() override;
   bool PollDeviceChange() override;
   void WatchPath(const std::string& path) override;
 
  private:
-  // Present ports: path -> the device it leads to.
-  using Ports = std::map<std::string, std::string>;
-  Ports Snapshot() const;
+  // Watched paths present now: path -> the device it leads to.
+  using Devices = std::map<std::string, std::string>;
+  Devices Watched() const;
 
   std::vector<std::string> watched_;
-  Ports last_;
+  Devices last_;
 };
 
 }  // namespace tarn::link

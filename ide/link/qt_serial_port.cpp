@@ -1,6 +1,26 @@
 #include "qt_serial_port.hpp"
 
+#include <unistd.h>
+
 namespace tarn::link {
+
+namespace {
+
+// Another program holding the port (its lock file, or the exclusive mode of the device) shows
+// as a permission error on a device this user may open; a device that is missing as such.
+SerialPort::Failure FailureOf(QSerialPort::SerialPortError error, const std::string& path) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return ::access(path.c_str(), F_OK) == 0 ? SerialPort::Failure::Other
+                                               : SerialPort::Failure::Missing;
+    case QSerialPort::PermissionError:
+      return ::access(path.c_str(), R_OK | W_OK) == 0 ? SerialPort::Failure::InUse
+                                                      : SerialPort::Failure::Other;
+    default: return SerialPort::Failure::Other;
+  }
+}
+
+}  // namespace
 
 QtSerialPort::QtSerialPort() {
   port_.setDataBits(QSerialPort::Data8);
@@ -21,10 +41,14 @@ void QtSerialPort::SetBaudRate(int baud) {
 }
 
 bool QtSerialPort::Open() {
+  failure_ = Failure::None;
+  failure_text_.clear();
   if (port_.isOpen()) return true;
   if (name_.empty()) return false;
   port_.setBaudRate(baud_);
   if (!port_.open(QIODevice::ReadWrite)) {
+    failure_ = FailureOf(port_.error(), name_);
+    failure_text_ = port_.errorString().toStdString();
     port_.clearError();
     return false;
   }

@@ -21,6 +21,8 @@ class QtSerialPort : public SerialPort {
   void SetBaudRate(int baud) override;
   int BaudRate() const override { return baud_; }
   bool Open() override;
+  Failure OpenFailure() const override { return failure_; }
+  std::string OpenFailureText() const override { return failure_text_; }
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }
   void ClearInput() override;
@@ -38,6 +40,8 @@ class QtSerialPort : public SerialPort {
   QSerialPort port_;
   std::string name_;
   int baud_ = 115200;
+  Failure failure_ = Failure::None;
+  std::string failure_text_;
   std::function<void(const std::string&)> error_handler_;
 };
 

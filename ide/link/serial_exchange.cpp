@@ -80,7 +80,7 @@ bool Link::CutStatusLine(const std::string& frame, size_t& line_start) {
 }
 
 TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_ms) {
-  if (!port_.IsOpen()) return lrPortClosed;
+  if (!port_.IsOpen() || Aborted()) return lrPortClosed;
   std::string frame;
   if (!EncodeFrame(command, count, frame))
     return lrErrorReply;  // refused: it would not fit the frame buffer
@@ -111,8 +111,8 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
   size_t line_start = 0;
   for (;;) {
     uint64_t elapsed = clock_.NowMs() - start;
-    if (elapsed < timeout) port_.WaitReadable(static_cast<int>(timeout - elapsed));
-    if (!port_.IsOpen()) {
+    if (elapsed < timeout) port_.WaitReadable(WaitSlice(timeout - elapsed));
+    if (!port_.IsOpen() || Aborted()) {
       link_idle_ = true;
       return lrPortClosed;
     }

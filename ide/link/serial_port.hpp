@@ -18,8 +18,13 @@ class SerialPort {
   virtual void SetBaudRate(int baud) = 0;
   virtual int BaudRate() const = 0;
 
-  // Opens raw 8N1 at the set rate; false when the port cannot be opened.
+  // Opens raw 8N1 at the set rate; false when the port cannot be opened (OpenFailure says why).
   virtual bool Open() = 0;
+  // Why the last Open failed.
+  enum class Failure { None, InUse, Missing, Other };
+  virtual Failure OpenFailure() const { return Failure::None; }
+  // The system's text of the last failed Open.
+  virtual std::string OpenFailureText() const { return {}; }
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
 

@@ -162,12 +162,13 @@ NetFields TTrnConfigForm::fields() const {
 }
 
 // The module restarts its interface after a write: a pause over Ethernet, else the wait for its
-// serial port to come back.
+// serial port to come back. The write itself succeeded: a port that is slow to come back is
+// left to the device watch, never reported as a failure.
 void TTrnConfigForm::restart(Link& link) {
   if (link.eth_device())
     link.Sleep(1000);
   else
-    link.TransitOrska(2000);
+    link.TransitOrska(2000, false);
 }
 
 void TTrnConfigForm::cxButton1Click() {

@@ -38,7 +38,7 @@ void Link::DrainDatagrams() {
 
 TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_len, bool broadcast,
                                  int timeout_ms, size_t payload_len) {
-  if (!socket_.IsActive() && !socket_.Activate()) return lrPortClosed;
+  if (Aborted() || (!socket_.IsActive() && !socket_.Activate())) return lrPortClosed;
   std::vector<uint8_t> dg(kUdpHeaderSize + payload_len, 0);
   dg[0] = kUdpMagicHi;
   dg[1] = kUdpMagicLo;
@@ -62,9 +62,9 @@ TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_
       uint64_t elapsed = clock_.NowMs() - t0;
       if (elapsed >= timeout) break;
       Datagram d;
-      if (socket_.Receive(d, static_cast<int>(timeout - elapsed)) &&
-          AcceptDatagram(d, number, broadcast))
+      if (socket_.Receive(d, WaitSlice(timeout - elapsed)) && AcceptDatagram(d, number, broadcast))
         return static_cast<TLinkResult>(udp_result_);
+      if (Aborted()) return lrPortClosed;
     }
   }
   // The socket stays as the caller left it, so that a retry with a kept socket can receive.

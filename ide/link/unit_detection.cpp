@@ -55,7 +55,7 @@ void Link::PulseResetLines() {
   port_.SetDtr(false);
 }
 
-int Link::TransitOrska(int timeout_ms) {
+int Link::TransitOrska(int timeout_ms, bool report_timeout) {
   if (!eth_device_ && com_state_ == 2) {
     port_.Close();
     SetComState(1);
@@ -71,9 +71,16 @@ int Link::TransitOrska(int timeout_ms) {
     }
     // In place of the window's message loop: a device that came or went re-checks the port.
     if (ports_.PollDeviceChange()) PortCheck();
+    if (Aborted()) return -1;
     Pause(50);
   }
-  Message(BoxKind::Warning, "IDS_93");
+  if (report_timeout) {
+    Message(BoxKind::Warning, "IDS_93");
+  } else if (!eth_device_ && com_state_ == 1) {
+    // A unit that kept its port (it did not re-enumerate) is there again as it was; one that is
+    // still away is opened by the device watch when it comes back.
+    PortOpen();
+  }
   return -1;
 }
 

@@ -138,6 +138,7 @@ class LinkWindowTest : public QObject {
   // Scales the link's time-outs and pauses.
   void setTimeScale(double scale) {
     link().worker().Post([scale](tarn::link::Link& l) { l.options().time_scale = scale; });
+    QVERIFY(link().worker().WaitIdle(5000));  // the link's actions are disabled meanwhile
   }
   void choosePort(const QString& path) {
     link().dxBarCombo1->setEditText(path);
@@ -201,6 +202,7 @@ class LinkWindowTest : public QObject {
       l.options().broadcast_address = {127, 255, 255, 255};
       l.options().module_port = port;
     });
+    [&] { QVERIFY(link().worker().WaitIdle(5000)); }();
     QStringList lines;
     TEtherDevForm* f = link().ether_form;
     when([f, units] { return f->isVisible() && f->cxMCListBox1->topLevelItemCount() >= units; },

@@ -195,6 +195,7 @@ class MainFormLinkTest : public LinkWindowTest {
       l.options().broadcast_address = {127, 255, 255, 255};
       l.options().module_port = port;
     });
+    QVERIFY(link().worker().WaitIdle(5000));
     bool listed = false;
     TEtherDevForm* f = link().ether_form;
     when([f] { return f->isVisible() && f->cxMCListBox1->topLevelItemCount() == 1; },

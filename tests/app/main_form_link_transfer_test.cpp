@@ -127,24 +127,33 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     QVERIFY(!form_->not_transferred);
   }
 
-  // Over Ethernet the switch to the bootloader goes to the serial port, which is closed while an
-  // Ethernet unit is selected: an interpreter update there ends without communication.
-  void interpreterUpdateOverUdpEndsWithoutCommunication() {
+  // Over Ethernet a unit whose interpreter runs and differs from the project's: the switch to
+  // its bootloader and the wait for it go over UDP, then the interpreter through the bootloader
+  // and the byte code through the new interpreter; nothing goes to the serial port.
+  void interpreterUpdateOverUdpGoesThroughTheBootloader() {
     start(Module(0x0401, 1));
     UdpModule udp(*module_);
     QVERIFY(udp.ok());
     QCOMPARE(searchEthernet(udp.port(), 1).size(), 1);
-    setTimeScale(1.0);  // the wait for the serial port runs out in any case
+    setTimeScale(1.0);  // the unit's fixed 3 s restart pause, unscaled
     openProject(ORSKA);
-    WriteFile(interpreterPath(ORSKA), OrskaImage(0x2222, 2));
-    WriteFile(dir_.filePath("prog.bc"), Bytecode(ORSKA, 2 * 512, 0x2222));
+    const QByteArray ip = OrskaImage(0x2222, 2);
+    const QByteArray bc = Bytecode(ORSKA, 2 * 512, 0x2222, 600);
+    WriteFile(interpreterPath(ORSKA), ip);
+    WriteFile(dir_.filePath("prog.bc"), bc);
     form_->not_transferred = true;
     module_->ClearCommands();
-    QVERIFY(!transfer(link().Transfer1));
-    QVERIFY(boxTexts().contains(QStringLiteral("ORSKA - no Communication")));
-    QCOMPARE(module_->Commands().size(), commandsExceptBlocks().size());
-    QCOMPARE(module_->interpreter_id(), uint16_t(0x4711));
-    QVERIFY(form_->not_transferred);
+    QVERIFY(transfer(link().Transfer1));
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
+    QVERIFY(!form_->not_transferred);
+    QCOMPARE(module_->interpreter_id(), uint16_t(0x2222));
+    QCOMPARE(module_->FlashImage(532, 2 * 532), Bytes(ip.mid(2)));
+    QCOMPARE(module_->FlashImage(512, bc.size()), Bytes(bc));
+    QCOMPARE(module_->mode(), 1);
+    const uint16_t crc = Crc16Xmodem(reinterpret_cast<const uint8_t*>(bc.constData()), bc.size());
+    QCOMPARE(commandsExceptBlocks(), (std::vector<std::string>{"INFO", "GB", "CS004002222", "GO",
+                                                               "INFO", FormatText("CS%04x", crc)}));
+    QVERIFY(module_->RawFrames().empty());  // the serial port heard nothing
   }
 
   // Each file the transfer refuses: one message naming the problem (and the file), and nothing

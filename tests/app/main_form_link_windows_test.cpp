@@ -183,7 +183,6 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
         << 2 << "255.255.255.256" << QStringLiteral("Netmaskis not valid");
     QTest::newRow("gateway with a letter")
         << 3 << "10.0.0.x" << QStringLiteral("Gatewayis not valid");
-    QTest::newRow("port 0") << 4 << "0" << port;
     QTest::newRow("port 65536") << 4 << "65536" << port;
     QTest::newRow("memory 3") << 7 << "3" << memory;
     QTest::newRow("memory 41") << 7 << "41" << memory;
@@ -216,6 +215,39 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     QVERIFY(f->isVisible());
     QCOMPARE(module_->option_block(), block);
     f->reject();
+  }
+
+  // A fresh unit over the serial link (one whose USB port re-enumerates, and one on a plain
+  // line): what the dialog read is written back unchanged with OK, its bootloader port 0
+  // included; the unit restarts its interface and the link follows it without a message.
+  void networkDialogWritesAFreshUnitBackAsRead_data() {
+    QTest::addColumn<bool>("reenumerating");
+    QTest::newRow("re-enumerating USB port") << true;
+    QTest::newRow("plain serial line") << false;
+  }
+  void networkDialogWritesAFreshUnitBackAsRead() {
+    QFETCH(bool, reenumerating);
+    start(Module(0x0401, 1), reenumerating);
+    const OptionBlock fresh = module_->option_block();
+    QCOMPARE((fresh[30] << 8) | fresh[31], 0);
+    const int restarts = module_->reenumerations();
+    TTrnConfigForm* f = openConfig();
+    QCOMPARE(f->cxTextEdit4->text(), QStringLiteral("0"));
+    f->cxButton1->click();
+    QVERIFY(link().worker().WaitIdle(15000));
+    QTRY_VERIFY(!f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
+    QVERIFY(wasWritten("WO0632"));
+    OptionBlock expected = fresh;
+    expected[48] = 4;  // a memory of 0 is shown, and so written, as 4
+    QCOMPARE(module_->option_block(), expected);
+    QCOMPARE(module_->reenumerations(), restarts + 1);
+    QTRY_COMPARE(lampState(), 2);
+    int id = 0;
+    link().worker().Run([](Link& l) { return l.GetParam(1); }, [&](int v) { id = v; });
+    QVERIFY(link().worker().WaitIdle(5000));
+    QCOMPARE(id, 0x0401);
   }
 
   // Over Ethernet: the block and, after its question, the new MAC are written; the search list

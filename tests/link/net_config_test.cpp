@@ -80,7 +80,7 @@ TEST(NetConfig, BadFieldsAreRefusedWithTheirMessages) {
       {"netmask", "255.255.255.", {"Netmask|IDS_7"}},
       {"gateway", " 1.2.3.4", {"Gateway|IDS_7"}},
       {"port", "70000", {"IDS_14"}},
-      {"port", "0", {"IDS_14"}},
+      {"port", "0", {}},
       {"port", "", {"IDS_14"}},
       {"memory", "3", {"IDS_21"}},
       {"memory", "41", {"IDS_21"}},

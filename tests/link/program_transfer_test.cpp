@@ -1,6 +1,7 @@
 // The program transfer against the simulator in virtual time: the command sequence per unit
 // type, the checks that refuse a file before anything is sent, and the checksums the module
 // confirms (the simulator checks the 8-bit sum over its flash).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -319,10 +320,15 @@ TEST_F(Transfer, ThirtyTwoBitUnitOverEthernetReadsTheRecordAgainAfterTheInterpre
   Interpreter(4, img);
   std::vector<uint8_t> bc = Bytecode(4, 2 * 512, 0x2222, 300);
   TransferResult r = Run(Program(bc));
-  // Over Ethernet the switch to the bootloader goes to the closed serial port: the transfer
-  // stops there (kept as designed).
-  EXPECT_EQ(r.outcome, TransferOutcome::Stopped);
-  EXPECT_EQ(BlocksSent(), 0u);
+  // The switch to the bootloader and the wait for it go over UDP; after the new interpreter
+  // started, the information record is read again and the byte code follows.
+  EXPECT_EQ(r.outcome, TransferOutcome::Transferred);
+  EXPECT_EQ(bench->module.interpreter_id(), 0x2222);
+  EXPECT_EQ(bench->module.FlashImage(512, bc.size()), bc);
+  const std::vector<std::string> sent = bench->module.Commands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "INFO"), 2);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "GB"), 1);
+  EXPECT_TRUE(bench->module.RawFrames().empty());
 }
 
 TEST_F(Transfer, ThirtyTwoBitUnitOverEthernetWithItsInterpreterTakesTheByteCode) {

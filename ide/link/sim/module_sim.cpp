@@ -110,6 +110,12 @@ std::optional<UdpFault> ModuleSim::TakeUdpFault(int command) {
   return std::nullopt;
 }
 
+void ModuleSim::RestartInterface() {
+  // The 32-bit unit takes written options by restarting its interface: its USB port goes away
+  // and comes back, as after a switch between bootloader and interpreter.
+  if ((cfg_.hardware_id >> 8) == 4) ++reenumerations_;
+}
+
 bool ModuleSim::Locked() const {
   return !pin_.empty() && !logged_in_;
 }
@@ -271,6 +277,7 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
         options_[i] = static_cast<uint8_t>(v);
       }
       std::copy(options_.begin(), options_.begin() + 6, cfg_.eth.mac.begin());
+      RestartInterface();
     } else {
       unsigned off, n;
       if (!Hex(cmd, 2, 2, off) || !HexPadded(cmd, 4, n) || off + n > options_.size())
@@ -281,6 +288,7 @@ ModuleSim::Answer ModuleSim::ExecuteLocked(const std::string& cmd) {
         if (!Hex(cmd, 6 + 2 * i, 2, v)) return {"?I", "", "", 0};
         options_[off + i] = static_cast<uint8_t>(v);
       }
+      RestartInterface();
     }
   } else if (starts("RR ")) {
     unsigned addr, n;
@@ -392,6 +400,7 @@ std::vector<UdpReply> ModuleSim::OnDatagram(const std::vector<uint8_t>& req) {
     case 6: cmd = "GO"; break;
     case 7: cmd = "RD"; break;
     case 8: cmd = "INFO"; break;
+    case link::kUdpStartBootloader: cmd = "GB"; break;
     default: cmd = "?"; break;
   }
   commands_.push_back(cmd);

@@ -140,6 +140,8 @@ class ModuleSim {
   };
   Answer Execute(const std::string& cmd);
   Answer ExecuteLocked(const std::string& cmd);
+  // After an option write.
+  void RestartInterface();
   bool Locked() const;
   bool HoldsInterpreter() const;
   std::vector<Emission> Respond(const std::string& raw_frame, const std::string& cmd);
