@@ -419,8 +419,10 @@ void LinkController::OpenTerminalPort(const QString& name, int baud) {
 }
 
 bool LinkController::closeQuery(std::function<void()> close_again) {
-  if (!worker_->busy()) return true;
   if (close_again_) return false;  // the stopped job is ending
+  // The link's own short jobs (the port opened at start-up, a list refreshed) end by
+  // themselves; only a job that goes on is asked about.
+  if (worker_->WaitIdle(kShortJobMs)) return true;
   const QString question = QString::fromStdString(LinkText("IDS_1007", ActiveLinkLanguage()));
   if (ShowMessageBox(question, mtWarning, mbYes | mbNo) != mrYes) return false;
   if (!worker_->busy()) return true;  // it ended while the question was open

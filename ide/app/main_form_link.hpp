@@ -122,6 +122,7 @@ class LinkController : public QObject {
   std::unique_ptr<tarn::link::LinkSettingsStore> settings_;
   std::unique_ptr<WindowLinkUi> ui_;
   std::unique_ptr<tarn::link::LinkWorker> worker_;
+  static constexpr int kShortJobMs = 500;
   bool filling_combo_ = false;
   // Set while a stopped job ends on the way to closing the window.
   std::function<void()> close_again_;
