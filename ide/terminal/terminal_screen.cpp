@@ -118,6 +118,9 @@ struct ScreenCallbacks {
     FillCells(row, cols, cells);
     return 1;
   }
+  static void output(const char* s, size_t len, void* user) {
+    static_cast<TerminalScreen*>(user)->sent_.append(s, static_cast<qsizetype>(len));
+  }
   static constexpr VTermScreenCallbacks kTable = {
       nullptr, nullptr, nullptr, &settermprop, nullptr, nullptr, &sb_pushline, &sb_popline,
   };
@@ -132,6 +135,7 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scroll_back, QObject* 
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &ScreenCallbacks::kTable, this);
+  vterm_output_set_callback(vt_, &ScreenCallbacks::output, this);
   setUp();
 }
 
@@ -160,7 +164,38 @@ void TerminalScreen::feed(QByteArrayView bytes) {
   const QByteArray text = Utf8OfLatin1(bytes);
   vterm_input_write(vt_, text.constData(), static_cast<size_t>(text.size()));
   vterm_screen_flush_damage(screen_);
+  // Answers to the output's queries (device attributes, cursor reports) are not sent: only
+  // what the user types goes to the far end.
+  sent_.clear();
   emit changed();
+}
+
+static_assert(unsigned{kShift} == VTERM_MOD_SHIFT && unsigned{kAlt} == VTERM_MOD_ALT &&
+              unsigned{kControl} == VTERM_MOD_CTRL);
+
+QByteArray TerminalScreen::keySequence(TerminalKey key, unsigned modifiers) {
+  static constexpr VTermKey kKeys[] = {
+      VTERM_KEY_UP,
+      VTERM_KEY_DOWN,
+      VTERM_KEY_LEFT,
+      VTERM_KEY_RIGHT,
+      VTERM_KEY_INS,
+      VTERM_KEY_DEL,
+      VTERM_KEY_HOME,
+      VTERM_KEY_END,
+      VTERM_KEY_PAGEUP,
+      VTERM_KEY_PAGEDOWN,
+      VTermKey(VTERM_KEY_FUNCTION(1)),
+      VTermKey(VTERM_KEY_FUNCTION(2)),
+      VTermKey(VTERM_KEY_FUNCTION(3)),
+      VTermKey(VTERM_KEY_FUNCTION(4)),
+  };
+  sent_.clear();
+  vterm_keyboard_key(vt_, kKeys[static_cast<int>(key)],
+                     static_cast<VTermModifier>(modifiers & VTERM_ALL_MODS_MASK));
+  QByteArray bytes;
+  bytes.swap(sent_);
+  return bytes;
 }
 
 void TerminalScreen::resize(int rows, int columns) {

@@ -37,6 +37,27 @@ struct TerminalCell {
 
 using TerminalRow = std::vector<TerminalCell>;
 
+// The keys that a terminal sends as escape sequences rather than as a character.
+enum class TerminalKey {
+  Up,
+  Down,
+  Left,
+  Right,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  F1,
+  F2,
+  F3,
+  F4,
+};
+
+// Modifier keys held with a TerminalKey, as bits.
+enum TerminalModifier : unsigned { kNoModifier = 0, kShift = 1, kAlt = 2, kControl = 4 };
+
 // A place on the whole terminal: line 0 is the oldest scroll-back line, the screen's rows
 // follow the scroll-back.
 struct TerminalPos {
@@ -63,6 +84,9 @@ class TerminalScreen : public QObject {
   void resize(int rows, int columns);
   // Empties the screen and the scroll-back; the cursor goes home and the colours reset.
   void clear();
+  // The bytes the key sends to the far end, in the keyboard modes the output has set (cursor
+  // keys in application mode after ESC [ ? 1 h, for example).
+  QByteArray keySequence(TerminalKey key, unsigned modifiers = kNoModifier);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -103,6 +127,7 @@ class TerminalScreen : public QObject {
   int columns_;
   int scroll_back_limit_;
   std::deque<TerminalRow> scroll_back_;
+  QByteArray sent_;  // what the emulation wrote towards the far end since it was last taken
   quint64 scrolled_off_ = 0;
   bool cursor_visible_ = true;
 };

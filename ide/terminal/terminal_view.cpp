@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarn::terminal {
 
@@ -18,6 +19,35 @@ const QColor kText(Qt::black);
 
 QColor ColorOf(uint32_t rgb) {
   return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+// The keys the screen turns into escape sequences; none for every other key.
+std::optional<TerminalKey> TerminalKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Up: return TerminalKey::Up;
+    case Qt::Key_Down: return TerminalKey::Down;
+    case Qt::Key_Left: return TerminalKey::Left;
+    case Qt::Key_Right: return TerminalKey::Right;
+    case Qt::Key_Insert: return TerminalKey::Insert;
+    case Qt::Key_Delete: return TerminalKey::Delete;
+    case Qt::Key_Home: return TerminalKey::Home;
+    case Qt::Key_End: return TerminalKey::End;
+    case Qt::Key_PageUp: return TerminalKey::PageUp;
+    case Qt::Key_PageDown: return TerminalKey::PageDown;
+    case Qt::Key_F1: return TerminalKey::F1;
+    case Qt::Key_F2: return TerminalKey::F2;
+    case Qt::Key_F3: return TerminalKey::F3;
+    case Qt::Key_F4: return TerminalKey::F4;
+    default: return std::nullopt;
+  }
+}
+
+unsigned TerminalModifiersOf(Qt::KeyboardModifiers modifiers) {
+  unsigned bits = kNoModifier;
+  if (modifiers & Qt::ShiftModifier) bits |= kShift;
+  if (modifiers & Qt::AltModifier) bits |= kAlt;
+  if (modifiers & Qt::ControlModifier) bits |= kControl;
+  return bits;
 }
 
 }  // namespace
@@ -168,21 +198,47 @@ bool TerminalView::event(QEvent* event) {
       return true;
     }
   }
+  // The keys that go to the port as sequences are the terminal's, also where a window's
+  // shortcut uses them (F1 for help, for example).
+  if (sends_keys_ && event->type() == QEvent::ShortcutOverride &&
+      TerminalKeyOf(static_cast<QKeyEvent*>(event)->key())) {
+    event->accept();
+    return true;
+  }
   return QAbstractScrollArea::event(event);
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  // Ctrl+Shift+C always copies; Ctrl+C copies a selection and otherwise, where keys go to the
+  // port, is the interrupt character as on any terminal.
+  const bool ctrl_c = control && event->key() == Qt::Key_C;
+  if ((ctrl_c && (shift || hasSelection() || !sends_keys_)) ||
+      (!ctrl_c && event->matches(QKeySequence::Copy))) {
     copy();
     return;
   }
+  // Shift with Page Up/Down scrolls through the scroll-back, as terminals do.
+  const bool paging = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+  if (paging && shift) {
+    verticalScrollBar()->triggerAction(event->key() == Qt::Key_PageUp
+                                           ? QAbstractSlider::SliderPageStepSub
+                                           : QAbstractSlider::SliderPageStepAdd);
+    return;
+  }
   if (sends_keys_) {
-    QByteArray bytes = event->text().toLatin1();
-    // Control with a letter is that letter's control code, whatever text the platform gives.
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    if (control && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+    QByteArray bytes;
+    if (const std::optional<TerminalKey> key = TerminalKeyOf(event->key())) {
+      bytes = screen_->keySequence(*key, TerminalModifiersOf(event->modifiers()));
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      bytes = "\r";
+    } else if (control && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+      // Control with a letter is that letter's control code, whatever text the platform gives.
       bytes = QByteArray(1, static_cast<char>(event->key() - Qt::Key_A + 1));
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) bytes = "\r";
+    } else {
+      bytes = event->text().toLatin1();
+    }
     if (!bytes.isEmpty()) {
       emit keyBytes(bytes);
       scrollToBottom();

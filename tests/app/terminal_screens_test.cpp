@@ -100,10 +100,15 @@ class TerminalScreensTest : public LinkWindowTest {
     QTest::mouseClick(t->AdTerminal1->viewport(), Qt::LeftButton);
     QTest::keyClicks(t->AdTerminal1, "run 5");
     QTest::keyClick(t->AdTerminal1, Qt::Key_Backspace);
+    // Cursor, editing and function keys as a VT100 sends them; Ctrl+C without a selection is
+    // the interrupt character.
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Home, Qt::Key_Delete, Qt::Key_F1})
+      QTest::keyClick(t->AdTerminal1, key);
+    QTest::keyClick(t->AdTerminal1, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(t->AdTerminal1, Qt::Key_Return);
     QByteArray sent;
     QTRY_VERIFY((sent += program.read()).endsWith('\r'));
-    QCOMPARE(sent, QByteArray("run 5\b\r"));
+    QCOMPARE(sent, QByteArray("run 5\b\x1b[A\x1b[D\x1b[H\x1b[3~\x1bOP\x03\r"));
     // The Send button still goes out through the same port.
     t->Edit1->setText(QStringLiteral("x"));
     QTest::mouseClick(t->LMDButton1, Qt::LeftButton);

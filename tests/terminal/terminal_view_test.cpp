@@ -63,6 +63,108 @@ class TerminalViewTest : public QObject {
     QCOMPARE(view().toPlainText(), QString());
   }
 
+  // The keys a VT100 sends as sequences; the cursor keys switch to their application form when
+  // the module asks for it (ESC [ ? 1 h), as on a real terminal.
+  void specialKeysSendTheirSequences_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QByteArray>("normal");
+    QTest::addColumn<QByteArray>("application");
+    const int none = Qt::NoModifier;
+    QTest::newRow("up") << int(Qt::Key_Up) << none << QByteArray("\x1b[A") << QByteArray("\x1bOA");
+    QTest::newRow("down") << int(Qt::Key_Down) << none << QByteArray("\x1b[B")
+                          << QByteArray("\x1bOB");
+    QTest::newRow("right") << int(Qt::Key_Right) << none << QByteArray("\x1b[C")
+                           << QByteArray("\x1bOC");
+    QTest::newRow("left") << int(Qt::Key_Left) << none << QByteArray("\x1b[D")
+                          << QByteArray("\x1bOD");
+    QTest::newRow("home") << int(Qt::Key_Home) << none << QByteArray("\x1b[H")
+                          << QByteArray("\x1bOH");
+    QTest::newRow("end") << int(Qt::Key_End) << none << QByteArray("\x1b[F")
+                         << QByteArray("\x1bOF");
+    QTest::newRow("insert") << int(Qt::Key_Insert) << none << QByteArray("\x1b[2~")
+                            << QByteArray("\x1b[2~");
+    QTest::newRow("delete") << int(Qt::Key_Delete) << none << QByteArray("\x1b[3~")
+                            << QByteArray("\x1b[3~");
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << none << QByteArray("\x1b[5~")
+                             << QByteArray("\x1b[5~");
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << none << QByteArray("\x1b[6~")
+                               << QByteArray("\x1b[6~");
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << QByteArray("\x1bOP") << QByteArray("\x1bOP");
+    QTest::newRow("F2") << int(Qt::Key_F2) << none << QByteArray("\x1bOQ") << QByteArray("\x1bOQ");
+    QTest::newRow("F3") << int(Qt::Key_F3) << none << QByteArray("\x1bOR") << QByteArray("\x1bOR");
+    QTest::newRow("F4") << int(Qt::Key_F4) << none << QByteArray("\x1bOS") << QByteArray("\x1bOS");
+    QTest::newRow("shift up") << int(Qt::Key_Up) << int(Qt::ShiftModifier)
+                              << QByteArray("\x1b[1;2A") << QByteArray("\x1b[1;2A");
+  }
+  void specialKeysSendTheirSequences() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QByteArray, normal);
+    QFETCH(QByteArray, application);
+    view().setSendsKeys(true);
+    QSignalSpy sent(&view(), &TerminalView::keyBytes);
+    QTest::keyClick(&view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).toByteArray(), normal);
+    // A device-attributes query in the output is answered by nobody: only keys go out.
+    view().feed("\x1b[c\x1b[?1h");
+    QTest::keyClick(&view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(sent.at(1).at(0).toByteArray(), application);
+    view().feed("\x1b[?1l");
+    QTest::keyClick(&view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(sent.at(2).at(0).toByteArray(), normal);
+  }
+
+  // Ctrl+C interrupts the module unless text is selected; Ctrl+Shift+C always copies.
+  void controlCCopiesOnlyASelection_data() {
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("clipboard");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("ctrl+c, nothing selected") << false << ctrl << QByteArray("\x03") << QString();
+    QTest::newRow("ctrl+c, text selected")
+        << true << ctrl << QByteArray() << QStringLiteral("hello");
+    QTest::newRow("ctrl+shift+c, text selected")
+        << true << ctrl_shift << QByteArray() << QStringLiteral("hello");
+    QTest::newRow("ctrl+shift+c, nothing selected")
+        << false << ctrl_shift << QByteArray() << QString();
+  }
+  void controlCCopiesOnlyASelection() {
+    QFETCH(bool, selected);
+    QFETCH(int, modifiers);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, clipboard);
+    view().setSendsKeys(true);
+    view().feed("hello world");
+    if (selected) drag(boundary(0, 0), boundary(0, 5));
+    QCOMPARE(view().hasSelection(), selected);
+    QSignalSpy spy(&view(), &TerminalView::keyBytes);
+    QTest::keyClick(&view(), Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+    QByteArray bytes;
+    for (const auto& args : spy) bytes += args.at(0).toByteArray();
+    QCOMPARE(bytes, sent);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+  }
+
+  void shiftPageUpScrollsWhilePageUpGoesToThePort() {
+    view().setSendsKeys(true);
+    for (int i = 0; i < 30; ++i) view().feed("line " + QByteArray::number(i) + "\r\n");
+    QScrollBar* bar = view().verticalScrollBar();
+    QSignalSpy sent(&view(), &TerminalView::keyBytes);
+    QTest::keyClick(&view(), Qt::Key_PageUp, Qt::ShiftModifier);
+    QVERIFY(bar->value() < bar->maximum());
+    QCOMPARE(sent.count(), 0);
+    QTest::keyClick(&view(), Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&view(), Qt::Key_PageUp);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(sent.count(), 1);
+  }
+
   void withoutSendingKeysNothingGoesOut() {
     QSignalSpy sent(&view(), &TerminalView::keyBytes);
     QTest::keyClicks(&view(), "abc");
