@@ -1,5 +1,6 @@
 #include "ide_settings.hpp"
 
+#include "checked_file_writer.hpp"
 #include "lang_table.hpp"
 #include "trs_exception.hpp"
 
@@ -24,8 +25,9 @@ QString IdeSettings::load() {
     storage_.ClearAll();
     const QString file = fileName();
     const QString bad = file + QStringLiteral(".bad");
-    QFile::remove(bad);
-    const bool kept = QFile::copy(file, bad);
+    QFile damaged(file);
+    const bool kept = damaged.open(QIODevice::ReadOnly) &&
+                      tarn::storage::writeFileWhole(bad, damaged.readAll()).ok;
     QString text =
         LangPick("Die Einstellungsdatei %1 ist beschädigt und wurde nicht geladen (%2). ",
                  "The settings file %1 is damaged and was not loaded (%2). ")

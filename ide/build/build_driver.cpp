@@ -1,6 +1,7 @@
 #include "build_driver.hpp"
 
 #include "build_texts.hpp"
+#include "checked_file_writer.hpp"
 #include "chips.hpp"
 #include "compile_input.hpp"
 #include "include_markers.hpp"
@@ -17,19 +18,16 @@ namespace tarn::build {
 
 namespace {
 
-// The build's files are scratch files or outputs that a failed write leaves unusable anyway
-// (the caller then deletes or reports them), so they are written in place without a sync.
-// A file a tool has just written (the preprocessed source, the byte code) is overwritten from
-// its start and then cut to the new length, never cut to nothing first: the file system takes
-// a file cut to nothing and written again for a replacement and flushes it on close, which
-// costs the build a wait on the disk.
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite)) return false;
-  bool written = file.write(bytes) == bytes.size() && file.flush();
-  if (written && file.size() > bytes.size()) written = file.resize(bytes.size());
-  file.close();
-  return written && file.error() == QFileDevice::NoError;
+// The build's own files (the compile input, the preprocessed source rewritten, the joined
+// assembler source, the linked byte code) are written whole or not at all: a write cut short
+// leaves the earlier file (or none) and gives the system's reason, never a cut file that the
+// next tool would read as the whole. They are scratch files or outputs that the next build
+// writes again, so they are not synced to the disk.
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
+  const storage::FileWriteResult written =
+      storage::writeFileWhole(path, bytes, storage::FileSync::None);
+  if (written.ok) return std::nullopt;
+  return written.error;
 }
 
 }  // namespace
@@ -206,8 +204,8 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   }
   const QString inc = path(".inc");
   const QString tmp = path(".tmp");
-  if (!writeFile(inc, input.bytes)) {
-    result.box = text("BUILD_WRITE_FAILED", {inc});
+  if (const auto failed = writeFile(inc, input.bytes)) {
+    result.box = text("BUILD_WRITE_FAILED", {inc, *failed});
     return result;
   }
 
@@ -228,7 +226,8 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   if (tmp_file.open(QIODevice::ReadOnly)) {
     const QByteArray rewritten = markers.rewrite(tmp_file.readAll());
     tmp_file.close();
-    if (!writeFile(tmp, rewritten)) line(text("BUILD_WRITE_FAILED", {tmp}));
+    if (const auto failed = writeFile(tmp, rewritten))
+      line(text("BUILD_WRITE_FAILED", {tmp, *failed}));
   }
   for (const QString& l : gpp_lines) line(markers.rewriteError(l));
   if (stopped_) return stoppedEnd(result, remover);
@@ -353,8 +352,9 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
   start += start & 1;
 
   QList<AsmFile> files;
-  if (!writeFile(joined, JoinAsmSources(project.chip, start, project.name, asm_sources, files))) {
-    line(text("BUILD_WRITE_FAILED", {joined}));
+  if (const auto failed = writeFile(
+          joined, JoinAsmSources(project.chip, start, project.name, asm_sources, files))) {
+    line(text("BUILD_WRITE_FAILED", {joined, *failed}));
     return finish();
   }
   line(text("IDS_70"));
@@ -398,11 +398,12 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
         for (const QString& name : calls.missing) line(text("IDS_98", {name}));
         for (const QString& call : calls.outside) line(text("BUILD_CALL_OUTSIDE", {call}));
         if (!calls.failed()) {
-          if (writeFile(bc, code)) {
+          if (const auto failed = writeFile(bc, code)) {
+            line(text("IDS_85"));
+            line(text("BUILD_WRITE_FAILED", {bc, *failed}));
+          } else {
             linked = linked_ = true;
             line(text("IDS_86"));
-          } else {
-            line(text("IDS_85"));
           }
         }
       }

@@ -41,7 +41,7 @@ const LangEntry kBuildTexts[] = {
      "Path %s cannot be compiled (it holds \" or a line break)"},
     {"BUILD_BAD_NAME", "Projektname %s ist kein einfacher Dateiname",
      "Project name %s is no plain file name"},
-    {"BUILD_WRITE_FAILED", "Kann Datei %s nicht schreiben", "Cannot write file %s"},
+    {"BUILD_WRITE_FAILED", "Kann Datei %s nicht schreiben: %s", "Cannot write file %s: %s"},
     {"BUILD_TOOL_NOT_FOUND", "%s nicht gefunden (gesucht in: %s)", "%s not found (searched: %s)"},
     {"BUILD_TOOL_NOT_STARTED", "%s kann nicht gestartet werden: %s", "%s cannot be started: %s"},
     {"BUILD_KILLED", "%s wurde abgebrochen: %s", "%s was stopped: %s"},

@@ -1,8 +1,9 @@
 #include "text_file.hpp"
 
+#include "checked_file_writer.hpp"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tarn::editor {
 
@@ -31,14 +32,9 @@ WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding
     result.unencodable = true;
     return result;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    result.error = file.errorString();
-    return result;
-  }
-  if (file.write(*encoded) != encoded->size() || !file.commit()) {
-    result.error = file.errorString();
-    file.cancelWriting();
+  const storage::FileWriteResult written = storage::writeFileWhole(path, *encoded);
+  if (!written.ok) {
+    result.error = written.error;
     return result;
   }
   result.ok = true;

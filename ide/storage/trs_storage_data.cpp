@@ -1,12 +1,12 @@
 #include "trs_storage_data.hpp"
 
+#include "checked_file_writer.hpp"
 #include "trs_exception.hpp"
 #include "trs_storage.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -134,11 +134,7 @@ void TrsStreamData::WriteFileBytes(const QByteArray& bytes) {
     if (!folder.isEmpty()) QDir().mkpath(folder);
   }
   // The old file stays whole until the new text is completely on disk.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw TrsFileError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw TrsFileError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+  const tarn::storage::FileWriteResult written = tarn::storage::writeFileWhole(path, bytes);
+  if (!written.ok)
+    throw TrsFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, written.error));
 }

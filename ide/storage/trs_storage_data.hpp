@@ -69,7 +69,8 @@ class TrsStreamData : public TrsStorageData {
  protected:
   // The file's bytes; empty when it is missing. Raises TrsFileError when it cannot be read.
   QByteArray ReadFileBytes();
-  // Writes a temporary file beside the target and renames it over the target.
+  // Writes the file whole or not at all (checked_file_writer.hpp); raises TrsFileError with the
+  // system's reason when it cannot.
   void WriteFileBytes(const QByteArray& bytes);
 };
 

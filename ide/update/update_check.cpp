@@ -9,7 +9,8 @@ namespace tarn::update {
 
 UpdateCheck::UpdateCheck(TWebUpdate& web, UpdateUser& user, QObject* parent)
     : QObject(parent), web_(web), user_(user) {
-  connect(&web_, &TWebUpdate::status, this, [this](int code) { WebUpdate1Status(code); });
+  connect(&web_, &TWebUpdate::status, this,
+          [this](int code, const QString& text) { WebUpdate1Status(code, text); });
   connect(&web_, &TWebUpdate::newVersionChecked, this, &UpdateCheck::newVersionChecked);
   connect(&web_, &TWebUpdate::beforeFileDownload, this, [this] {
     if (running_) user_.showProgress();
@@ -34,10 +35,14 @@ void UpdateCheck::CheckForUpdate(bool interactive) {
   web_.checkNewVersion();
 }
 
-void UpdateCheck::WebUpdate1Status(int code) {
+void UpdateCheck::WebUpdate1Status(int code, const QString& detail) {
   if (!running_) return;
   if (code == kStatusCancelled) {
     update_active = false;
+  } else if (code == kStatusFileError && update_active) {
+    // The file's name and the system's reason.
+    update_active = false;
+    user_.showMessage(detail, mtError, mbOK);
   } else if ((code == kStatusNoConnection || code == kStatusBadControl) && update_active) {
     update_active = false;
     user_.showMessage(text(code == kStatusNoConnection ? "IDS_186" : "IDS_187"), mtError, mbOK);

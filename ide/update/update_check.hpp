@@ -46,7 +46,7 @@ class UpdateCheck : public QObject {
   void finished();
 
  private:
-  void WebUpdate1Status(int code);
+  void WebUpdate1Status(int code, const QString& detail);
   void newVersionChecked(bool available);
   void WebUpdate1FileDownloaded(const QString& path);
   void updateFinished();

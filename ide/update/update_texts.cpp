@@ -17,6 +17,8 @@ const LangEntry kUpdateTexts[] = {
      "Installer starten. ",
      "New version \"%s\" has been copied to directory \"%s\".\\nPlease close Application und "
      "start the Installer."},
+    {"UPDATE_WRITE_FAILED", "Die Datei %s kann nicht gespeichert werden:\\n%s",
+     "Cannot save the file %s:\\n%s"},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "web_update.hpp"
 
+#include "checked_file_writer.hpp"
 #include "update_signature.hpp"
+#include "update_texts.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +18,15 @@ namespace tarn::update {
 namespace {
 // Set on a reply whose redirect the address guard refused.
 constexpr char kRedirectRefused[] = "tarnRedirectRefused";
+
+QString fileErrorText(const QString& path, const QString& reason) {
+  QString text = UpdateTexts().GetLangText("UPDATE_WRITE_FAILED");
+  for (const QString& value : {QDir::toNativeSeparators(path), reason}) {
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0) text.replace(at, 2, value);
+  }
+  return text;
+}
 }  // namespace
 
 TWebUpdate::TWebUpdate(QObject* parent)
@@ -222,13 +233,13 @@ void TWebUpdate::downloadNext() {
   }
   const UpdateFile& file = control_->files[file_index_];
   emit beforeFileDownload(file.name);
-  const QString part_path = QDir(download_folder_).filePath(file.name + QStringLiteral(".part"));
-  part_ = std::make_unique<QFile>(part_path);
-  if (!part_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    part_.reset();
-    downloadFailed(kStatusBadControl, QStringLiteral("cannot write %1").arg(part_path));
+  const QString target = QDir(download_folder_).filePath(file.name);
+  part_ = std::make_unique<storage::CheckedFileWriter>(target);
+  if (!part_->open()) {
+    downloadFailed(kStatusFileError, fileErrorText(target, part_->errorString()));
     return;
   }
+  part_hash_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
   written_ = 0;
   const QUrl url = fileUrl(file.name);
   if (!allowed(url)) {
@@ -250,17 +261,22 @@ void TWebUpdate::fileChunk() {
   const QByteArray chunk = reply_->readAll();
   const UpdateFile& file = control_->files[file_index_];
   written_ += chunk.size();
-  if (written_ > file.size || part_->write(chunk) != chunk.size()) {
+  const bool too_large = written_ > file.size;
+  if (too_large || !part_->write(chunk)) {
     QNetworkReply* reply = reply_;
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
     reply_.clear();
-    downloadFailed(kStatusBadControl,
-                   written_ > file.size
-                       ? QStringLiteral("%1 is larger than announced").arg(file.name)
-                       : part_->errorString());
+    if (too_large)
+      downloadFailed(kStatusBadControl,
+                     QStringLiteral("%1 is larger than announced").arg(file.name));
+    else
+      downloadFailed(kStatusFileError, fileErrorText(QDir(download_folder_).filePath(file.name),
+                                                     part_->errorString()));
+    return;
   }
+  part_hash_->addData(chunk);
 }
 
 void TWebUpdate::fileDone() {
@@ -276,34 +292,27 @@ void TWebUpdate::fileDone() {
     return;
   }
   const UpdateFile& file = control_->files[file_index_];
-  part_->close();
-  // The bytes on disk are what counts: size and digest are taken from the written file.
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  bool sound = part_->open(QIODevice::ReadOnly) && part_->size() == file.size &&
-               hash.addData(part_.get()) && hash.result() == file.sha256;
-  part_->close();
-  if (!sound) {
+  // Every write was checked, so the bytes counted and hashed are the ones in the file; it
+  // takes the place of an earlier download only when they match the control file.
+  if (written_ != file.size || part_hash_->result() != file.sha256) {
     downloadFailed(kStatusBadControl,
                    QStringLiteral("%1 does not match the control file").arg(file.name));
     return;
   }
   const QString target = QDir(download_folder_).filePath(file.name);
-  QFile::remove(target);
-  if (!part_->rename(target)) {
-    downloadFailed(kStatusBadControl, QStringLiteral("cannot write %1").arg(target));
+  if (!part_->commit()) {
+    downloadFailed(kStatusFileError, fileErrorText(target, part_->errorString()));
     return;
   }
-  part_.reset();
+  dropPart();
   emit fileDownloaded(target);
   ++file_index_;
   downloadNext();
 }
 
 void TWebUpdate::dropPart() {
-  if (!part_) return;
-  part_->close();
-  part_->remove();
-  part_.reset();
+  part_.reset();  // a file not committed is removed, the earlier one left as it was
+  part_hash_.reset();
 }
 
 void TWebUpdate::downloadFailed(int code, const QString& text) {

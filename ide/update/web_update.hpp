@@ -2,9 +2,9 @@
 // TWebUpdate: asks the update server whether a newer version of the environment exists and
 // fetches the files the server's control file names into the download folder. Only https
 // addresses are used, with the peer's certificate checked; the control file counts only with a
-// valid detached Ed25519 signature under the program's public key; every file is written as
-// "<name>.part" and renamed only after its size and SHA-256 match the control file. Nothing
-// fetched is ever started.
+// valid detached Ed25519 signature under the program's public key; every file is written to a
+// temporary file beside its place, every write checked, and takes that place only after its
+// size and SHA-256 match the control file. Nothing fetched is ever started.
 //
 // All work is asynchronous on the calling thread. A check ends with `status` (on a failure) and
 // then always `newVersionChecked`; an update step ends with `updateFinished`.
@@ -26,15 +26,19 @@
 #include <optional>
 
 class QCryptographicHash;
-class QFile;
 class QNetworkAccessManager;
 class QNetworkRequest;
+
+namespace tarn::storage {
+class CheckedFileWriter;
+}
 
 namespace tarn::update {
 
 // Status codes of the `status` signal.
 inline constexpr int kStatusNoConnection = 1;  // the server could not be reached
 inline constexpr int kStatusBadControl = 2;    // control file or a file unusable or refused
+inline constexpr int kStatusFileError = 3;     // a file could not be written (the text says why)
 inline constexpr int kStatusCancelled = 14;    // the work was cancelled
 
 class TWebUpdate : public QObject {
@@ -127,7 +131,8 @@ class TWebUpdate : public QObject {
   QByteArray control_body_;
   std::optional<UpdateControl> control_;
   qsizetype file_index_ = 0;
-  std::unique_ptr<QFile> part_;
+  std::unique_ptr<storage::CheckedFileWriter> part_;
+  std::unique_ptr<QCryptographicHash> part_hash_;
   qint64 written_ = 0;
 };
 

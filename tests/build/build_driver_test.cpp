@@ -2,6 +2,7 @@
 #include "build_driver.hpp"
 
 #include "build_texts.hpp"
+#include "file_size_limit.hpp"
 #include "real_tools.hpp"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace tarn::build {
 namespace {
@@ -95,6 +98,19 @@ class BuildDriverTest : public ::testing::Test {
   BuildProject project_;
   MessageLog log_;
 };
+
+// A compile input that the file system cuts short is no input: the build stops there, says
+// which file and why, and leaves no part of it for a tool to read.
+TEST_F(BuildDriverTest, ACompileInputCutShortStopsTheBuildAndSaysWhy) {
+  write("prj/main.tc", QByteArray(13 * 1024, '\n') + "void main(void) {\n}\n");
+  const auto run =
+      tarn::testing::RunUnderFileSizeLimit(4096, [&] { return build().box.toStdString(); });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.text,
+            text("BUILD_WRITE_FAILED", {file("demo.inc"), qt_error_string(EFBIG)}).toStdString());
+  EXPECT_FALSE(exists("demo.inc"));
+  EXPECT_EQ(QDir(file("")).entryList(QDir::Files | QDir::Hidden).filter("demo.inc"), QStringList{});
+}
 
 TEST_F(BuildDriverTest, ProjectWithAssemblerFilesBuildsAndLinks) {
   const BuildResult r = build();

@@ -1,5 +1,6 @@
 // The update check end to end against an HTTPS server on 127.0.0.1: certificate and signing key
 // are made by the test; every address the check asks is recorded and must be a loopback one.
+#include "file_size_limit.hpp"
 #include "loopback_https_server.hpp"
 #include "test_keys.hpp"
 #include "update_check.hpp"
@@ -15,6 +16,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 using namespace tarn::update;
 using namespace tarn::update::test;
@@ -197,6 +200,35 @@ class WebUpdateTest : public QObject {
   }
 
   // Each of these makes the control file unusable: one IDS_187, nothing else, nothing fetched.
+  // A download that the file system cuts short (this process's file-size limit, as a full disk
+  // would) leaves an earlier file of that name as it was, leaves no part behind, and tells the
+  // user the file and the reason.
+  void downloadCutShortKeepsTheEarlierFileAndTellsWhy() {
+    offer(setupLine());
+    server_->setRoute("/webupdate/tarnissetupide.exe", Route{200, setup_});
+    QVERIFY(QDir().mkpath(download()));
+    const QString target = QDir(download()).filePath("tarnissetupide.exe");
+    {
+      QFile earlier(target);
+      QVERIFY(earlier.open(QIODevice::WriteOnly));
+      earlier.write("an earlier download");
+    }
+    {
+      tarn::testing::ScopedFileSizeLimit limit(64 * 1024);
+      QVERIFY(limit.set());
+      run(false);
+    }
+    QCOMPARE(user_->messages.size(), 2);
+    QCOMPARE(user_->messages[0], text("IDS_189"));
+    QVERIFY2(user_->messages[1].contains(target), qPrintable(user_->messages[1]));
+    QVERIFY2(user_->messages[1].contains(qt_error_string(EFBIG)), qPrintable(user_->messages[1]));
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an earlier download"));
+    QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"tarnissetupide.exe"});
+  }
+
   void refusedControlFiles_data() {
     QTest::addColumn<int>("kind");
     QTest::newRow("control file missing (404)") << 0;
