@@ -18,7 +18,7 @@ bool lessName(const QString& a, const QString& b) {
 }
 
 bool hasFolder(const QString& name) {
-  return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'));
+  return name.contains(QLatin1Char('/'));
 }
 
 QString flagText(bool selected) {
@@ -82,10 +82,8 @@ QString LibraryFolder(const QString& program_folder) {
 QString LibraryFullPath(const QString& name, const QString& program_folder) {
   if (name.isEmpty()) return {};
   if (!hasFolder(name)) return LibraryFolder(program_folder) + name;
-  QString path = name;
-  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
   // A relative path names a file below the program folder, wherever the program was started.
-  return QDir::cleanPath(QDir(program_folder).absoluteFilePath(path));
+  return QDir::cleanPath(QDir(program_folder).absoluteFilePath(name));
 }
 
 NormalizedLibrary NormalizeLibraryPath(const QString& name, const QString& program_folder) {

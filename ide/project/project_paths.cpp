@@ -17,19 +17,30 @@ QString StoredFilePath(const QString& prj_folder, const QString& full_path) {
   return QDir(prj_folder).relativeFilePath(full_path);
 }
 
-QString FullFilePath(const QString& prj_folder, const QString& stored) {
-  QString text = stored;
-  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+namespace {
+
+QString joined(const QString& prj_folder, const QString& text) {
   if (QDir::isAbsolutePath(text)) return QDir::cleanPath(text);
   QString folder = prj_folder;
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return QDir::cleanPath(folder + text);
 }
 
+}  // namespace
+
+QString FullFilePath(const QString& prj_folder, const QString& stored) {
+  // An entry written here has "/" between its folders, and any "\" in it is part of a name.
+  // One without "/" may come from a project file written on Windows, where "\" separates:
+  // its "\" are read as folders unless a file of exactly that name is there.
+  if (stored.contains(QLatin1Char('/')) || !stored.contains(QLatin1Char('\\')))
+    return joined(prj_folder, stored);
+  const QString as_named = joined(prj_folder, stored);
+  if (QFileInfo::exists(as_named)) return as_named;
+  return joined(prj_folder, QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
 QString FileNameOf(const QString& path) {
-  const qsizetype cut =
-      std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-  return cut < 0 ? path : path.mid(cut + 1);
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 }  // namespace tarn::project

@@ -1,6 +1,7 @@
 #pragma once
 // File paths of a project as the project file stores them: relative to the project folder with
-// "/" between folders. Older files were written with "\", so reading takes both.
+// "/" between folders. Only "/" separates folders here; a "\" is part of a name. Project files
+// written on Windows have "\" between folders, so reading a stored entry takes those too.
 
 #include <QString>
 
@@ -10,10 +11,11 @@ namespace tarn::project {
 QString FolderOf(const QString& path);
 // The text stored for a file: its path relative to the project folder, "/" separated.
 QString StoredFilePath(const QString& prj_folder, const QString& full_path);
-// The full path of a stored text: "\" read as "/", an absolute text taken as it is, anything else
-// joined behind the project folder; "." and ".." segments resolved.
+// The full path of a stored text: an absolute text taken as it is, anything else joined behind
+// the project folder; "." and ".." segments resolved. A text without "/" whose file is not there
+// by that exact name is one written on Windows: its "\" are read as "/".
 QString FullFilePath(const QString& prj_folder, const QString& stored);
-// The file name without its folder (either separator).
+// The file name without its folder.
 QString FileNameOf(const QString& path);
 
 }  // namespace tarn::project

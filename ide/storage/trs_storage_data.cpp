@@ -79,8 +79,7 @@ QString programPath() {
 }  // namespace
 
 QString TrsStreamData::FullFileName() const {
-  QString name = FileName;
-  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QString& name = FileName;
   const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
   const QString namePart = name.mid(slash + 1);
   const QString folderPart = slash >= 0 ? name.left(slash + 1) : QString();

@@ -54,7 +54,7 @@ enum TrsDataOption : unsigned {
 
 class TrsStreamData : public TrsStorageData {
  public:
-  QString FileName;  // "\" and "/" both separate folders
+  QString FileName;  // a path of this system: "/" separates folders, "\" is part of a name
   TrsFileDir FileDir = TrsFileDir::fdApplication;
   unsigned Options = doAutoName;
   QString Extension = QStringLiteral(".xml");  // used when FileName has none

@@ -245,7 +245,7 @@ void TrsXMLData::ConfigureProjectFile(TrsXMLData& data) {
 
 void TrsXMLData::ConfigureSettingsFile(TrsXMLData& data) {
   ConfigureProjectFile(data);
-  data.FileName = QStringLiteral("Tarnis-Pro\\IDE.cfg");
+  data.FileName = QStringLiteral("Tarnis-Pro/IDE.cfg");
   data.FileDir = TrsFileDir::fdUserProfile;
   data.Options = doAutoCreateDir;
   data.CompactOptions = 0;

@@ -47,7 +47,8 @@ TEST_F(LibraryTest, NormalizePath) {
       {program + QStringLiteral("Libraries/../Libraries/LCD_Lib.tc"), QStringLiteral("LCD_Lib.tc"),
        true},
       {other, other, true},
-      {QString(other).replace('/', '\\'), other, true},
+      // Only "/" separates folders: a name with "\" in it is a bare name in the library folder.
+      {QString(other).replace('/', '\\'), QString(other).replace('/', '\\'), false},
       {QString(), QString(), false},
   };
   for (const Case& c : cases) {

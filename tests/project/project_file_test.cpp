@@ -3,6 +3,7 @@
 
 #include "library_selection.hpp"
 #include "project.hpp"
+#include "project_paths.hpp"
 #include "project_test_host.hpp"
 #include "todo_stream.hpp"
 
@@ -103,6 +104,60 @@ TEST_F(ProjectFileTest, StoredPathsWithEitherSeparatorAbsoluteAndParent) {
   EXPECT_EQ(project.prj_chip, 1);
   // The first source is opened only when it exists.
   EXPECT_TRUE(host.opened.isEmpty());
+}
+
+// Only "/" separates folders: a folder named "back\slash" holds its own project, beside the
+// project in "back/slash", and opening and saving the one never touches the other.
+TEST_F(ProjectFileTest, ABackslashInTheFolderIsPartOfItsName) {
+  QDir().mkpath(path("back\\slash"));
+  QDir().mkpath(path("back/slash"));
+  const auto projectText = [](const char* name, const char* file) {
+    return "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n<PrjName value=\"" +
+           QByteArray(name) + "\"/>\n<Files>\n<0 value=\"" + QByteArray(file) +
+           "\"/>\n</Files>\n</Proj1>\n</Projects>\n</DOCUMENT>\n";
+  };
+  const QString mine = writeProject("back\\slash/mine.tprj", projectText("mine", "main.tc"));
+  const QString other = writeProject("back/slash/mine.tprj", projectText("other", "other.tc"));
+  const QByteArray other_bytes = ReadFile(other);
+
+  ASSERT_EQ(project.LoadProject(mine), LoadResult::Opened);
+  EXPECT_EQ(project.prj_path, mine);
+  EXPECT_EQ(project.prj_folder, path("back\\slash/"));
+  EXPECT_EQ(project.prj_name, "mine");
+  EXPECT_EQ(project.prj_files, QStringList{path("back\\slash/main.tc")});
+  EXPECT_EQ(host.symbol_files, QStringList{path("back\\slash/mine.tcsym")});
+
+  ASSERT_EQ(project.AddFileToProject(path("back\\slash/second.tc")), kAdded);
+  ASSERT_TRUE(project.SaveProjectIfModified());
+  EXPECT_TRUE(ReadFile(mine).contains("second.tc"));
+  EXPECT_EQ(ReadFile(other), other_bytes);
+  Project again(&host);
+  ASSERT_EQ(again.LoadProject(mine), LoadResult::Opened);
+  EXPECT_EQ(again.prj_files,
+            QStringList({path("back\\slash/main.tc"), path("back\\slash/second.tc")}));
+}
+
+// A "\" in a file's name stays in it through a save and a load. Only an entry without "/" whose
+// file is not there by that name is one written on Windows, with "\" between its folders.
+TEST_F(ProjectFileTest, ABackslashInAFileNameSurvivesSaveAndLoad) {
+  WriteFile(path("prj/with\\slash.tc"), "");
+  WriteFile(path("prj/src/a\\b.tbas"), "");
+  host.new_file = path("prj/p.tprj");
+  ASSERT_TRUE(project.NewProject("p"));
+  const QStringList files = {path("prj/with\\slash.tc"), path("prj/src/a\\b.tbas"),
+                             path("prj/win\\missing.tc")};
+  for (const QString& file : files) ASSERT_EQ(project.AddFileToProject(file), kAdded);
+  ASSERT_TRUE(project.SaveProjectIfModified());
+  const QByteArray text = ReadFile(path("prj/p.tprj"));
+  EXPECT_TRUE(text.contains("value=\"with\\slash.tc\"")) << text.toStdString();
+  EXPECT_TRUE(text.contains("value=\"src/a\\b.tbas\"")) << text.toStdString();
+
+  Project again(&host);
+  ASSERT_EQ(again.LoadProject(path("prj/p.tprj")), LoadResult::Opened);
+  // The missing file is read as a Windows entry: "win\missing.tc" in the folder "win".
+  EXPECT_EQ(again.prj_files, QStringList({path("prj/with\\slash.tc"), path("prj/src/a\\b.tbas"),
+                                          path("prj/win/missing.tc")}));
+  EXPECT_EQ(FileNameOf(again.prj_files[0]), "with\\slash.tc");
 }
 
 TEST_F(ProjectFileTest, FirstExistingSourceOpensEvenAfterAssemblerFiles) {
