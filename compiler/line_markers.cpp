@@ -1,8 +1,8 @@
 // Line markers and source files: the output base name, the current source file with its
 // index in the file-name table, and the current line.
 //
-// Names are kept whole (no length cut). Source names keep the path separator of this
-// system: a backslash in a marker's file name becomes "/".
+// Names are kept whole (no length cut) and as written: only "/" separates folders on this
+// system, so a backslash in a marker's file name is part of a folder or file name.
 
 #include <string>
 
@@ -26,13 +26,11 @@ void codegen::set_base_name(const char* path) {
 
 namespace {
 
-// A marker's file name as messages print it: without its quotes, with "/" separators.
+// A marker's file name as messages print it: without its quotes.
 std::string source_display_name(const char* text) {
   std::string name = text ? text : "";
   if (!name.empty() && name.front() == '"') name.erase(0, 1);
   if (!name.empty() && name.back() == '"') name.pop_back();
-  for (char& c : name)
-    if (c == '\\') c = '/';
   return name;
 }
 

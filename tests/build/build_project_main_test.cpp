@@ -34,7 +34,8 @@ QByteArray projectText(const char* name, const QList<QByteArray>& files) {
 
 // Only "/" separates folders. "back\slash/mine.tprj" is its own project beside
 // "back/slash/mine.tprj": the build takes its own sources, also the one with "\" in its name
-// (it comes first and holds the routine main calls), and writes its outputs into its own folder.
+// (it comes first and holds the routine main calls), writes its outputs into its own folder and
+// names that source as it is named.
 TEST(BuildProjectMain, ABackslashInTheFolderAndInASourceNameIsPartOfTheName) {
   if (!tarn::build::HaveRealTools(tarn::build::RealTools())) GTEST_SKIP() << "gpp or avra missing";
   QTemporaryDir dir;
@@ -62,6 +63,15 @@ TEST(BuildProjectMain, ABackslashInTheFolderAndInASourceNameIsPartOfTheName) {
   EXPECT_TRUE(QFileInfo(mine + "mine.bc").isFile()) << out.toStdString();
   EXPECT_EQ(QDir(other).entryList(QDir::Files), QStringList({"broken.tc", "mine.tprj"}));
   EXPECT_EQ(readFile(other + "mine.tprj"), other_project);
+
+  // A fault in that source is told in its own name.
+  writeFile(mine + "with\\slash.tc", "void helper(void) {\n  missing = 1;\n}\n");
+  build.start(QStringLiteral(TARN_BUILD_PROJECT_PATH), {"back\\slash/mine.tprj"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  const QString failed = QString::fromUtf8(build.readAllStandardOutput());
+  EXPECT_EQ(build.exitCode(), 1) << failed.toStdString();
+  EXPECT_TRUE(failed.contains(mine + "with\\slash.tc(2,3): Semantic Error"))
+      << failed.toStdString();
 }
 
 }  // namespace

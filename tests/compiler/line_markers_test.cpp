@@ -59,12 +59,14 @@ TEST_F(line_markers, marker_sets_file_index_and_line) {
   EXPECT_EQ(cg.filenames.count, 2);
 }
 
-TEST_F(line_markers, backslashes_become_path_separators) {
-  cg.set_source_name("\"C:\\p\\main.tc\"");
-  EXPECT_EQ(cg.srcname, "C:/p/main.tc");
+// Only "/" separates folders: "back\slash/a.tc" and "back/slash/a.tc" are two files.
+TEST_F(line_markers, a_backslash_is_part_of_the_name) {
+  cg.set_source_name("\"/p/back\\slash/a.tc\"");
+  EXPECT_EQ(cg.srcname, "/p/back\\slash/a.tc");
   const int first = cg.file_index;
-  cg.set_source_name("\"C:/p/main.tc\"");
-  EXPECT_EQ(cg.file_index, first);
+  cg.set_source_name("\"/p/back/slash/a.tc\"");
+  EXPECT_EQ(cg.srcname, "/p/back/slash/a.tc");
+  EXPECT_NE(cg.file_index, first);
 }
 
 TEST_F(line_markers, names_compare_case_sensitively) {
