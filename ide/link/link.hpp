@@ -103,8 +103,10 @@ class Link {
   TLinkResult SendRawLine(std::string_view text);
   void ShowLinkError(int result);
   // The module-output poll (every 100 ms): hands waiting bytes to the output handler while
-  // the serial link is open and no exchange waits.
+  // the serial link is open and no exchange waits, in blocks of at most 8192 bytes and at most
+  // kPollBudget bytes a poll.
   void PollModuleOutput();
+  static constexpr size_t kPollBudget = 256 * 1024;
 
   // ---- UDP link
   TLinkResult ExecUdpCommand(int number, const std::string* text, bool keep, bool broadcast,

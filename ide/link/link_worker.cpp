@@ -78,7 +78,9 @@ class LinkWorkerCore : public QObject {
   // could not be opened is tried again (another program may have let it go).
   void Tick() {
     if (*stopping_ || !link_) return;
-    link_->PollModuleOutput();
+    // While the window has not taken what was sent, the module's output waits at the port:
+    // a window that cannot keep up holds the line back instead of piling up its output.
+    if (owner_.output_in_flight_ < LinkWorker::kOutputInFlightLimit) link_->PollModuleOutput();
     link_->UdpTimerTick();
     if (adapters_.ports->PollDeviceChange()) {
       link_->PortCheck();
@@ -135,6 +137,7 @@ class LinkWorkerCore : public QObject {
     last_ = s;
     QByteArray out = output_;
     output_.clear();
+    owner_.output_in_flight_ += out.size();
     call_.Tell(
         [owner = &owner_, s, job_done, done, out] { owner->Deliver(s, job_done, done, out); });
   }
@@ -229,6 +232,7 @@ void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
   emit stateChanged(snapshot_);
   if (done) done();
   if (!output.isEmpty()) emit moduleOutput(output);
+  output_in_flight_ -= output.size();
   // After the result: a job it posted keeps the worker busy without a flicker.
   if (job_done && pending_ == 0) emit busyChanged(false);
 }

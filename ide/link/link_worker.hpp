@@ -67,6 +67,8 @@ class LinkWorker : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr qint64 kOutputInFlightLimit = 1024 * 1024;
+
   // `ui` and `settings` are used on the window thread only and must outlive the worker.
   LinkWorker(LinkUi& ui, LinkSettingsStore& settings, LinkOptions options = {},
              LinkAdapterFactory factory = MakeQtLinkAdapters, QObject* parent = nullptr);
@@ -137,6 +139,9 @@ class LinkWorker : public QObject {
   LinkWorkerCore* core_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopping_;
   int pending_ = 0;
+  // Module output sent to the window thread and not yet emitted there; the link reads no more
+  // from the port while it is at the limit.
+  std::atomic<qint64> output_in_flight_{0};
   bool aborting_ = false;
   LinkSnapshot snapshot_;
 };

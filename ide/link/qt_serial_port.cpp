@@ -27,6 +27,7 @@ QtSerialPort::QtSerialPort() {
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(QSerialPort::OneStop);
   port_.setFlowControl(QSerialPort::NoFlowControl);
+  port_.setReadBufferSize(kReadBufferBytes);
 }
 
 void QtSerialPort::SetPortName(const std::string& name) {

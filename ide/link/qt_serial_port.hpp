@@ -10,6 +10,10 @@ namespace tarn::link {
 
 class QtSerialPort : public SerialPort {
  public:
+  // What the port takes in ahead of the link's reads; beyond it the line waits (or, without
+  // flow control, the system drops), so a module that floods the line cannot fill memory.
+  static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
   QtSerialPort();
   // Told once when the port had to be closed after a read or resource error (the far end left).
   void SetErrorHandler(std::function<void(const std::string&)> handler) override {

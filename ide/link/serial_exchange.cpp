@@ -167,11 +167,17 @@ TLinkResult Link::SendRawLine(std::string_view text) {
 
 void Link::PollModuleOutput() {
   if (com_state_ != 2 || eth_device_ || !port_.IsOpen() || !link_idle_) return;
+  // Everything that waits, block by block, so that a fast line is read as fast as it sends;
+  // the budget leaves the rest for the next poll, so one poll never runs for ever.
   uint8_t buf[kReceiveChunk];
-  size_t n = port_.BytesAvailable();
-  if (n == 0) return;
-  n = port_.Read(buf, n < kReceiveChunk ? n : kReceiveChunk);
-  HandToOutput(reinterpret_cast<const char*>(buf), n);
+  for (size_t taken = 0; taken < kPollBudget && port_.IsOpen();) {
+    size_t n = port_.BytesAvailable();
+    if (n == 0) break;
+    n = port_.Read(buf, n < kReceiveChunk ? n : kReceiveChunk);
+    if (n == 0) break;
+    HandToOutput(reinterpret_cast<const char*>(buf), n);
+    taken += n;
+  }
 }
 
 }  // namespace tarn::link

@@ -78,6 +78,8 @@ TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(pa
   });
   connect(LMDButton1, &QPushButton::clicked, this, [this] { LMDButton1Click(); });
   connect(ParamBtn, &QPushButton::clicked, this, [this] { emit parameterRequested(); });
+  // The port takes in no more than this ahead of the screen; a faster line waits.
+  port_.setReadBufferSize(kReadBufferBytes);
   connect(&port_, &QSerialPort::readyRead, this, [this] { received(); });
   connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
     // The far end went away: the port reports the error over and over until it is closed.

@@ -29,6 +29,7 @@ class TTerminalForm : public QWidget {
  public:
   static constexpr int kRows = 45;
   static constexpr int kScrollBack = 500;
+  static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
   // With `settings`, the window's placement is kept in "TerminalForm.rsPropSaver1" (loaded at
   // creation, saved when the window closes).

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -68,6 +69,12 @@ TerminalView::TerminalView(int rows, int columns, int scroll_back, QWidget* pare
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(screen_, &TerminalScreen::changed, this, &TerminalView::screenChanged);
+  frame_.setSingleShot(true);
+  connect(&frame_, &QTimer::timeout, this, [this] {
+    if (!output_waiting_) return;
+    output_waiting_ = false;
+    repaintForOutput();
+  });
   updateMetrics();
 }
 
@@ -140,7 +147,18 @@ void TerminalView::scrollToBottom() {
 
 void TerminalView::screenChanged() {
   updateScrollBars();
+  repaintForOutput();
+}
+
+void TerminalView::repaintForOutput() {
+  if (frame_.isActive()) {
+    output_waiting_ = true;
+    return;
+  }
   viewport()->update();
+  const QScreen* shown_on = QWidget::screen();
+  const qreal rate = shown_on ? shown_on->refreshRate() : 60.0;
+  frame_.start(static_cast<int>(1000.0 / std::clamp(rate, 30.0, 120.0)));
 }
 
 void TerminalView::clear() {

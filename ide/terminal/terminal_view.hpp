@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
+#include <QTimer>
 
 #include "terminal_screen.hpp"
 
@@ -68,6 +69,8 @@ class TerminalView : public QAbstractScrollArea {
   quint64 base() const;
   TerminalPos toIndex(quint64 abs_line, int column) const;
   void screenChanged();
+  // Output is drawn at most once a frame of the screen, however often it arrives.
+  void repaintForOutput();
   void updateMetrics();
   void updateScrollBars();
   void scrollToBottom();
@@ -87,6 +90,8 @@ class TerminalView : public QAbstractScrollArea {
   Mark anchor_;  // where the selection began
   Mark extent_;  // where it ends (not included when equal to the anchor)
   bool selecting_ = false;
+  QTimer frame_;                 // runs for one frame after output was drawn
+  bool output_waiting_ = false;  // output came while the frame ran
 };
 
 }  // namespace tarn::terminal

@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "flood_writer.hpp"
 #include "link_window_fixture.hpp"
 #include "main_form_shell.hpp"
 #include "pty_pair.hpp"
@@ -21,6 +23,25 @@
 using namespace tarn::sim;
 using namespace linktest;
 using tarn::terminal::TerminalView;
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QObject* target, QEvent::Type type, int* count)
+      : target_(target), type_(type), count_(count) {
+    target_->installEventFilter(this);
+  }
+  ~EventCounter() override { target_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++*count_;
+    return false;
+  }
+
+ private:
+  QObject* target_;
+  QEvent::Type type_;
+  int* count_;
+};
 
 class TerminalScreensTest : public LinkWindowTest {
   Q_OBJECT
@@ -157,6 +178,58 @@ class TerminalScreensTest : public LinkWindowTest {
     // Output after Clear starts at the top.
     QVERIFY(program.write("again"));
     QTRY_COMPARE(screen->screen().lineText(0), QStringLiteral("again"));
+  }
+
+  // The last line with text, as a line number of a flood.
+  static int lastNumberShown(const TerminalView* view) {
+    return LineNumber(view->toPlainText().section(QLatin1Char('\n'), -1));
+  }
+  // Scroll-back and screen hold the newest lines of a flood, one after the other.
+  static void verifyNewestLinesInOrder(const TerminalView* view, int last, int scroll_back) {
+    const tarn::terminal::TerminalScreen& s = view->screen();
+    QCOMPARE(s.scrollBackLines(), scroll_back);
+    int expected = LineNumber(s.lineText(0));
+    QVERIFY(expected > 0);
+    for (int line = 0; line < s.lineCount() && expected <= last; ++line, ++expected)
+      QCOMPARE(LineNumber(s.lineText(line)), expected);
+    QCOMPARE(expected, last + 1);
+  }
+
+  // A module printing as fast as it can: the output terminal keeps its scroll-back, shows the
+  // newest line shortly after the flood ends, and loses no line of what it keeps.
+  void outputTerminalKeepsUpWithAFlood() {
+    start(Module(0x0201));
+    TerminalView* out = form_->AdTerminal1;
+    int last = 0;
+    {
+      FloodWriter module([this](QByteArrayView b) { pty_->Inject(b.toByteArray().toStdString()); },
+                         NumberedLines(3 * 1024 * 1024, "\r", &last));
+      QTRY_VERIFY_WITH_TIMEOUT(module.done(), 60000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lastNumberShown(out), last, 5000);
+    verifyNewestLinesInOrder(out, last, 500);
+  }
+
+  // The same for the terminal window, which also draws no more often than the screen shows.
+  void terminalWindowKeepsUpWithAFloodAndDrawsAtTheScreensRate() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    TTerminalForm* t = openTerminal(program);
+    QVERIFY(t->port().isOpen());
+    int paints = 0;
+    EventCounter counter(t->AdTerminal1->viewport(), QEvent::Paint, &paints);
+    QElapsedTimer clock;
+    clock.start();
+    int last = 0;
+    {
+      FloodWriter far_end([&](QByteArrayView b) { WriteAllTo(program.master, b); },
+                          NumberedLines(3 * 1024 * 1024, "\r\n", &last));
+      QTRY_VERIFY_WITH_TIMEOUT(far_end.done(), 60000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lastNumberShown(t->AdTerminal1), last, 5000);
+    const qint64 frames = clock.elapsed() * 120 / 1000;  // even on a fast screen
+    QVERIFY2(paints <= frames + 5, qPrintable(QStringLiteral("%1 paints").arg(paints)));
+    verifyNewestLinesInOrder(t->AdTerminal1, last, TTerminalForm::kScrollBack);
   }
 
   void outputTerminalTakesItsRowsFromThePanel() {

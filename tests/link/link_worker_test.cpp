@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "link_worker.hpp"
 #include "memory_settings_store.hpp"
+#include "qt_serial_port.hpp"
 #include "recording_ui.hpp"
 #include "sim_network.hpp"
 #include "sim_transports.hpp"
@@ -146,6 +149,37 @@ TEST(LinkWorker, OutputOfAJobComesAfterItsResultAndThePollDeliversTheRest) {
   b.output.clear();
   b.pty.Inject(std::string("a\0b", 3));
   EXPECT_TRUE(WaitFor([&] { return b.output.find(std::string("a\0b", 3)) != std::string::npos; }));
+}
+
+// A module that floods the line: the link reads as fast as the line sends, nothing is lost or
+// reordered, and while the window thread takes nothing the line is held back instead of the
+// output piling up in memory.
+TEST(LinkWorker, AFloodIsReadAsItComesAndHeldBackWhileTheWindowIsBusy) {
+  WorkerBench b;
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  b.output.clear();
+  std::string flood;
+  for (int i = 0; flood.size() < 8u * 1024 * 1024; ++i)
+    flood += "line " + std::to_string(i) + " of a module that prints as fast as it can\r";
+  constexpr size_t kPiece = 64 * 1024;
+  std::atomic<size_t> written{0};
+  std::thread writer([&] {
+    for (size_t at = 0; at < flood.size(); at += kPiece) {
+      b.pty.Inject(flood.substr(at, kPiece));
+      written = std::min(at + kPiece, flood.size());
+    }
+  });
+  // The window thread is busy for a while: what the line may carry meanwhile is what the port,
+  // the link thread and the queue to the window hold, not the whole flood.
+  QThread::msleep(1500);
+  const size_t while_busy = written;
+  const size_t bound = LinkWorker::kOutputInFlightLimit + 2 * Link::kPollBudget +
+                       QtSerialPort::kReadBufferBytes + 2 * kPiece + 256 * 1024;  // + the pty's
+  EXPECT_LE(while_busy, bound);
+  // Once the window takes output again, the rest follows at the line's pace.
+  EXPECT_TRUE(WaitFor([&] { return b.output.size() >= flood.size(); }, 30000));
+  writer.join();
+  EXPECT_TRUE(b.output == flood) << b.output.size() << " of " << flood.size() << " bytes";
 }
 
 TEST(LinkWorker, ADeviceThatGoesAndComesBackTurnsTheStateRedAndGreen) {
