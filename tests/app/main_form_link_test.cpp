@@ -13,6 +13,7 @@
 #include "link_progress_bar.hpp"
 #include "link_window_fixture.hpp"
 #include "net_config.hpp"
+#include "port_holder.hpp"
 #include "program_transfer.hpp"
 #include "small_dialogs.hpp"
 #include "terminal_form.hpp"
@@ -184,6 +185,83 @@ class MainFormLinkTest : public LinkWindowTest {
     std::filesystem::create_symlink(pty_->path(), alias);
     QTRY_COMPARE_WITH_TIMEOUT(lampState(), 2, 3000);
     QVERIFY(link().CPUVersion1->isEnabled());
+  }
+
+  // File > Exit while a transfer runs is asked first. No: the transfer goes on to its end and
+  // the window stays. Yes: the transfer stops at once, the window closes once it ended, and the
+  // port is free for another program. Meanwhile the link's actions are disabled: a second
+  // Transfer click starts nothing.
+  void exitDuringATransfer_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stop and exit") << true;
+    QTest::newRow("keep on") << false;
+  }
+  void exitDuringATransfer() {
+    QFETCH(bool, stop);
+    start(Module(0x0201));
+    openProject(2);
+    WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), Pattern(4000, 1));
+    WriteFile(dir_.filePath("prog.bc"), Bytecode(2, 4000));
+    SerialFault slow_blocks;  // about 5 s for all blocks
+    slow_blocks.kind = SerialFaultKind::Delay;
+    slow_blocks.prefix = "WF";
+    slow_blocks.times = -1;
+    slow_blocks.delay_ms = 150;
+    module_->AddFault(slow_blocks);
+    form_->not_transferred = true;
+    QSignalSpy done(&link(), &LinkController::transferFinished);
+    link().Transfer1->trigger();
+    QTRY_VERIFY(!module_->FlashBlockNumbers(256).empty());
+    QVERIFY(!link().Transfer1->isEnabled());
+    QVERIFY(!link().Start1->isEnabled());
+    link().Transfer1->trigger();
+
+    box_answer_ = stop ? mrYes : mrNo;
+    QVERIFY(!form_->close());
+    QCOMPARE(boxTexts(), QStringList{QStringLiteral("A job on the module is still running (a "
+                                                    "transfer, for example). Stop it and exit?")});
+    const auto checksums = [this] {
+      const std::vector<std::string> sent = module_->Commands();
+      return std::count_if(sent.begin(), sent.end(),
+                           [](const std::string& c) { return c.rfind("CS", 0) == 0; });
+    };
+    if (!stop) {
+      QVERIFY(link().worker().WaitIdle(60000));
+      QCOMPARE(done.count(), 1);
+      QVERIFY(done.at(0).at(0).toBool());
+      QVERIFY(form_->isVisible());
+      QCOMPARE(checksums(), 1);  // one transfer, not two
+      return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 3000);
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY(done.isEmpty() || !done.at(0).at(0).toBool());
+    QVERIFY(form_->not_transferred);
+    QCOMPARE(checksums(), 0);
+    QVERIFY(module_->FlashBlockNumbers(256).size() < 32u);
+    PortHolder other(QString::fromStdString(pty_->path()));
+    QVERIFY(other.held());
+  }
+
+  // Another program holds the chosen port: the lamp is red, the reason is told beside it, and
+  // the link opens the port as soon as that program ended.
+  void aPortInUseIsToldAndTakenOnceFree() {
+    module_ = std::make_unique<ModuleSim>(Module(0x0201));
+    pty_ = std::make_unique<PtyModule>(*module_);
+    const QString path = QString::fromStdString(pty_->path());
+    PortHolder holder(path);
+    QVERIFY(holder.held());
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    QVERIFY(link().worker().WaitIdle(5000));
+    choosePort(path);
+    QCOMPARE(lampState(), 1);
+    QCOMPARE(link().port_problem->text(), QStringLiteral("port %1 is in use").arg(path));
+    QVERIFY(!link().Transfer1->isEnabled());
+    holder.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 2, 3000);
+    QVERIFY(link().port_problem->text().isEmpty());
+    QVERIFY(link().Transfer1->isEnabled());
   }
 
   void searchFindsTheUnitAndADoubleClickSelectsIt() {

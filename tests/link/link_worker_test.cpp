@@ -13,6 +13,7 @@
 
 #include "link_worker.hpp"
 #include "memory_settings_store.hpp"
+#include "port_holder.hpp"
 #include "qt_serial_port.hpp"
 #include "recording_ui.hpp"
 #include "sim_network.hpp"
@@ -215,6 +216,70 @@ TEST(LinkWorker, StoppingAnswersAPendingQuestionAndSkipsWaitingJobs) {
   EXPECT_FALSE(second_ran);
   EXPECT_TRUE(b.ui.messages.empty());
   EXPECT_TRUE(b.module.Commands().empty());
+}
+
+// Another program holds the port: the link says so by name, and opens the port by itself once
+// that program let it go.
+TEST(LinkWorker, APortAnotherProgramHoldsIsToldAndOpenedOnceFree) {
+  WorkerBench b;
+  ASSERT_TRUE(b.pty.ok());
+  PortHolder holder(QString::fromStdString(b.pty.path()));
+  ASSERT_TRUE(holder.held());
+  b.worker->Start();
+  b.worker->SetLanguage(Language::English);
+  b.worker->ChooseTypedPort(b.pty.path());
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_EQ(b.worker->snapshot().com_state, 1);
+  EXPECT_EQ(b.worker->snapshot().port_problem, "port " + b.pty.path() + " is in use");
+
+  holder.Release();
+  EXPECT_TRUE(WaitFor([&] { return b.worker->snapshot().com_state == 2; }, 3000));
+  EXPECT_EQ(b.worker->snapshot().port_problem, "");
+  int id = 0;
+  b.worker->Run([](Link& link) { return link.GetParam(1); }, [&](int v) { id = v; });
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_EQ(id, 0x0201);
+}
+
+// A job that would wait long (a module that does not answer) is stopped: its waits end at
+// once, the jobs behind it are skipped, the window hears that the worker is idle, and the link
+// takes jobs again afterwards.
+TEST(LinkWorker, AbortEndsTheRunningJobAtOnceAndTheLinkGoesOn) {
+  WorkerBench b;
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  std::vector<bool> busy;
+  QObject::connect(b.worker.get(), &LinkWorker::busyChanged, [&](bool on) { busy.push_back(on); });
+  SerialFault silent;
+  silent.prefix = "GP";
+  silent.times = -1;
+  b.module.AddFault(silent);
+  int failed = 0;
+  bool second_ran = false;
+  b.worker->Run(
+      [](Link& link) {
+        int n = 0;
+        for (int i = 0; i < 20; ++i) n += link.ExecCommand("GP01", 1000) != lrOk;
+        link.Sleep(10000);
+        return n;
+      },
+      [&](int n) { failed = n; });
+  b.worker->Post([&](Link&) { second_ran = true; });
+  EXPECT_TRUE(b.worker->busy());
+  QThread::msleep(200);
+  QElapsedTimer t;
+  t.start();
+  b.worker->Abort();
+  ASSERT_TRUE(b.worker->WaitIdle(2000));
+  EXPECT_LT(t.elapsed(), 1000);
+  EXPECT_EQ(failed, 20);  // every exchange after the abort failed at once
+  EXPECT_FALSE(second_ran);
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+
+  b.module.ClearFaults();
+  int id = 0;
+  b.worker->Run([](Link& link) { return link.GetParam(1); }, [&](int v) { id = v; });
+  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  EXPECT_EQ(id, 0x0201);
 }
 
 TEST(LinkWorker, AThirtyTwoBitUnitReEnumeratesAndTheLinkFollowsIt) {
