@@ -50,7 +50,8 @@ struct ToolRun {
 // events of the calling thread are processed while the program runs.
 //
 // The program runs in a process group of its own and is killed with this process: it never
-// outlives the environment, even one that is killed. A stop request, or an exception thrown by
+// outlives the environment, even one that is killed. (The kernel ties it to the calling thread:
+// call this from a thread that lives as long as the program, the window's.) A stop request, or an exception thrown by
 // a sink or hook, kills the whole group before RunTool returns (the exception is then thrown
 // on).
 ToolRun RunTool(const QString& program, const QStringList& arguments, const QString& work_folder,
