@@ -1,55 +1,102 @@
 #include "editor_control.hpp"
 
+#include "block_indent.hpp"
 #include "held_modification_notices.hpp"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include <QKeyEvent>
 
+#include <vector>
+
 namespace tarn::editor {
+
+using Sci = QsciScintillaBase;
 
 EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {}
 
 void EditorControl::indentSelection() {
-  int line_from = 0;
-  int index_from = 0;
-  int line_to = 0;
-  int index_to = 0;
-  getSelection(&line_from, &index_from, &line_to, &index_to);
-  if (line_from < 0) return;
+  shiftSelectedLines(true);
+}
+
+void EditorControl::unindentSelection() {
+  shiftSelectedLines(false);
+}
+
+void EditorControl::shiftSelectedLines(bool forward) {
+  const long sel_start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long sel_end = SendScintilla(SCI_GETSELECTIONEND);
+  const long first = SendScintilla(SCI_LINEFROMPOSITION, sel_start);
+  long last = SendScintilla(SCI_LINEFROMPOSITION, sel_end);
   // A selection that ends at the start of a line does not take that line.
-  const int last = (index_to == 0 && line_to > line_from) ? line_to - 1 : line_to;
-  beginUndoAction();
-  for (int line = line_from; line <= last; ++line) indent(line);
-  endUndoAction();
-  // The indented lines stay selected as a whole, so another Tab indents them again.
-  SendScintilla(SCI_SETSEL, SendScintilla(SCI_POSITIONFROMLINE, line_from),
+  if (last > first && SendScintilla(SCI_POSITIONFROMLINE, last) == sel_end) --last;
+  const long from = SendScintilla(SCI_POSITIONFROMLINE, first);
+  const long to = SendScintilla(SCI_GETLINEENDPOSITION, last);
+
+  std::vector<char> lines(size_t(to - from) + 1);
+  SendScintilla(SCI_GETTEXTRANGE, from, to, lines.data());
+  IndentStyle style;
+  style.tab_width = tabWidth();
+  style.step = indentationWidth();
+  style.use_tabs = indentationsUseTabs();
+  const QByteArrayView before(lines.data(), qsizetype(to - from));
+  const QByteArray after = shiftedLines(before, style, forward);
+  if (after != before) {
+    // The block goes back as one replacement: one undo step of one change, however many lines.
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, from, to);
+    SendScintilla(SCI_REPLACETARGET, long(after.size()), after.constData());
+    endUndoAction();
+  }
+  // The lines stay selected as a whole, so another Tab shifts them again.
+  SendScintilla(SCI_SETSEL, SendScintilla(SCI_POSITIONFROMLINE, first),
                 SendScintilla(SCI_GETLINEENDPOSITION, last));
 }
 
+int EditorControl::boundCommand(const QKeyEvent* event) const {
+  const int modifiers = int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                  Qt::AltModifier | Qt::MetaModifier));
+  QsciCommand* command =
+      const_cast<EditorControl*>(this)->standardCommands()->boundTo(event->key() | modifiers);
+  return command ? int(command->command()) : 0;
+}
+
 void EditorControl::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && hasSelectedText()) {
-    indentSelection();
+  const bool plain = event->modifiers() == Qt::NoModifier;
+  const bool shift_tab = event->key() == Qt::Key_Backtab ||
+                         (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ShiftModifier);
+  if (hasSelectedText() && ((event->key() == Qt::Key_Tab && plain) || shift_tab)) {
+    shiftSelectedLines(!shift_tab);
     event->accept();
     return;
   }
-  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-    undoOrRedo(event->matches(QKeySequence::Redo));
+  const int command = boundCommand(event);
+  if (command == SCI_UNDO || command == SCI_REDO || event->matches(QKeySequence::Undo) ||
+      event->matches(QKeySequence::Redo)) {
+    undoOrRedo(command == SCI_REDO || event->matches(QKeySequence::Redo));
     event->accept();
     return;
   }
   QsciScintilla::keyPressEvent(event);
 }
 
+void EditorControl::undo() {
+  undoOrRedo(false);
+}
+
+void EditorControl::redo() {
+  undoOrRedo(true);
+}
+
 void EditorControl::undoOrRedo(bool redo) {
-  // One step may hold tens of thousands of changes (a Replace All): noticed one by one, they
-  // would take minutes.
+  // One step may hold many changes: noticed one by one, each costs time that grows with the
+  // text.
   const bool possible = redo ? isRedoAvailable() : isUndoAvailable();
   if (!possible) return;
   syntax::HeldModificationNotices held(this);
   held.changed();
-  if (redo)
-    QsciScintilla::redo();
-  else
-    QsciScintilla::undo();
+  SendScintilla(redo ? SCI_REDO : SCI_UNDO);
 }
 
 }  // namespace tarn::editor

@@ -1,6 +1,8 @@
 #pragma once
-// The editor control of an editor window: QScintilla with the window's key handling. The Tab key
-// indents the lines of a selection instead of replacing the selected text.
+// The editor control of an editor window: QScintilla with the window's key handling. Tab and
+// Shift+Tab indent and unindent the lines of a selection instead of replacing the selected text;
+// every undo and redo, by whichever key, menu entry or call, takes the one path that notices a
+// long step's changes once.
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,13 +14,24 @@ class EditorControl : public QsciScintilla {
  public:
   explicit EditorControl(QWidget* parent = nullptr);
 
-  // Indents every line the selection touches by one step and keeps the selection on them.
+  // Indents (unindents) every line the selection touches by one step, as one change that one
+  // undo takes back, and keeps the selection on those lines.
   void indentSelection();
-  // Ctrl+Z and its redo: one undo step with its changes noticed as one.
+  void unindentSelection();
+  // One undo step with its changes noticed as one.
   void undoOrRedo(bool redo);
+
+ public slots:
+  void undo() override;
+  void redo() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void shiftSelectedLines(bool forward);
+  // The control's command for a key press, as its key map binds it (0 for none).
+  int boundCommand(const QKeyEvent* event) const;
 };
 
 }  // namespace tarn::editor
