@@ -35,6 +35,9 @@ QComboBox* textList(QWidget* parent, const char* name) {
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setMaxCount(kHistorySize);
+  // What the user types is what is searched for: no completion from the history fills in the
+  // rest of a text unasked (the history is in the drop-down list).
+  c->setCompleter(nullptr);
   c->setMinimumWidth(280);
   return c;
 }
@@ -429,7 +432,9 @@ void TSearchForm::Button1Click() {
   accept();
   EditorSearchTarget target(editor);
   TextSearch search(*pattern, target);
-  if (search.findNext())
+  const bool hit = search.findNext();
+  keepScope(search, editor);
+  if (hit)
     found = true;
   else
     notFound(pattern->text());
@@ -443,6 +448,7 @@ void TSearchForm::Button2Click() {
   accept();
   EditorSearchTarget target(editor);
   const TextSearch search(*pattern, target);
+  keepScope(search, editor);
   const QList<TextMatch> matches = search.findAll();
   target.markAll(matches);
   if (matches.isEmpty()) {
@@ -457,6 +463,7 @@ void TSearchForm::LMDButton1Click() {
   const std::optional<SearchPattern> pattern = PrepareSearch(1);
   if (!pattern) return;
   accept();
+  last_scope_.reset();
   host_.beginSearchResults();
   const QStringList paths =
       LMDRadioGroup1->ItemIndex() == 1 ? host_.openFiles() : host_.projectFiles();
@@ -487,7 +494,9 @@ void TSearchForm::Button4Click() {
                                  mtConfirmation, mbYes | mbNo | mbCancel);
     return r == mrYes ? ReplaceAnswer::Yes : r == mrNo ? ReplaceAnswer::No : ReplaceAnswer::Cancel;
   };
-  if (search.replaceNext(ComboBox3->currentText(), ask) || any)
+  const bool replaced = search.replaceNext(ComboBox3->currentText(), ask);
+  keepScope(search, editor);
+  if (replaced || any)
     found = true;
   else
     notFound(pattern->text());
@@ -511,21 +520,33 @@ void TSearchForm::Button6Click() {
            : r == mrAll ? ReplaceAnswer::All
                         : ReplaceAnswer::Cancel;
   };
-  if (search.replaceAll(ComboBox3->currentText(), ask) > 0 || any)
+  const int replaced = search.replaceAll(ComboBox3->currentText(), ask);
+  keepScope(search, editor);
+  if (replaced > 0 || any)
     found = true;
   else
     notFound(pattern->text());
 }
 
+void TSearchForm::keepScope(const TextSearch& search, QsciScintilla* editor) {
+  last_scope_ = search.selectedScope();
+  last_scope_editor_ = editor;
+}
+
 void TSearchForm::SearchAgain() {
   QsciScintilla* editor = host_.activeEditor();
   if (!editor || !last_pattern_.isValid()) return;
-  // From the caret in the whole text, in the last search's direction.
+  // From the caret, in the last search's direction: inside the selection that search had as
+  // its scope when it ran in this editor, else in the whole text.
   const SearchPattern pattern(last_pattern_.text(),
                               last_pattern_.options() & ~(kEntireScope | kSelectedOnly));
   EditorSearchTarget target(editor);
-  TextSearch search(pattern, target);
-  if (search.findNext())
+  const bool in_scope = last_scope_ && last_scope_editor_ == editor;
+  TextSearch search = in_scope ? TextSearch(pattern, target, *last_scope_)
+                               : TextSearch(pattern, target);
+  const bool hit = search.findNext();
+  if (in_scope) keepScope(search, editor);
+  if (hit)
     found = true;
   else
     notFound(pattern.text());

@@ -7,9 +7,13 @@
 
 #include "project_search.hpp"
 #include "search_pattern.hpp"
+#include "text_search.hpp"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -51,7 +55,8 @@ class TSearchForm : public QDialog {
   void ShowPage(int page);
   // What showing does before the dialog runs (also for tests that drive it without exec).
   void FormShow(int page);
-  // Repeats the last search in the active editor from its caret ("Weitersuchen").
+  // Repeats the last search in the active editor from its caret ("Weitersuchen"); after a search
+  // in the selected text of that editor, inside that selection.
   void SearchAgain();
 
   void PresetText();
@@ -99,10 +104,14 @@ class TSearchForm : public QDialog {
   void notFound(const QString& text);
   void pageChanged(int page);
   void makeOkTheDefault(int page);
+  // Keeps the selected scope a search in `editor` ended with, for "Weitersuchen".
+  void keepScope(const TextSearch& search, QsciScintilla* editor);
 
   SearchFormHost& host_;
   TrsWidgetSaver* saver_ = nullptr;
   SearchPattern last_pattern_;
+  std::optional<SearchScope> last_scope_;
+  QPointer<QsciScintilla> last_scope_editor_;
   QLabel* labels_[4] = {};
   int previous_page_ = 0;
 };

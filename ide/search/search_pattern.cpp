@@ -48,6 +48,13 @@ bool isWordChar(QChar c) {
          c.category() == QChar::Punctuation_Connector;
 }
 
+// The engine checks the whole text for broken surrogates on each call unless told not to; a
+// text checked once here needs no more.
+QRegularExpression::MatchOptions subjectCheck(QStringView text) {
+  return text.isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                             : QRegularExpression::NoMatchOption;
+}
+
 }  // namespace
 
 bool SearchPattern::plain() const {
@@ -112,15 +119,17 @@ std::optional<TextMatch> SearchPattern::findBackward(QStringView text, qsizetype
   return last;
 }
 
-QList<TextMatch> SearchPattern::findAll(QStringView text) const {
+QList<TextMatch> SearchPattern::findAll(QStringView text, qsizetype from) const {
   QList<TextMatch> matches;
-  if (!valid_) return matches;
+  if (!valid_ || from < 0 || from > text.size()) return matches;
   if (plain()) {
-    for (qsizetype at = plainIndexOf(text, 0); at >= 0; at = plainIndexOf(text, at + text_.size()))
+    for (qsizetype at = plainIndexOf(text, from); at >= 0;
+         at = plainIndexOf(text, at + text_.size()))
       matches.append(TextMatch{at, text_.size(), {}});
     return matches;
   }
-  auto it = regex_.globalMatch(text);
+  // One iterator for the whole run: each fresh match call would check the whole text again.
+  auto it = regex_.globalMatch(text, from, QRegularExpression::NormalMatch, subjectCheck(text));
   while (it.hasNext()) {
     const QRegularExpressionMatch m = it.next();
     if (m.capturedLength(0) > 0) matches.append(toMatch(m));

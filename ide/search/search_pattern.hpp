@@ -44,8 +44,9 @@ class SearchPattern {
   std::optional<TextMatch> findForward(QStringView text, qsizetype from) const;
   // The last match that ends at or before `before`.
   std::optional<TextMatch> findBackward(QStringView text, qsizetype before) const;
-  // Every match from left to right, none overlapping.
-  QList<TextMatch> findAll(QStringView text) const;
+  // Every match that starts at or after `from`, from left to right, none overlapping; one
+  // pass over the text.
+  QList<TextMatch> findAll(QStringView text, qsizetype from = 0) const;
 
   // The text that replaces `match`. With regular expressions "\0" to "\9" stand for the whole
   // match and its groups (a missing group for nothing), "\n" and "\t" for a line break and a

@@ -16,6 +16,19 @@ TextSearch::TextSearch(SearchPattern pattern, SearchTarget& target)
   }
 }
 
+TextSearch::TextSearch(SearchPattern pattern, SearchTarget& target, SearchScope scope)
+    : pattern_(std::move(pattern)), target_(&target) {
+  selected_only_ = scope.start != scope.end;
+  scope_start_ = std::min(scope.start, scope.end);
+  scope_end_ = std::max(scope.start, scope.end);
+  first_ = false;  // on from the caret, not from the scope's edge
+}
+
+std::optional<SearchScope> TextSearch::selectedScope() const {
+  if (!selected_only_) return std::nullopt;
+  return SearchScope{scope_start_, scope_end_};
+}
+
 std::pair<qsizetype, qsizetype> TextSearch::scopeIn(const QString& text) const {
   if (!selected_only_) return {0, text.size()};
   const qsizetype end = std::min(scope_end_, text.size());
@@ -50,13 +63,14 @@ std::optional<TextMatch> TextSearch::nextMatch(const QString& text) const {
   return match;
 }
 
-QList<TextMatch> TextSearch::matchesAhead(const QString& text) const {
+QList<TextMatch> TextSearch::matchesAhead(const QString& text,
+                                          const std::optional<TextMatch>& selected) const {
   QList<TextMatch> matches;
   if (!target_ || !pattern_.isValid()) return matches;
   const auto [start, end] = scopeIn(text);
   const QStringView scope = QStringView(text).mid(start, end - start);
   if (pattern_.options() & kBackward) {
-    const qsizetype before = startPoint(start, end);
+    const qsizetype before = selected ? selected->end() - start : startPoint(start, end);
     // Left to right as a backward search sees them, then the ones before the start point
     // from right to left.
     for (const TextMatch& m : pattern_.findAll(scope)) {
@@ -65,11 +79,7 @@ QList<TextMatch> TextSearch::matchesAhead(const QString& text) const {
     }
     std::reverse(matches.begin(), matches.end());
   } else {
-    qsizetype from = startPoint(start, end);
-    while (std::optional<TextMatch> m = pattern_.findForward(scope, from)) {
-      from = m->end();
-      matches.append(std::move(*m));
-    }
+    matches = pattern_.findAll(scope, selected ? selected->start - start : startPoint(start, end));
   }
   for (TextMatch& m : matches) m.start += start;
   return matches;
@@ -135,33 +145,61 @@ bool TextSearch::replaceNext(const QString& replacement, const AskReplace& ask) 
   return true;
 }
 
+qsizetype TextSearch::replaceInOneStep(const QString& text, QList<TextMatch> matches,
+                                       qsizetype shift, const QString& replacement) {
+  if (pattern_.options() & kBackward) std::reverse(matches.begin(), matches.end());
+  const qsizetype from = matches.first().start;
+  const qsizetype to = matches.last().end();
+  QString stretch;
+  stretch.reserve(to - from + matches.size() * std::max<qsizetype>(replacement.size() - 1, 0));
+  qsizetype at = from;
+  for (const TextMatch& m : matches) {
+    stretch += QStringView(text).mid(at, m.start - at);
+    stretch += pattern_.replacementFor(m, replacement);
+    at = m.end();
+  }
+  target_->replaceRange(from + shift, to + shift, stretch);
+  if (selected_only_) scope_end_ += stretch.size() - (to - from);
+  return from + shift;
+}
+
 int TextSearch::replaceAll(const QString& replacement, const AskReplace& ask) {
   if (!target_ || !pattern_.isValid()) return 0;
   bool asking = (pattern_.options() & kPromptOnReplace) && ask;
   const bool backward = pattern_.options() & kBackward;
-  const QList<TextMatch> matches = matchesAhead(target_->text());
+  const QString text = target_->text();
+  // From the caret, a selected match is where the run begins, as Replace takes it.
+  const std::optional<TextMatch> selected = fromScopeEdge() ? std::nullopt : selectedMatch(text);
+  const QList<TextMatch> matches = matchesAhead(text, selected);
   first_ = false;
   int count = 0;
   // Forward, each replacement moves the matches after it; backward, none is after it.
   qsizetype shift = 0;
   qsizetype last_start = -1;  // of the last replacement, -1 when none or declined since
+  qsizetype next = 0;         // the first match not yet asked about
   target_->beginEdit();
-  for (TextMatch match : matches) {
+  for (; asking && next < matches.size(); ++next) {
+    TextMatch match = matches[next];
     match.start += shift;
-    if (asking) {
-      target_->select(match.start, match.end());
-      const ReplaceAnswer answer = ask(match);
-      if (answer == ReplaceAnswer::Cancel) break;
-      if (answer == ReplaceAnswer::No) {
-        last_start = -1;  // the declined match stays selected
-        continue;
-      }
-      if (answer == ReplaceAnswer::All) asking = false;
+    target_->select(match.start, match.end());
+    const ReplaceAnswer answer = ask(match);
+    if (answer == ReplaceAnswer::Cancel) {
+      next = matches.size();
+      break;
     }
+    if (answer == ReplaceAnswer::No) {
+      last_start = -1;  // the declined match stays selected
+      continue;
+    }
+    if (answer == ReplaceAnswer::All) break;  // this one and the rest without asking
     const qsizetype grew = replaceMatch(match, replacement);
     if (!backward) shift += grew;
     last_start = match.start;
     ++count;
+  }
+  if (next < matches.size()) {
+    last_start = replaceInOneStep(text, matches.mid(next), shift, replacement);
+    count += int(matches.size() - next);
   }
   target_->endEdit();
   if (backward && last_start >= 0) target_->select(last_start, last_start);

@@ -10,11 +10,19 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace tarn::search {
 
 enum class ReplaceAnswer { Yes, No, All, Cancel };
+
+// A selected scope: [start, end) of the text.
+struct SearchScope {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  bool operator==(const SearchScope&) const = default;
+};
 
 class TextSearch {
  public:
@@ -26,8 +34,14 @@ class TextSearch {
   // target's selection (kSelectedOnly) or the whole text; the first search starts at the
   // scope's start (kEntireScope; its end when backward) or at the caret.
   TextSearch(SearchPattern pattern, SearchTarget& target);
+  // Goes on with an earlier search in the selected scope it was set up with ("Weitersuchen"):
+  // from the caret, inside `scope`.
+  TextSearch(SearchPattern pattern, SearchTarget& target, SearchScope scope);
 
   const SearchPattern& pattern() const { return pattern_; }
+  // The selected scope as the searches and replacements so far have left it; none when the
+  // search runs through the whole text.
+  std::optional<SearchScope> selectedScope() const;
 
   // The next match in the search's direction, selected in the target; false when none is left.
   bool findNext();
@@ -38,10 +52,12 @@ class TextSearch {
   // Cancel.
   bool replaceNext(const QString& replacement, const AskReplace& ask = {});
   // Replaces every match from the start point on in the search's direction ("Alle Ersetzen"
-  // from the scope's start with kEntireScope), asking before each one when kPromptOnReplace is
-  // set (All stops asking, Cancel stops). Returns the number of replacements; one undo takes
-  // them all back. The matches are found in one pass over the text as it was, so the time
-  // grows with the text, not with the text times the matches.
+  // from the scope's start with kEntireScope; from the caret, a selected match is the first),
+  // asking before each one when kPromptOnReplace is set (All stops asking, Cancel stops).
+  // Returns the number of replacements; one undo takes them all back. The matches are found in
+  // one pass over the text as it was, and the ones replaced without asking go into the text as
+  // one replacement of the stretch from the first to the last, so the time (and that of undoing
+  // and redoing it) grows with the text, not with the text times the matches.
   int replaceAll(const QString& replacement, const AskReplace& ask = {});
 
  private:
@@ -54,12 +70,19 @@ class TextSearch {
   // edge, the caret (forward) or the selection's start (backward).
   qsizetype startPoint(qsizetype start, qsizetype end) const;
   std::optional<TextMatch> nextMatch(const QString& text) const;
-  // Every match a run from the start point meets, in the search's direction.
-  QList<TextMatch> matchesAhead(const QString& text) const;
+  // Every match a run from the start point meets, in the search's direction; with `selected`,
+  // the run begins with that match.
+  QList<TextMatch> matchesAhead(const QString& text,
+                                const std::optional<TextMatch>& selected = std::nullopt) const;
   // The selection, when it is exactly a match in the scope.
   std::optional<TextMatch> selectedMatch(const QString& text) const;
   // Replaces `match`; returns by how much the text grew.
   qsizetype replaceMatch(const TextMatch& match, const QString& replacement);
+  // Replaces `matches` (positions in `text`, in the search's direction, none replaced yet and
+  // the text around them unchanged since, moved by `shift`) as one replacement of the stretch
+  // they span. Returns the start of that stretch in the target.
+  qsizetype replaceInOneStep(const QString& text, QList<TextMatch> matches, qsizetype shift,
+                             const QString& replacement);
 
   SearchPattern pattern_;
   SearchTarget* target_ = nullptr;

@@ -1,15 +1,24 @@
-// Replace All and Search All in the editor control through the search dialog's buttons, on a
-// 5 MB source with 88,000 matches (target: each under one second, the replacement undone in one
-// step). Prints the clock time of each; fails when one takes a second or more or leaves a wrong
-// text.
+// Replace All and Search All through the search dialog's buttons in a shown TarnC editor window,
+// on a 5 MB source with 88,000 matches, plain and as a regular expression; each replacement
+// undone with Ctrl+Z and redone with Ctrl+Y (the control's own redo key) and Ctrl+Shift+Z.
+// Target: each under one second. Prints the clock time of each; fails when one takes a second
+// or more or leaves a wrong text.
 #include "editor_control.hpp"
 #include "search_form.hpp"
+#include "tmdi_child.hpp"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace tarn::search;
+using tarn::editor::EditorControl;
+using tarn::editor::TMDIChild;
 
 namespace {
 
@@ -40,56 +49,115 @@ QString largeSource() {
   return text;
 }
 
+qint64 timed(const std::function<void()>& step) {
+  QElapsedTimer timer;
+  timer.start();
+  step();
+  return timer.elapsed();
+}
+
+void report(const char* what, qint64 ms) {
+  std::printf("%s: %lld ms\n", what, static_cast<long long>(ms));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 class ReplaceBench : public QObject {
   Q_OBJECT
 
- private slots:
-  void replaceAllAndSearchAllInFiveMegabytes() {
-    const QString original = largeSource();
-    QVERIFY(original.toUtf8().size() >= 5'000'000);
-    tarn::editor::EditorControl editor;
-    editor.setUtf8(true);
-    editor.setText(original);
-    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-    editor.setCursorPosition(0, 0);
-    OneEditorHost host(&editor);
-    TSearchForm form(host, nullptr);
+ private:
+  QTemporaryDir dir_;
+  QString original_;
+  std::unique_ptr<TMDIChild> child_;
 
+  EditorControl* editor() { return child_->SynMem1; }
+
+ private slots:
+  void initTestCase() {
+    original_ = largeSource();
+    QVERIFY(original_.toUtf8().size() >= 5'000'000);
+    const QString path = dir_.filePath("big.tc");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // With its byte-order mark, so that it is read as UTF-8 whatever the reader guesses.
+    f.write("\xEF\xBB\xBF" + original_.toUtf8());
+    f.close();
+    child_ = std::make_unique<TMDIChild>();
+    child_->resize(1000, 700);
+    QVERIFY(child_->OpenDoc(path));
+    child_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(child_.get()));
+    QCOMPARE(editor()->text(), original_);
+  }
+  void cleanupTestCase() { child_.reset(); }
+
+  void searchAll() {
+    editor()->setCursorPosition(0, 0);
+    OneEditorHost host(editor());
+    TSearchForm form(host, nullptr);
     form.PageControl1->setCurrentIndex(TSearchForm::kSearchPage);
     form.ComboBox1->setEditText(QStringLiteral("counter"));
-    QElapsedTimer timer;
-    timer.start();
-    form.Button2Click();
-    const qint64 search_ms = timer.elapsed();
+    const qint64 ms = timed([&] { form.Button2Click(); });
     QVERIFY(form.found);
-    std::printf("Search All, 88,000 matches in %lld bytes: %lld ms\n",
-                static_cast<long long>(original.toUtf8().size()),
-                static_cast<long long>(search_ms));
+    report("Search All, 88,000 matches in 5 MB", ms);
+    QVERIFY2(ms < 1000, "Search All took a second or more");
+  }
 
-    editor.setCursorPosition(0, 0);
+  void replaceAllUndoAndRedo_data() {
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<QString>("expected_with");
+    QTest::newRow("plain") << false << "counter"
+                           << "items_größe"
+                           << "items_größe";
+    QTest::newRow("regular expression") << true << "(coun)(ter)"
+                                        << "\\2_\\1_größe"
+                                        << "ter_coun_größe";
+  }
+
+  void replaceAllUndoAndRedo() {
+    QFETCH(bool, regex);
+    QFETCH(QString, find);
+    QFETCH(QString, with);
+    QFETCH(QString, expected_with);
+    QString expected = original_;
+    expected.replace(QStringLiteral("counter"), expected_with);
+    editor()->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    editor()->setCursorPosition(0, 0);
+    OneEditorHost host(editor());
+    TSearchForm form(host, nullptr);
     form.PageControl1->setCurrentIndex(TSearchForm::kReplacePage);
-    form.ComboBox2->setEditText(QStringLiteral("counter"));
-    form.ComboBox3->setEditText(QStringLiteral("items_größe"));
-    timer.restart();
-    form.Button6Click();
-    const qint64 replace_ms = timer.elapsed();
-    std::printf("Replace All, 88,000 matches: %lld ms\n", static_cast<long long>(replace_ms));
-    std::fflush(stdout);
-    QString expected = original;
-    expected.replace(QStringLiteral("counter"), QStringLiteral("items_größe"));
-    QVERIFY(editor.text() == expected);
+    form.ComboBox2->setEditText(find);
+    form.ComboBox3->setEditText(with);
+    form.CheckBox8->setChecked(regex);
+    const qint64 replace_ms = timed([&] { form.Button6Click(); });
+    report(
+        regex ? "Replace All (regular expression), 88,000 matches" : "Replace All, 88,000 matches",
+        replace_ms);
+    QVERIFY(editor()->text() == expected);
 
-    timer.restart();
-    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
-    std::printf("one undo: %lld ms\n", static_cast<long long>(timer.elapsed()));
-    std::fflush(stdout);
-    QVERIFY(editor.text() == original);
-    QVERIFY(!editor.isUndoAvailable());
+    const qint64 undo_ms =
+        timed([&] { QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier); });
+    report("  undone with Ctrl+Z", undo_ms);
+    QVERIFY(editor()->text() == original_);
+    QVERIFY(!editor()->isUndoAvailable());
+    const qint64 redo_ms =
+        timed([&] { QTest::keyClick(editor(), Qt::Key_Y, Qt::ControlModifier); });
+    report("  redone with Ctrl+Y", redo_ms);
+    QVERIFY(editor()->text() == expected);
+    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+    const qint64 redo2_ms = timed(
+        [&] { QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); });
+    report("  redone with Ctrl+Shift+Z", redo2_ms);
+    QVERIFY(editor()->text() == expected);
+    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(editor()->text() == original_);
 
-    QVERIFY2(search_ms < 1000, "Search All took a second or more");
     QVERIFY2(replace_ms < 1000, "Replace All took a second or more");
+    QVERIFY2(undo_ms < 1000 && redo_ms < 1000 && redo2_ms < 1000,
+             "undo or redo took a second or more");
   }
 };
 

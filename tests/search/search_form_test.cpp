@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -303,6 +304,109 @@ class SearchFormTest : public QObject {
     QCOMPARE(changed.size(), 1);
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices[0][4].toInt(), 3);  // three lines more
+  }
+
+  // Typed text is what a search uses: a field whose history holds a longer text that begins
+  // with the typed one does not fill in the rest, neither for the buttons nor for Enter.
+  void typedTextIsUsedNotCompletedFromTheHistory_data() {
+    QTest::addColumn<int>("enter_in");  // 0 none: Replace All is clicked; 1 find, 2 with
+    QTest::newRow("Replace All clicked") << 0;
+    QTest::newRow("Enter in the search text") << 1;
+    QTest::newRow("Enter in the replacement") << 2;
+  }
+  void typedTextIsUsedNotCompletedFromTheHistory() {
+    QFETCH(int, enter_in);
+    TSearchForm form(host_, nullptr);
+    form.ComboBox2->addItems({"other_one", "OTHER"});
+    form.ComboBox3->addItem("ALPHA");
+    editor_->setCursorPosition(0, 0);
+    form.FormShow(TSearchForm::kReplacePage);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* find = form.ComboBox2->lineEdit();
+    QTest::mouseDClick(find, Qt::LeftButton);
+    find->selectAll();
+    QTest::keyClick(find, Qt::Key_Delete);
+    QTest::keyClicks(find, "other");
+    QCOMPARE(form.ComboBox2->currentText(), QString("other"));
+    QLineEdit* with = form.ComboBox3->lineEdit();
+    QCOMPARE(with->text(), QString("ALPHA"));  // the last replacement, to be typed over
+    QTest::mouseClick(with, Qt::LeftButton);
+    with->selectAll();
+    QTest::keyClick(with, Qt::Key_Delete);
+    QTest::keyClicks(with, "al");
+    QCOMPARE(form.ComboBox3->currentText(), QString("al"));
+    if (enter_in > 0)
+      QTest::keyClick(enter_in == 1 ? find : with, Qt::Key_Return);
+    else
+      QTest::mouseClick(form.Button6, Qt::LeftButton);
+    QCOMPARE(editor_->text(), QString("int zähler;\nzähler = zähler + 1;\nint al;\n"));
+    QCOMPARE(form.ComboBox3->itemText(0), QString("al"));
+    QCOMPARE(form.ComboBox2->itemText(0), QString("other"));
+  }
+
+  // Replace and Replace All agree from the caret: a selected match is the first one replaced,
+  // forward and backward; Ctrl+Z gives the text back and Ctrl+Y the replaced one, exactly.
+  void replaceAllTakesTheSelectedMatch_data() {
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("forward") << false << QString("int zähler;\nn = n + 1;\nint other;\n");
+    QTest::newRow("backward") << true << QString("int n;\nn = zähler + 1;\nint other;\n");
+  }
+  void replaceAllTakesTheSelectedMatch() {
+    QFETCH(bool, backward);
+    QFETCH(QString, after);
+    const QString before = editor_->text();
+    TSearchForm form(host_, nullptr);
+    editor_->setSelection(1, 0, 1, 6);  // the first "zähler" of the second line
+    form.FormShow(TSearchForm::kReplacePage);
+    QCOMPARE(form.ComboBox2->currentText(), QString("zähler"));
+    form.ComboBox3->setEditText("n");
+    form.RadioGroup4->SetItemIndex(backward ? 1 : 0);
+    form.show();
+    QTest::mouseClick(form.Button6, Qt::LeftButton);
+    QCOMPARE(editor_->text(), after);
+    editor_->show();
+    QTest::keyClick(editor_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor_->text(), before);
+    QVERIFY(!editor_->isUndoAvailable());
+    QTest::keyClick(editor_.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(editor_->text(), after);
+  }
+
+  // "Weitersuchen" after a search in the selected text goes on inside that selection; after a
+  // search in the whole text, through the whole text.
+  void searchAgainStaysInTheSelection() {
+    editor_->setText("zähler\nzähler zähler\nzähler\n");
+    TSearchForm form(host_, nullptr);
+    editor_->setSelection(1, 0, 2, 0);  // the second line
+    form.FormShow(TSearchForm::kSearchPage);
+    form.ComboBox1->setEditText("zähler");
+    form.RadioGroup2->SetItemIndex(1);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    auto selection = [&] {
+      int line_from, index_from, line_to, index_to;
+      editor_->getSelection(&line_from, &index_from, &line_to, &index_to);
+      return QPoint(index_from, line_from);
+    };
+    QCOMPARE(selection(), QPoint(0, 1));
+    form.SearchAgain();
+    QCOMPARE(selection(), QPoint(7, 1));
+    {
+      ScopedMessageBoxAnswer answer(mrOk);
+      form.SearchAgain();
+      QCOMPARE(answer.requests().size(), 1);
+    }
+    QCOMPARE(selection(), QPoint(7, 1));
+    // A search of the whole text goes on through the whole text.
+    editor_->setCursorPosition(0, 0);
+    form.RadioGroup2->SetItemIndex(0);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(selection(), QPoint(0, 0));
+    for (int i = 0; i < 3; ++i) form.SearchAgain();
+    QCOMPARE(selection(), QPoint(0, 2));
   }
 
   void withoutAnEditorTheEditorButtonsDoNothing() {

@@ -216,30 +216,74 @@ TEST(ReplaceTest, NextReplacesOneAndAsks) {
   EXPECT_FALSE(search.replaceNext("b"));
 }
 
-// Replace takes the match the user selected, not the one after it; a selection that is no
-// match (or only part of one) is passed over.
-TEST(ReplaceTest, NextTakesTheSelectedMatch) {
+// Replace and Replace All take the match the user selected, not the one after it; a selection
+// that is no match (or only part of one) is passed over.
+TEST(ReplaceTest, BothButtonsTakeTheSelectedMatch) {
   const struct {
     const char* text;
     qsizetype sel_start, sel_end;
     const char* find;
     unsigned options;
-    const char* after;
+    const char* after_next;
+    const char* after_all;
   } cases[] = {
-      {"ab ab ab", 3, 5, "ab", 0, "ab X ab"},
-      {"ab ab ab", 5, 3, "ab", 0, "ab X ab"},  // selected from right to left
-      {"ab ab ab", 3, 4, "ab", 0, "ab ab X"},  // part of a match: the next one
-      {"xab ab", 1, 3, "ab", kWholeWords, "xab X"},
-      {"ab ab ab", 3, 5, "ab", kBackward, "ab X ab"},
-      {"f(1) f(2)", 5, 9, "f\\((\\d)\\)", kRegularExpression, "f(1) X"},
+      {"ab ab ab", 3, 5, "ab", 0, "ab X ab", "ab X X"},
+      {"ab ab ab", 5, 3, "ab", 0, "ab X ab", "ab X X"},   // selected from right to left
+      {"ab ab ab", 3, 4, "ab", 0, "ab ab X", "ab ab X"},  // part of a match: the next one
+      {"xab ab", 1, 3, "ab", kWholeWords, "xab X", "xab X"},
+      {"ab ab ab", 3, 5, "ab", kBackward, "ab X ab", "X X ab"},
+      {"f(1) f(2)", 5, 9, "f\\((\\d)\\)", kRegularExpression, "f(1) X", "f(1) X"},
+      {"f(1) f(2) f(3)", 5, 9, "f\\((\\d)\\)", kRegularExpression | kBackward, "f(1) X f(3)",
+       "X X f(3)"},
   };
   for (const auto& c : cases) {
-    StringTarget target(QString::fromUtf8(c.text));
-    target.select(c.sel_start, c.sel_end);
-    TextSearch search(SearchPattern(QString::fromUtf8(c.find), c.options), target);
-    EXPECT_TRUE(search.replaceNext("X")) << c.text << " " << c.sel_start;
-    EXPECT_EQ(target.text(), QString::fromUtf8(c.after)) << c.text << " " << c.sel_start;
+    for (const bool all : {false, true}) {
+      StringTarget target(QString::fromUtf8(c.text));
+      target.select(c.sel_start, c.sel_end);
+      TextSearch search(SearchPattern(QString::fromUtf8(c.find), c.options), target);
+      if (all)
+        EXPECT_GT(search.replaceAll("X"), 0) << c.text << " " << c.sel_start;
+      else
+        EXPECT_TRUE(search.replaceNext("X")) << c.text << " " << c.sel_start;
+      EXPECT_EQ(target.text(), QString::fromUtf8(all ? c.after_all : c.after_next))
+          << c.text << " " << c.sel_start << (all ? " all" : " next");
+    }
   }
+}
+
+// The matches replaced without asking go in as one replacement of the stretch they span: the
+// text around them and between them is what it was, in every direction and scope.
+TEST(ReplaceTest, TheRestGoesInAsOneReplacement) {
+  class CountingTarget : public StringTarget {
+   public:
+    using StringTarget::StringTarget;
+    void replaceRange(qsizetype start, qsizetype end, const QString& text) override {
+      ranges.append({start, end});
+      StringTarget::replaceRange(start, end, text);
+    }
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+  };
+  CountingTarget forward("a1 xx a22 yy a333 zz", 3);
+  EXPECT_EQ(TextSearch(SearchPattern("a(\\d+)", kRegularExpression), forward).replaceAll("<\\1>"),
+            2);
+  EXPECT_EQ(forward.text(), "a1 xx <22> yy <333> zz");
+  EXPECT_EQ(forward.ranges, (QList<std::pair<qsizetype, qsizetype>>{{6, 17}}));
+  EXPECT_EQ(forward.caret(), 19);  // behind the last replacement
+
+  CountingTarget asked("a a a a", 0);
+  const std::vector<ReplaceAnswer> answers = {A::Yes, A::No, A::All};
+  size_t n = 0;
+  TextSearch prompted(SearchPattern("a", kPromptOnReplace), asked);
+  EXPECT_EQ(prompted.replaceAll("bb", [&](const TextMatch&) { return answers[n++]; }), 3);
+  EXPECT_EQ(asked.text(), "bb a bb bb");
+  EXPECT_EQ(asked.ranges, (QList<std::pair<qsizetype, qsizetype>>{{0, 1}, {5, 8}}));
+
+  CountingTarget in_selection("a a a a", 0);
+  in_selection.select(2, 5);
+  TextSearch scoped(SearchPattern("a", kSelectedOnly), in_selection);
+  EXPECT_EQ(scoped.replaceAll("bbb"), 2);
+  EXPECT_EQ(in_selection.text(), "a bbb bbb a");
+  EXPECT_EQ(scoped.selectedScope(), (SearchScope{2, 9}));
 }
 
 TEST(SearchAgainTest, ContinuesFromTheCaret) {
@@ -249,6 +293,23 @@ TEST(SearchAgainTest, ContinuesFromTheCaret) {
   EXPECT_EQ(target.selectionStart(), 0);
   target.select(4, 4);  // the user moves the caret
   ASSERT_TRUE(search.findNext());
+  EXPECT_EQ(target.selectionStart(), 6);
+}
+
+// "Weitersuchen" after a search in a selected scope goes on from the caret inside that scope.
+TEST(SearchAgainTest, GoesOnInsideTheScope) {
+  StringTarget target("ab ab ab ab", 0);
+  target.select(3, 8);
+  TextSearch first(SearchPattern("ab", kSelectedOnly), target);
+  ASSERT_TRUE(first.findNext());
+  EXPECT_EQ(target.selectionStart(), 3);
+  const std::optional<SearchScope> scope = first.selectedScope();
+  ASSERT_TRUE(scope);
+  TextSearch again(SearchPattern("ab", 0), target, *scope);
+  ASSERT_TRUE(again.findNext());
+  EXPECT_EQ(target.selectionStart(), 6);
+  TextSearch once_more(SearchPattern("ab", 0), target, *again.selectedScope());
+  EXPECT_FALSE(once_more.findNext());
   EXPECT_EQ(target.selectionStart(), 6);
 }
 
