@@ -1,5 +1,6 @@
 #include "lexer_definition.hpp"
 
+#include "long_tokens.hpp"
 #include "word_lists.hpp"
 
 #include <QFileInfo>
@@ -25,7 +26,7 @@ LexerDefinition makeBasic() {
       {QStringLiteral("Comment 1"), kFmtComment, 1, kBlockCommentRule},
       {QStringLiteral("Comment 2"), kFmtComment, 1, QStringLiteral("'.*")},
       {QStringLiteral("Preprocessor"), kFmtPreprocessor, 9,
-       QStringLiteral(R"((?-i)\#(.*\\\s*\n)*.*)")},
+       QStringLiteral(R"((?-i)\#(.*\\\s*\n)*.*)"), QStringLiteral(R"(\#)"), continuedDirectiveEnd},
       {QStringLiteral("String"), kFmtString, 4, QStringLiteral(R"(".*?("|$))")},
       {QStringLiteral("HEX"), kFmtNumber, 7, QStringLiteral(R"(& [Hh] \h+ [uU]? [lL]? \b)")},
       {QStringLiteral("HEX 2"), kFmtNumber, 7, kHexRule},
@@ -50,7 +51,8 @@ LexerDefinition makeC() {
   d.rules = {
       // A backslash takes the next character with it, so an escaped quote does not end the
       // string; the line end does.
-      {QStringLiteral("String"), kFmtString, 4, QStringLiteral(R"(" (\\. | [^"\\\n])* \\? ("|$))")},
+      {QStringLiteral("String"), kFmtString, 4, QStringLiteral(R"(" (\\. | [^"\\\n])* \\? ("|$))"),
+       QStringLiteral(R"(")"), tarnCStringEnd},
       {QStringLiteral("Hex"), kFmtNumber, 7, kHexRule},
       {QStringLiteral("Binary"), kFmtNumber, 8, kBinaryRule},
       {QStringLiteral("Float"), kFmtNumber, 6, kFloatRule},

@@ -6,18 +6,37 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <utility>
 #include <vector>
 
 namespace tarn::syntax {
 
 struct TokenRule {
+  // The hand scan of a long token: its end when it starts at `start`.
+  using Extent = qsizetype (*)(QStringView text, qsizetype start);
+
+  TokenRule(QString rule_name, int rule_format, int rule_type, QString rule_pattern,
+            QString rule_opener = {}, Extent rule_extent = nullptr)
+      : name(std::move(rule_name)),
+        format(rule_format),
+        type(rule_type),
+        pattern(std::move(rule_pattern)),
+        opener(std::move(rule_opener)),
+        extent(rule_extent) {}
+
   QString name;
   int format = kFmtDefault;
   int type = kTokUnknown;
   // As written: free spacing, without regard to case unless it says "(?-i)"; "\h" is a hex
   // digit, "\Z" the end of the text, "$" the end of a line.
   QString pattern;
+  // A token that may run over any length is found by its opening alone, `opener` (a pattern
+  // that matches wherever `pattern` does), and ended by the hand scan `extent`, which gives the
+  // end `pattern` would.
+  QString opener;
+  Extent extent = nullptr;
 };
 
 struct LexerDefinition {

@@ -23,8 +23,9 @@ Tokenizer::Tokenizer(const LexerDefinition& definition)
   QString combined;
   for (size_t i = 0; i < definition.rules.size(); ++i) {
     if (i > 0) combined += u'|';
-    combined += QStringLiteral("(?<r%1>").arg(i) + enginePattern(definition.rules[i].pattern) +
-                QStringLiteral("\n)");
+    const TokenRule& rule = definition.rules[i];
+    const QString& pattern = rule.extent ? rule.opener : rule.pattern;
+    combined += QStringLiteral("(?<r%1>").arg(i) + enginePattern(pattern) + QStringLiteral("\n)");
   }
   combined_ = QRegularExpression(combined, QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::ExtendedPatternSyntaxOption |
@@ -81,6 +82,9 @@ void Tokenizer::scan(const QString& text, int from, int stop,
     }
     token.start = static_cast<int>(m.capturedStart(0));
     token.length = static_cast<int>(m.capturedLength(0));
+    if (token.rule >= 0 && definition_.rules[token.rule].extent)
+      token.length =
+          static_cast<int>(definition_.rules[token.rule].extent(text, token.start)) - token.start;
     if (token.length <= 0) {  // no rule matches empty text; guard the loop all the same
       pos = token.start + 1;
       continue;

@@ -129,5 +129,46 @@ TEST(WordLists, SizesAsStored) {
   EXPECT_EQ(wordList(1).last(), QStringLiteral("Xor"));
 }
 
+// A literal, comment or directive of any length is one token, and the text behind it is still
+// tokenised: the engine must not give up on a long token.
+TEST(LongTokens, AnyLengthIsOneTokenAndTheRestFollows) {
+  const QString run(200'000, u'a');
+  const QString escapes = QStringLiteral("\\\"").repeated(50'000);  // \" fifty thousand times
+  const QString continued = QStringLiteral("#define x \\\n").repeated(20'000) + u'1';
+  const struct {
+    const char* name;
+    Language language;
+    QString token;
+    int type;
+  } cases[] = {
+      {"TarnC string", C, u'"' + run + u'"', 4},
+      {"TarnC string of escaped quotes", C, u'"' + escapes + u'"', 4},
+      {"TarnC string open to the line end", C, u'"' + run, 4},
+      {"TarnC char", C, u'\'' + run + u'\'', 8},
+      {"TarnC block comment", C, "/*" + run + QStringLiteral("\n") + run + "*/", 1},
+      {"TarnC line comment", C, "//" + run, 1},
+      {"TarnC preprocessor line", C, u'#' + run, 9},
+      {"TarnC identifier", C, run, 2},
+      {"TarnBasic string", B, u'"' + run + u'"', 4},
+      {"TarnBasic char", B, "&\"" + run + u'"', 9},
+      {"TarnBasic comment", B, u'\'' + run, 1},
+      {"TarnBasic block comment", B, "/*" + run + "*/", 1},
+      {"TarnBasic continued define", B, continued, 9},
+  };
+  for (const auto& c : cases) {
+    const Tokenizer tokenizer(definitionOf(c.language));
+    const QString text = c.token + QStringLiteral("\nnext");
+    const std::vector<Token> tokens = tokenizer.tokenize(text);
+    if (tokens.size() != 2u) {
+      ADD_FAILURE() << c.name << ": " << tokens.size() << " tokens";
+      continue;
+    }
+    EXPECT_EQ(tokens[0].start, 0) << c.name;
+    EXPECT_EQ(tokens[0].length, c.token.size()) << c.name;
+    EXPECT_EQ(tokens[0].type, c.type) << c.name;
+    EXPECT_EQ(text.mid(tokens[1].start, tokens[1].length), QStringLiteral("next")) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::syntax
