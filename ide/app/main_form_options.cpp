@@ -141,6 +141,7 @@ void OptionsController::SetAutoReplace(bool on) {
   IdeOptions o = main_->options();
   o.auto_replace = on;
   main_->setOptions(o);
+  for (TMDIChild* child : main_->editors()) child->SetAutoReplace(on);
 }
 
 void OptionsController::ApplyIdeStyle(int style) {

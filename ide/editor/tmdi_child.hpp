@@ -109,6 +109,8 @@ class TMDIChild : public QWidget {
   // The text positions of the words marked as misspelt.
   const std::vector<WordSpan>& spellMarks() const { return spell_marks_; }
   bool autoReplaceOn() const { return auto_replace_on_; }
+  // Keyword correction while typing, switched by the options.
+  void SetAutoReplace(bool on) { auto_replace_on_ = on; }
   const QStringList& autoReplaceItemList() const { return replacer_.items(); }
 
   // The gutter object shown on a line, and the line's colour.

@@ -10,8 +10,10 @@
 #include "spell_form.hpp"
 #include "test_settings_folder.hpp"
 #include "tmdi_child.hpp"
+#include "window_input.hpp"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -92,6 +94,32 @@ class MainFormOptionsTest : public QObject {
     dialog->LMDSpeedButton2->click();  // recent projects
     QVERIFY(projects->actions().isEmpty());
     QVERIFY(!projects->isEnabled());
+  }
+
+  // The keyword correction switched on and off in the dialog (clicks, then OK) reaches an
+  // editor that is already open, for the next word typed.
+  void keywordCorrectionReachesOpenEditorsAtOnce() {
+    writeFile(dir_.filePath("k.tc"), "");
+    form_->show();
+    TMDIChild* child = form_->OpenEditor(dir_.filePath("k.tc"));
+    QVERIFY(child != nullptr);
+    child->SynMem1->setFocus();
+    QTest::keyClicks(child->SynMem1, "WHILE(x)");
+    QCOMPARE(child->SynMem1->text(), QString("WHILE(x)"));
+    for (const bool on : {true, false}) {
+      auto answer = whenModal<tarn::options::TOptIDEForm>([on](tarn::options::TOptIDEForm& d) {
+        d.PageControl1->setCurrentIndex(tarn::options::TOptIDEForm::kEditorPage);
+        if (d.LMDCheckBox10->isChecked() != on) click(d.LMDCheckBox10);
+        QCOMPARE(d.LMDCheckBox10->isChecked(), on);
+        click(d.LMDButtonOk);
+      });
+      options_->form()->ShowDialog();
+      QCOMPARE(child->autoReplaceOn(), on);
+      child->SynMem1->clear();
+      QTest::keyClicks(child->SynMem1, "WHILE(x)");
+      QCOMPARE(child->SynMem1->text(), on ? QString("while(x)") : QString("WHILE(x)"));
+    }
+    child->SynMem1->setModified(false);
   }
 
   void anOwnWordIsNoLongerMarked() {
