@@ -143,6 +143,13 @@ QString expandTabs(const QString& line, int tab_width) {
   return out;
 }
 
+// The blanks and tabs that `line` starts with.
+QString leadingIndentation(const QString& line) {
+  qsizetype n = 0;
+  while (n < line.size() && (line.at(n) == u' ' || line.at(n) == u'\t')) ++n;
+  return line.left(n);
+}
+
 // Puts `indicator` on the text of `line`.
 void fillLine(EditorControl& e, int line, int indicator) {
   const long from = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
@@ -267,6 +274,9 @@ void TMDIChild::loadEditorSettings() {
 
 void TMDIChild::ApplyEditorSettings() {
   applyEditorSettings(*SynMem1, editor_settings_, SynMem1->lexer() != nullptr);
+  // The control's own auto-indent writes the width of the indentation in its tab setting,
+  // turning blanks into tabs: the window indents a new line itself (keepIndentation).
+  SynMem1->setAutoIndent(false);
 }
 
 void TMDIChild::SaveEditorSettings() {
@@ -816,7 +826,35 @@ void TMDIChild::RefreshSyntax() {
   invalidateSyntax();
 }
 
+void TMDIChild::keepIndentation() {
+  EditorControl* e = SynMem1;
+  const long caret = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+  QString indentation;
+  for (long above = line - 1; above >= 0; --above) {
+    const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, above);
+    const long end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, above);
+    if (end > start) {
+      indentation = leadingIndentation(textRange(start, end));
+      break;
+    }
+  }
+  if (indentation.isEmpty()) return;
+  // The new line's own indentation (the text after the caret may bring some) is replaced.
+  const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+  const long own = leadingIndentation(textRange(start, end)).size();
+  const QByteArray bytes = indentation.toLatin1();
+  e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
+  e->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, start + own);
+  e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+  if (caret <= start + own)
+    e->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start + long(bytes.size()));
+}
+
 void TMDIChild::charAdded(int ch) {
+  const bool line_break = ch == '\n' || (ch == '\r' && SynMem1->eolMode() == QsciScintilla::EolMac);
+  if (line_break && (editor_settings_.options & kAutoIndentMode)) keepIndentation();
   if (!auto_replace_on_ || !AutoReplacer::endsWord(QChar(ch))) return;
   if (ch == '\r' && SynMem1->eolMode() != QsciScintilla::EolMac) return;  // the '\n' follows
   EditorControl* e = SynMem1;

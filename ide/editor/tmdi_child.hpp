@@ -156,6 +156,9 @@ class TMDIChild : public QWidget {
   void SynMem1CaretPosChanged();
   void FormClose();
   void charAdded(int ch);
+  // After a line break: the new line starts with the same indentation characters as the
+  // nearest line above that has any (tabs stay tabs, blanks stay blanks).
+  void keepIndentation();
   void dwellStart(int position, int x, int y);
   // The folded text of each line that opens a foldable range, by line.
   std::map<int, QString> foldedTexts() const;

@@ -107,7 +107,7 @@ class EditorSettingsTest : public QObject {
     QCOMPARE(e->edgeColor(), QColor(255, 0, 0));
     QCOMPARE(e->tabWidth(), 8);
     QCOMPARE(e->indentationWidth(), 2);
-    QVERIFY(e->autoIndent());
+    QVERIFY(child.editorSettings().options & kAutoIndentMode);  // the window indents itself
     QVERIFY(!e->backspaceUnindents());
     QCOMPARE(child.editorSettings().font.pointSize(), 14);
     QVERIFY(child.editorSettings().font.bold());

@@ -495,6 +495,42 @@ class TMDIChildTest : public QObject {
     QCOMPARE(e->text(), QStringLiteral("\ta = 1;\n\tb = 2;\n\t\tc = 3;\n"));
   }
 
+  // Enter typed with "|" as the caret: the new line takes the indentation characters of the
+  // nearest line above that has any.
+  void enterKeepsTheIndentationCharacters_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("auto_indent");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("blanks stay blanks") << QByteArray("    a|") << true << "    a\n    x";
+    QTest::newRow("tabs stay tabs") << QByteArray("\t\ta|") << true << "\t\ta\n\t\tx";
+    QTest::newRow("tab, then blanks") << QByteArray("\t  a|") << true << "\t  a\n\t  x";
+    QTest::newRow("blanks, then a tab") << QByteArray("  \ta|") << true << "  \ta\n  \tx";
+    QTest::newRow("over empty lines") << QByteArray("  a\n\n|") << true << "  a\n\n\n  x";
+    QTest::newRow("splitting a line") << QByteArray("\ta|    b") << true << "\ta\n\txb";
+    QTest::newRow("no indentation") << QByteArray("a|") << true << "a\nx";
+    QTest::newRow("crlf") << QByteArray("  a|\r\n") << true << "  a\r\n  x\r\n";
+    QTest::newRow("switched off") << QByteArray("    a|") << false << "    a\nx";
+  }
+
+  void enterKeepsTheIndentationCharacters() {
+    QFETCH(QByteArray, before);
+    QFETCH(bool, auto_indent);
+    QFETCH(QString, after);
+    const int caret = int(before.indexOf('|'));
+    std::unique_ptr<TMDIChild> child(open("indent.tc", before.replace("|", "")));
+    QVERIFY(child);
+    if (!auto_indent) {
+      child->editorSettings().options &= ~kAutoIndentMode;
+      child->ApplyEditorSettings();
+    }
+    child->show();
+    EditorControl* e = child->SynMem1;
+    e->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, caret);
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClicks(e, "x");
+    QCOMPARE(e->text(), after);
+  }
+
   void valueHintsOnlyWhileHalted() {
     std::unique_ptr<TMDIChild> child(open("hint.tc", "int x;\nx = y;\n"));
     StubDebugger& d = host_.stub_debugger;
