@@ -8,6 +8,8 @@
 #include "main_form_update.hpp"
 #include "web_update.hpp"
 #include "message_box.hpp"
+#include "radio_group.hpp"
+#include "search_form.hpp"
 #include "tmdi_child.hpp"
 
 #include <QAction>
@@ -18,10 +20,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkProxy>
+#include <QPoint>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using tarn::editor::EditorControl;
+using tarn::search::TSearchForm;
 
 class MainFormSearchOptionsTest : public QObject {
   Q_OBJECT
@@ -83,6 +89,49 @@ class MainFormSearchOptionsTest : public QObject {
     QCOMPARE(form.HTMListBox1->count(), 2);
     QCOMPARE(form.HTMListBox1->item(1)->text(), path + "(2): newer");
     QVERIFY(search->SearchAgain1->isEnabled() || search->form()->found);
+  }
+
+  // F3 pressed in the editor after a search in the selected text stays in that selection.
+  void f3AfterASearchInTheSelectionStaysInIt() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f3.tc");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("cnt = 0;\ncnt = cnt + 1;\ncnt = 2;\n");
+    f.close();
+    TMainForm form;
+    TMDIChild* child = form.OpenEditor(path);
+    QVERIFY(child);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    EditorControl* e = child->SynMem1;
+    e->setFocus();
+    e->setSelection(1, 0, 2, 0);  // the second line
+    auto* search = form.findChild<SearchController*>();
+    TSearchForm* dialog = search->form();
+    dialog->FormShow(TSearchForm::kSearchPage);
+    dialog->ComboBox1->setEditText("cnt");
+    dialog->RadioGroup2->SetItemIndex(1);  // "Selektierter Text"
+    dialog->Button1Click();
+    search->UpdateActions();
+    QVERIFY(search->SearchAgain1->isEnabled());
+    auto selectionStart = [e] {
+      int line_from, index_from, line_to, index_to;
+      e->getSelection(&line_from, &index_from, &line_to, &index_to);
+      return QPoint(index_from, line_from);
+    };
+    QCOMPARE(selectionStart(), QPoint(0, 1));
+    QTest::keyClick(e, Qt::Key_F3);
+    QCOMPARE(selectionStart(), QPoint(6, 1));
+    int told = 0;
+    SetMessageBoxAnswer([&](const MessageBoxRequest&) {
+      ++told;
+      return int(mrOk);
+    });
+    QTest::keyClick(e, Qt::Key_F3);
+    QCOMPARE(told, 1);  // nothing more in the selection
+    QCOMPARE(selectionStart(), QPoint(6, 1));
   }
 
   void optionsOkReachesTheMainWindow() {
