@@ -221,11 +221,12 @@ class MainFormDebugRoadTest : public QObject {
     renameFirst(list);
     typeName(list, "count!");
     QTRY_COMPARE(s.WatchCell(0, 1), QString("wrong Syntax"));
-    // Renamed to an array (shown in array windows, never read here): the error goes.
+    // Renamed to an array (shown in array windows, never read here): it says so, in the list
+    // and without a box.
     renameFirst(list);
     typeName(list, "grid");
     QTRY_COMPARE(s.WatchCell(0, 0), QString("grid"));
-    QCOMPARE(s.WatchCell(0, 1), QString());
+    QCOMPARE(s.WatchCell(0, 1), QString("Cannot show Array in Variable window"));
     renameFirst(list);
     typeName(list, "main:i");
     QTRY_COMPARE(s.WatchCell(0, 1), QString("1 (0x1)"));

@@ -140,6 +140,12 @@ void WatchList::ResolveWatch(int id) {
     SetKeyText(*e, "IDS_226", WatchEntry::kError);
     return;
   }
+  // An array is shown in an array window, never read here: the entry says so, as adding it
+  // from the editor does, and stays without a value to edit.
+  if (r.variable->flags & kVarArray) {
+    SetKeyText(*e, "IDS_212", WatchEntry::kError);
+    return;
+  }
   e->resolved = true;
   e->variable = *r.variable;
   e->function_name = function;

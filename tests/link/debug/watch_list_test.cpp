@@ -50,6 +50,17 @@ TEST_F(WatchTest, NamesThatDoNotResolve) {
   }
 }
 
+TEST_F(WatchTest, ATypedArrayNameSaysArraysAreNotShownHereAlsoAtAStop) {
+  int id = Add("grid");
+  EXPECT_EQ(Entry(id).value_text, "Cannot show Array in Variable window");
+  EXPECT_EQ(Entry(id).state, WatchEntry::kError);
+  HaltAt(testing::kTcAddBody);
+  bench.watches.EvaluateWatches(false);
+  EXPECT_EQ(Entry(id).value_text, "Cannot show Array in Variable window");
+  EXPECT_FALSE(bench.watches.CanEditValue(id));
+  EXPECT_TRUE(bench.env.messages.empty());  // a note in the list, not a box while typing
+}
+
 TEST_F(WatchTest, OutsideDebugModeResolvedEntriesSayNotInDebugMode) {
   int id = Add("count");
   EXPECT_EQ(Entry(id).value_text, "not in Debug Mode");
