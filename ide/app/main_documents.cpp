@@ -59,7 +59,11 @@ QMdiSubWindow* TMainForm::subWindowOf(TMDIChild* child) const {
 }
 
 void TMainForm::activateEditor(TMDIChild* child) {
-  if (QMdiSubWindow* w = subWindowOf(child)) DocumentArea->setActiveSubWindow(w);
+  QMdiSubWindow* w = subWindowOf(child);
+  if (!w) return;
+  if (w->isMinimized()) w->showNormal();  // an icon is no window to work in
+  DocumentArea->setActiveSubWindow(w);
+  w->raise();
 }
 
 TMDIChild* TMainForm::OpenEditor(const QString& path) {

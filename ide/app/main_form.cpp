@@ -6,6 +6,7 @@
 #include "active_language.hpp"
 #include "app_paths.hpp"
 #include "build_controller.hpp"
+#include "document_tiling.hpp"
 #include "ide_style.hpp"
 #include "ide_version.hpp"
 #include "lexer_manager.hpp"
@@ -280,8 +281,8 @@ void TMainForm::buildMenus() {
     layout_actions_ << a;
   };
   add_layout("WindowCascade1", &QMdiArea::cascadeSubWindows);
-  add_layout("WindowTileVertical1", &QMdiArea::tileSubWindows);
-  add_layout("WindowTileHorizontal1", &QMdiArea::tileSubWindows);
+  add_layout("WindowTileVertical1", [this] { TileDocuments(*DocumentArea, Qt::Vertical); });
+  add_layout("WindowTileHorizontal1", [this] { TileDocuments(*DocumentArea, Qt::Horizontal); });
   QAction* minimize = window_menu_->addAction(QString());
   minimize->setObjectName(QStringLiteral("WindowMinimizeAll1"));
   connect(minimize, &QAction::triggered, this, [this] {

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
@@ -44,6 +45,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 #include <memory>
@@ -287,6 +291,56 @@ class MainShellTest : public QObject {
     QVERIFY(for_a != nullptr);
     for_a->trigger();
     QTRY_COMPARE(form_->active_child, a);
+    // A minimized window comes back from its icon, in front of the others.
+    QMdiSubWindow* icon = qobject_cast<QMdiSubWindow*>(b->parentWidget());
+    QVERIFY(icon != nullptr);
+    icon->showMinimized();
+    shell_commands_->FillWindowList();
+    for (QAction* e : shell_commands_->WindowListItem->actions())
+      if (e->text().contains("b.tc")) e->trigger();
+    QTRY_COMPARE(form_->active_child, b);
+    QVERIFY(!icon->isMinimized());
+    QCOMPARE(form_->DocumentArea->subWindowList(QMdiArea::StackingOrder).last(), icon);
+  }
+
+  // Tile Vertically puts the windows side by side in columns of the area's height, Tile
+  // Horizontally stacks them in rows of its width; a minimized window stays an icon.
+  void tilingMakesColumnsOrRows() {
+    QList<QMdiSubWindow*> windows;
+    for (const char* name : {"t1.tc", "t2.tc", "t3.tc", "t4.tc"})
+      windows << qobject_cast<QMdiSubWindow*>(openEditor(name, "int x;\n")->parentWidget());
+    windows.last()->showMinimized();
+    windows.removeLast();
+    const QRect area = form_->DocumentArea->viewport()->rect();
+    struct Case {
+      const char* action;
+      bool columns;
+    } cases[] = {{"WindowTileVertical1", true}, {"WindowTileHorizontal1", false}};
+    for (const Case& c : cases) {
+      action(c.action)->trigger();
+      QList<QRect> tiles;
+      for (QMdiSubWindow* w : windows) tiles << w->geometry();
+      std::sort(tiles.begin(), tiles.end(), [&](const QRect& x, const QRect& y) {
+        return c.columns ? x.left() < y.left() : x.top() < y.top();
+      });
+      for (int i = 0; i < tiles.size(); ++i) {
+        const QRect& t = tiles[i];
+        if (c.columns) {
+          QCOMPARE(t.top(), area.top());
+          QVERIFY2(t.height() > area.height() * 3 / 4, c.action);  // the icon row stays free
+          QVERIFY(qAbs(t.width() - area.width() / 3) <= 1);
+          if (i > 0) QCOMPARE(t.left(), tiles[i - 1].right() + 1);
+        } else {
+          QCOMPARE(t.left(), area.left());
+          QCOMPARE(t.width(), area.width());
+          QVERIFY(t.height() < area.height() / 3 + 1);
+          if (i > 0) QCOMPARE(t.top(), tiles[i - 1].bottom() + 1);
+        }
+      }
+      QVERIFY(windows.isEmpty() || !windows.first()->isMinimized());
+      QVERIFY(
+          qobject_cast<QMdiSubWindow*>(form_->DocumentArea->subWindowList().last())->isMinimized());
+    }
   }
 
   void statusBarClicks() {
