@@ -1,7 +1,9 @@
 #include "file_dialogs.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
@@ -19,12 +21,42 @@ QString qtPatterns(const QString& patterns) {
   return out.join(QLatin1Char(' '));
 }
 
+// The names typed into the name field: one name, or several each in double quotes.
+QStringList typedNames(const QString& text) {
+  const QString typed = text.trimmed();
+  if (!typed.contains(QLatin1Char('"')))
+    return typed.isEmpty() ? QStringList() : QStringList{typed};
+  QStringList names;
+  const QStringList parts = typed.split(QLatin1Char('"'));
+  for (qsizetype i = 1; i < parts.size(); i += 2)
+    if (!parts[i].trimmed().isEmpty()) names << parts[i];
+  return names;
+}
+
+// Every existing file the user named in the name field, in the order typed, then what else was
+// selected. The dialog itself returns only the names its type filter shows: a name typed
+// beside them ("defs.h" with "*.tbas" shown) was dropped without a word.
+QStringList namedFiles(const QFileDialog& dialog) {
+  QStringList files;
+  if (const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    const QDir folder = dialog.directory();
+    for (const QString& name : typedNames(field->text())) {
+      const QString path = QDir::cleanPath(folder.absoluteFilePath(name));
+      if (QFileInfo(path).isFile() && !files.contains(path)) files << path;
+    }
+  }
+  for (const QString& path : dialog.selectedFiles())
+    if (!files.contains(path)) files << path;
+  return files;
+}
+
 QStringList runDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   if (answer()) return answer()(request);
   dialog.setWindowTitle(request.title);
   dialog.setNameFilters(request.filters);
   dialog.setDefaultSuffix(request.default_ext);
   if (dialog.exec() != QDialog::Accepted) return {};
+  if (dialog.fileMode() == QFileDialog::ExistingFiles) return namedFiles(dialog);
   return dialog.selectedFiles();
 }
 

@@ -31,6 +31,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -183,6 +186,32 @@ class MainFormProjectTest : public QObject {
     QVERIFY(asked_for.save);
     QCOMPARE(QFileInfo(asked_for.file_name).absolutePath(), QDir(dir_.path()).canonicalPath());
     QCOMPARE(QFileInfo(asked_for.file_name).fileName(), QStringLiteral("hello"));
+    form->close();
+  }
+
+  // Several names typed into the real dialog's name field: the one its type filter hides is
+  // added as well.
+  void addFileTakesEveryTypedName() {
+    auto form = start({writeExample()});
+    writeFile(file("sensors.tbas"), "Dim s As Integer\n");
+    writeFile(file("defs.h"), "#define N 3\n");
+    SetFileDialogAnswer({});
+    bool typed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* field =
+          dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+      if (!field || typed) return;
+      typed = true;
+      QTest::keyClicks(field, QStringLiteral("\"sensors.tbas\" \"defs.h\""));
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    poll.start(20);
+    form->project_menu->AddPrj1Execute();
+    QVERIFY(typed);
+    QCOMPARE(treeTexts(*form),
+             QStringList({"hello", "hello.tc", "hello.tbas", "sensors.tbas", "defs.h"}));
     form->close();
   }
 
