@@ -18,8 +18,9 @@ int op_effect(uint8_t op) {
 }  // namespace
 
 void codegen::gen_line(uint8_t op) {
-  if (act_funworksym) {
-    act_funworksym->file_index = static_cast<uint16_t>(file_index);
+  // The function's lines are those of the file its name stands in: code from a file it
+  // includes has lines of that file, which say nothing about the function's own.
+  if (act_funworksym && act_funworksym->file_index == file_index) {
     if (act_funworksym->last_line < line) act_funworksym->last_line = line;
     if (act_funworksym->first_line > line) act_funworksym->first_line = line;
   }

@@ -122,6 +122,7 @@ void codegen::begin_function(antlr::RefToken name) {
         if (is_narrow_slot_param(p)) refill_param_slot(p);
   }
   act_funworksym = fn;
+  fn->file_index = static_cast<uint16_t>(file_index);
   fn->last_line = 0;
   fn->first_line = name ? name->getLine() : line;
   fn->anon_count = 0;

@@ -96,9 +96,10 @@ TEST_F(emitters, the_last_line_record_is_remembered_across_buffers) {
   EXPECT_EQ(h.listing(side), (lines{"Dup"}));
 }
 
-TEST_F(emitters, code_of_a_function_widens_its_line_range_and_sets_its_file) {
+TEST_F(emitters, code_of_a_function_widens_its_line_range_in_its_own_file) {
   symentry* fn = cg.fsym->add("f", TYP_INT, 0);
   ASSERT_NE(fn, nullptr);
+  fn->file_index = 1;
   fn->first_line = 5;
   fn->last_line = 0;
   cg.act_funworksym = fn;
@@ -108,6 +109,12 @@ TEST_F(emitters, code_of_a_function_widens_its_line_range_and_sets_its_file) {
   cg.gen_op(Dup);
   cg.set_line(3);
   cg.gen_op32(Label, 1);  // labels count for the range as well
+  // Code from a file the body includes has that file's lines: they leave the range alone.
+  cg.file_index = 2;
+  cg.set_line(40);
+  cg.gen_op(Dup);
+  cg.set_line(1);
+  cg.gen_op(Dup);
   EXPECT_EQ(fn->first_line, 3);
   EXPECT_EQ(fn->last_line, 7);
   EXPECT_EQ(fn->file_index, 1);
