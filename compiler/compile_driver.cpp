@@ -69,8 +69,8 @@ void build_front_ends(char_source& source) {
   g_dialects.tbas_parser = g_tbas_parser;
   g_dialects.tc_lexer = g_tc_lexer;
   g_dialects.tbas_lexer = g_tbas_lexer;
-  g_dialects.tc_program = [] { g_tc_parser->program(); };
-  g_dialects.tbas_program = [] { g_tbas_parser->program(); };
+  g_dialects.tc_program = [] { g_tc_parser->parse(); };
+  g_dialects.tbas_program = [] { g_tbas_parser->parse(); };
   g_dialects.depth = 0;
 }
 
@@ -111,7 +111,7 @@ void run_passes(codegen& cg, char_source& source, const char* file_name) {
 
   cg.begin_pass(0);
   start_input(cg, file_name, false);
-  g_tc_parser->program();
+  g_tc_parser->parse();
   const bool marked = cg.marker_seen;
 
   if (cg.errors == 0) {
@@ -123,7 +123,7 @@ void run_passes(codegen& cg, char_source& source, const char* file_name) {
     g_type_names = tc_type_names.data();
     cg.begin_pass(1);
     start_input(cg, file_name, !marked);
-    g_tc_parser->program();
+    g_tc_parser->parse();
     cg.link();
   }
 

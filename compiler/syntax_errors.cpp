@@ -25,8 +25,8 @@ std::string token_name(int type, const char* const* names, int count) {
 }
 
 std::string mismatch_text(const antlr::MismatchedTokenException& ex, const char* const* names,
-                          int count) {
-  const std::string found = ex.tokenText;
+                          int count, bool at_end) {
+  const std::string found = at_end ? std::string() : ex.tokenText;
   switch (ex.mismatchType) {
     case antlr::MismatchedTokenException::TOKEN:
       return piece("IDS_0") + token_name(ex.expecting, names, count) + piece("IDS_1") + found + "'";
@@ -51,8 +51,9 @@ std::string mismatch_text(const antlr::MismatchedTokenException& ex, const char*
   }
 }
 
-std::string no_viable_text(const antlr::NoViableAltException& ex) {
+std::string no_viable_text(const antlr::NoViableAltException& ex, bool at_end) {
   if (!ex.token) return "";
+  if (at_end) return piece("IDS_12");
   switch (ex.token->getType()) {
     case antlr::Token::EOF_TYPE: return piece("IDS_12");
     case antlr::Token::NULL_TREE_LOOKAHEAD: return piece("IDS_13");
@@ -60,21 +61,33 @@ std::string no_viable_text(const antlr::NoViableAltException& ex) {
   }
 }
 
+// The text for ex; at_end: as if the offending token were the end of the input.
+std::string error_text(const antlr::RecognitionException& ex, const char* const* token_names,
+                       int num_tokens, bool at_end) {
+  // Only the run time's own classes; anything derived from them keeps the empty text.
+  if (typeid(ex) == typeid(antlr::MismatchedTokenException))
+    return mismatch_text(static_cast<const antlr::MismatchedTokenException&>(ex), token_names,
+                         num_tokens, at_end);
+  if (typeid(ex) == typeid(antlr::NoViableAltException))
+    return no_viable_text(static_cast<const antlr::NoViableAltException&>(ex), at_end);
+  return "";
+}
+
 }  // namespace
 
 std::string syntax_error_text(const antlr::RecognitionException& ex, const char* const* token_names,
                               int num_tokens) {
-  // Only the run time's own classes; anything derived from them keeps the empty text.
-  if (typeid(ex) == typeid(antlr::MismatchedTokenException))
-    return mismatch_text(static_cast<const antlr::MismatchedTokenException&>(ex), token_names,
-                         num_tokens);
-  if (typeid(ex) == typeid(antlr::NoViableAltException))
-    return no_viable_text(static_cast<const antlr::NoViableAltException&>(ex));
-  return "";
+  return error_text(ex, token_names, num_tokens, false);
 }
 
 void report_syntax_error(const antlr::RecognitionException& ex, const char* const* token_names,
                          int num_tokens) {
   const std::string text = syntax_error_text(ex, token_names, num_tokens);
   g_codegen.report(REPORT_SYNTAX, text.c_str(), ex.getLine(), ex.getColumn());
+}
+
+void report_syntax_error_at(const antlr::RecognitionException& ex, const char* const* token_names,
+                            int num_tokens, int line, int column, bool as_input_end) {
+  const std::string text = error_text(ex, token_names, num_tokens, as_input_end);
+  g_codegen.report(REPORT_SYNTAX, text.c_str(), line, column);
 }

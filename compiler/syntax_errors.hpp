@@ -15,3 +15,9 @@ std::string syntax_error_text(const antlr::RecognitionException& ex, const char*
 // reportError overrides call it with their own token-name table.
 void report_syntax_error(const antlr::RecognitionException& ex, const char* const* token_names,
                          int num_tokens);
+
+// The same, printed at line and column instead of the offending token's place. With
+// as_input_end the text is that of the end of the input (an expected token found as '',
+// or "unexpected end of file"): for a fault found where the next source file starts.
+void report_syntax_error_at(const antlr::RecognitionException& ex, const char* const* token_names,
+                            int num_tokens, int line, int column, bool as_input_end);

@@ -23,6 +23,16 @@ class parser_token_buffer : public antlr::TokenBuffer {
     if (numToConsume == 0 && at < queue.entries()) return queue.elementAt(at);
     return LT(i);
   }
+
+  // Drops every mark and keeps the look-ahead, for a parse that an exception took out of the
+  // rules between a mark and its rewind: the tokens before the current one are let go.
+  void drop_marks() {
+    if (nMarkers == 0) return;
+    LA(1);  // settles the deferred consumption
+    queue.removeItems(markerOffset);
+    markerOffset = 0;
+    nMarkers = 0;
+  }
 };
 
 // The lexers' tokens, taken from a pool of their own instead of one heap allocation each:

@@ -230,6 +230,9 @@ class codegen {
   void begin_function(antlr::RefToken name);
   void end_function(antlr::RefToken close);
   void end_prototype();
+  // The parse of a source file ended early at a syntax error (the next file starts): a
+  // function left open there does not take in what the next file declares.
+  void abandon_function();
   void set_return_type();
   void add_parameter(antlr::RefToken name);
   void add_ellipsis(antlr::RefToken tok);

@@ -172,6 +172,10 @@ void codegen::end_prototype() {
   act_funworksym = nullptr;
 }
 
+void codegen::abandon_function() {
+  act_funworksym = nullptr;
+}
+
 void codegen::set_return_type() {
   if (act_funworksym) act_funworksym->type = cur_type;
 }

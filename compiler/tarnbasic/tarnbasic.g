@@ -15,6 +15,7 @@ header "pre_include_hpp" {
 #include "syntax_errors.hpp"
 #include "char_source.hpp"
 #include "number_lookahead.hpp"
+#include "parser_recovery.hpp"
 #include "token_buffer.hpp"
 #include "tbas_parser_support.hpp"
 class TBAS_Lexer;
@@ -56,14 +57,67 @@ public:
 
     using ANTLR_USE_NAMESPACE(antlr)LLkParser::reportError;
     // Syntax errors become compiler message lines and count as errors; a passed nesting
-    // limit is a semantic error instead.
+    // limit is a semantic error instead. A follow-on error of a fault is not reported, and
+    // a fault found at a marker line is reported behind the last token before it
+    // (parser_recovery.hpp).
     void reportError(const ANTLR_USE_NAMESPACE(antlr)RecognitionException& ex) override
     {
+        if (!recovery_.begin_fault())
+            return;
         if (const auto* limit = dynamic_cast<const tbas_nesting_limit*>(&ex)) {
             tbas_report_nesting_limit(*limit);
             return;
         }
+        if (recovery_.at_marker_line()) {
+            report_syntax_error_at(ex, getTokenNames(), getNumTokens(),
+                                   recovery_.last_token_end_line(),
+                                   recovery_.last_token_end_column(),
+                                   recovery_.at_source_start());
+            return;
+        }
         report_syntax_error(ex, getTokenNames(), getNumTokens());
+    }
+
+    void recover(const ANTLR_USE_NAMESPACE(antlr)RecognitionException&,
+                 const ANTLR_USE_NAMESPACE(antlr)BitSet& follow) override
+    {
+        recovery_.recover(follow);
+    }
+    void consume() override
+    {
+        recovery_.before_consume(inputState->guessing);
+        ANTLR_USE_NAMESPACE(antlr)LLkParser::consume();
+    }
+    void match(int type) override
+    {
+        ANTLR_USE_NAMESPACE(antlr)LLkParser::match(type);
+        recovery_.after_match(inputState->guessing);
+    }
+    void match(const ANTLR_USE_NAMESPACE(antlr)BitSet& set) override
+    {
+        ANTLR_USE_NAMESPACE(antlr)LLkParser::match(set);
+        recovery_.after_match(inputState->guessing);
+    }
+
+    // The start rule on the rest of the input. Where error recovery ends the parse of a
+    // source file early, what that file left open is closed and the start rule goes on with
+    // the next file.
+    void parse()
+    {
+        const int emit = g_codegen.emit;
+        recovery_.reset();
+        for (;;) {
+            try {
+                program();
+                return;
+            } catch (const source_file_end&) {
+                if (tokens_)
+                    tokens_->drop_marks();
+                recovery_.reset();
+                g_codegen.abandon_function();
+                g_codegen.set_emit(emit);
+            }
+        }
     }
 
     // The compile driver's token buffer (token_buffer.hpp), when the parser reads through
@@ -80,6 +134,8 @@ public:
 
 private:
     parser_token_buffer* tokens_ = nullptr;
+    parser_recovery recovery_{
+        *this, {BAS_HASH, BAS_KW_XLINE, BAS_KW_LINE, BAS_KW_PRAGMA, BAS_LES}};
     tbas_nesting statement_nesting_;
     tbas_nesting expression_nesting_;
 
@@ -493,7 +549,9 @@ statement
             g_codegen.end_breakable(s);
         }
         endOfStatement
-    |   BAS_HASH "line"
+    // Only a line marker: "#" with any other word is no statement, so that a Sub cut off by
+    // the start of the next source file fails at its "#" (parser_recovery.hpp).
+    |   { LA(2) == BAS_KW_LINE }? BAS_HASH "line"
         n:BAS_DECIMALINT
         {
             if (lexer)

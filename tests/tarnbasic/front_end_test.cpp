@@ -21,7 +21,7 @@ class TarnBasicTest : public DriverTest {
     TBAS_Lexer lexer(in);
     TBAS_Parser parser(lexer);
     parser.lexer = &lexer;
-    parser.program();
+    parser.parse();
     source = nullptr;
   }
   std::istream* source = nullptr;  // the stream parse() reads
@@ -215,13 +215,13 @@ TEST_F(TarnBasicTest, LanguageLinesNestOnlyUpToTheLimit) {
   int deepest = 0;
   g_dialects.tbas_program = [&] {
     deepest = std::max(deepest, g_dialects.depth);
-    parser.program();
+    parser.parse();
   };
   std::string text = "#xline 0 \"n.tbas\"\n";
   for (int i = 0; i <= MAX_LANGUAGE_NESTING; ++i) text += "#pragma Language \"TarnBasic\"\n";
   text += "#pragma Options \"4\"\n";
   in.str(text);
-  parser.program();
+  parser.parse();
   EXPECT_EQ(deepest, MAX_LANGUAGE_NESTING);
   EXPECT_EQ(out, "n.tbas(" + std::to_string(MAX_LANGUAGE_NESTING + 1) +
                      ",9): Semantic Error - Language switches nested deeper than " +

@@ -42,17 +42,17 @@ const error_case kCases[] = {
      "#xline \"n.tbas\"\nDim a As Byte\n",
      {"syntax_error(1:8 '\"n.tbas\"')"},
      {"declare_var(a)"}},
-    {"xline inside a body",
+    {"xline inside a body: the body's file ends there, the next one starts",
      "Sub f()\n#xline 1 \"a\"\nEnd Sub\n",
-     {"syntax_error(2:2 'xline')", "syntax_error(2:10 '\"a\"')"},
+     {"syntax_error_at_input_end(1:8)", "syntax_error(1:1 'End')"},
      {"begin_function(f)"}},
-    {"a type missing: reported in both readings of the names",
+    {"a type missing: reported once, though the names are read twice",
      "Dim x As\nDim y As Byte\n",
-     {"syntax_error(1:9 '\n')", "syntax_error(1:9 '\n')", "syntax_error(2:5 'y')"},
+     {"syntax_error(1:9 '\n')"},
      {"declare_var(x)"}},
     {"an error inside a declarator recovers at the next comma",
      "Dim a(n), b As Byte\n",
-     {"syntax_error(1:7 'n')", "syntax_error(1:7 'n')"},
+     {"syntax_error(1:7 'n')"},
      {"declare_var(a)", "declare_var(b)"}},
     {"End Union",
      "Union U\nDim x As Byte\nEnd Union\nDim y As Byte\n",
@@ -96,7 +96,7 @@ const error_case kCases[] = {
      {"begin_function(f)"}},
     {"a name as a dimension",
      "Dim a(n) As Integer\n",
-     {"syntax_error(1:7 'n')", "syntax_error(1:7 'n')"},
+     {"syntax_error(1:7 'n')"},
      {"declare_var(a)"}},
 };
 
@@ -119,29 +119,29 @@ TEST(TbasSyntaxErrors, AnEmptyInputAndBlankLinesAreNoError) {
 }
 
 TEST(TbasSyntaxErrors, ARecoveredStatementSkipsItsEndActions) {
-  // The If statement fails at its end: its labels are not placed.
+  // The If statement fails at its end: its labels are not placed. Its "End" was the Sub's,
+  // so the Sub's missing end is a follow-on error of the same fault, not reported.
   const auto run = parse("Sub f()\nIf a Then\nx = 1\nEnd Sub\n");
-  EXPECT_EQ(callsStartingWith(run, {"syntax_error"}),
-            (calls{"syntax_error(4:5 'Sub')", "syntax_error(5:1 '')"}));
+  EXPECT_EQ(callsStartingWith(run, {"syntax_error"}), (calls{"syntax_error(4:5 'Sub')"}));
   EXPECT_EQ(callsStartingWith(run, {"place_label"}), (calls{}));
 }
 
 TEST(TbasSyntaxErrors, ALexicalErrorReachesTheParserAsOneToken) {
   const auto run = parse("Sub f()\nx = y..z\nEnd Sub\n");
   EXPECT_NE(run.err, "");
-  // Then "End Sub" is missing: it is inside that token.
+  // Then "End Sub" is missing (it is inside that token): follow-on errors, not reported.
   EXPECT_EQ(callsStartingWith(run, {"syntax_error"}),
-            (calls{"syntax_error(2:6 '..z\nEnd Sub\n')", "syntax_error(2:18 '')",
-                   "syntax_error(2:18 '')"}));
+            (calls{"syntax_error(2:6 '..z\nEnd Sub\n')"}));
 }
 
 TEST(TbasSyntaxErrors, EmptyIndexParenthesesInPassTwo) {
   // Pass 1 reads a() = 2 as a comparison; pass 2 reads a variable, whose index is
   // missing. Recovery in the primary stops at "=", which the comparison then takes, and
-  // the index list's ")" is missing at the line end.
+  // the index list's ")" is missing at the line end, which still ends the statement, so
+  // that the Sub ends where it is written.
   EXPECT_EQ(parse("Sub f()\na() = 2\nEnd Sub\n", 0).errors, 0);
   EXPECT_EQ(callsStartingWith(parse("Sub f()\na() = 2\nEnd Sub\n", 1), {"syntax_error"}),
-            (calls{"syntax_error(2:3 ')')", "syntax_error(2:8 '\n')", "syntax_error(4:1 '')"}));
+            (calls{"syntax_error(2:3 ')')", "syntax_error(2:8 '\n')"}));
 }
 
 }  // namespace

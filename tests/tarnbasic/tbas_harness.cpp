@@ -37,7 +37,7 @@ ParseRun parse(std::string_view source, int emit, std::set<std::string> function
   {
     CaptureStderr err;
     front_end<TBAS_Lexer, TBAS_Parser> dialect(input);
-    dialect.parser.program();
+    dialect.parser.parse();
     run.lexer_line = dialect.lexer.getLine();
     run.err = err.text();
   }

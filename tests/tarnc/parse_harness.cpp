@@ -20,7 +20,7 @@ ParseRun parseProgram(std::string_view source, int emit, std::set<std::string> t
   std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
   {
     front_end<TC_Lexer, TC_Parser> dialect(input);
-    dialect.parser.program();
+    dialect.parser.parse();
   }
   std::cerr.rdbuf(saved);
   return {recording::calls(), err.str(), g_codegen.errors};

@@ -140,6 +140,13 @@ void report_syntax_error(const antlr::RecognitionException& ex, const char* cons
   ++g_codegen.errors;
 }
 
+void report_syntax_error_at(const antlr::RecognitionException&, const char* const*, int, int line,
+                            int column, bool as_input_end) {
+  record(std::string(as_input_end ? "syntax_error_at_input_end(" : "syntax_error_at(") +
+         std::to_string(line) + ":" + std::to_string(column) + ")");
+  ++g_codegen.errors;
+}
+
 void set_marker_line(antlr::CharScanner& lexer, const std::string& number_text) {
   record("set_marker_line(" + number_text + ")");
   // Enough for the tests (small numbers); the real conversion is the driver's.
@@ -228,6 +235,10 @@ void codegen::add_ellipsis(antlr::RefToken t) {
 void codegen::end_function(antlr::RefToken close) {
   record("end_function(" + tok(close) + ")");
 }
+void codegen::abandon_function() {
+  record("abandon_function()");
+}
+
 void codegen::end_prototype() {
   record("end_prototype()");
 }

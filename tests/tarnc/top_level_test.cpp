@@ -136,9 +136,13 @@ TEST(TopLevel, FunctionBodyTakesLineButNotXline) {
   EXPECT_THAT(callsStartingWith(run, {"set_marker_line", "set_source_file"}),
               ElementsAre("set_marker_line(7)", "set_source_file(\"c.tc\"@6)"));
 
+  // "#xline" starts the next source file, also inside a body: the body's file ends there
+  // too early (reported behind its last token), and the next file is read from its top.
   auto bad = parseProgram("void f(void) {\n#xline 7 \"c.tc\"\n}\n");
-  ASSERT_FALSE(errorsOf(bad).empty());
-  EXPECT_EQ(errorsOf(bad).front(), "syntax_error(2:2 'xline')");
+  EXPECT_THAT(errorsOf(bad),
+              ElementsAre("syntax_error_at_input_end(1:15)", "syntax_error(7:1 '}')"));
+  EXPECT_THAT(callsStartingWith(bad, {"set_source_file"}),
+              ElementsAre("set_source_file(\"c.tc\"@6)"));
 }
 
 TEST(TopLevel, LexicalErrorsGoToStandardErrorAndCountNothing) {
