@@ -207,7 +207,7 @@ const catalogue_entry table[] = {
 
     // Function bindings, operators, loops, case tables, returns.
     {"IDS_295", R"~(nur ganzzahlige Konstanten erlaubt)~", R"~(only integer constants allowed)~"},
-    {"IDS_296", R"~(Maximalwert ist 65535)~", R"~(maximal value is 65535)~"},
+    {"IDS_296", R"~(Maximalwert ist 255)~", R"~(maximal value is 255)~"},
     {"IDS_298", R"~(Operator %s wird nicht unterstützt)~", R"~(operator %s not supported)~"},
     {"IDS_300", R"~(Small Binary (lbreak) Overflow)~", R"~(Small Binary (lbreak) Overflow)~"},
     {"IDS_301", R"~(Small Binary (lcont) Overflow)~", R"~(Small Binary (lcont) Overflow)~"},

@@ -117,9 +117,8 @@ TEST_F(limits_test, RefusedBindingsBindNothing) {
   s.prototype(TYP_VOID, "d", {}, nullptr, &number);
   s.prototype(TYP_VOID, "e", {}, &ok);
   s.prototype(TYP_VOID, "f", {}, &other);
-  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - maximal value is 65535",
-                               "(1,0): Semantic Error - maximal value "
-                               "is 65535",
+  EXPECT_EQ(messages(), (lines{"(1,0): Semantic Error - maximal value is 255",
+                               "(1,0): Semantic Error - maximal value is 255",
                                "(1,0): Semantic Error - only integer constants allowed",
                                "(1,0): Semantic Error - only string constants allowed"}));
   for (const char* name : {"a", "b", "c", "d"}) {
