@@ -3,7 +3,8 @@
 // so statements and expressions nested without bound would exhaust the compiler's stack: a
 // function or Sub may nest statements at most MAX_STATEMENT_NESTING deep, an expression may
 // nest parentheses, conditional arms, call arguments, indices and constant subexpressions at
-// most MAX_EXPRESSION_NESTING deep. The first level beyond a limit is reported as a semantic
+// most MAX_EXPRESSION_NESTING deep, and one operand may have at most MAX_EXPRESSION_NESTING
+// unary operators in front of it (each applies to what the next one made). The first level beyond a limit is reported as a semantic
 // error (once per outermost statement or expression) and parsing recovers there as after a
 // syntax error.
 
@@ -14,6 +15,7 @@
 
 #include "catalogue.hpp"
 #include "codegen.hpp"
+#include "stbin.hpp"
 
 inline constexpr int MAX_STATEMENT_NESTING = 256;
 inline constexpr int MAX_EXPRESSION_NESTING = 256;
@@ -67,4 +69,14 @@ inline void report_nesting_limit(const parser_nesting_limit& ex) {
   char text[256];
   std::snprintf(text, sizeof text, format.c_str(), ex.max_depth);
   g_codegen.report(REPORT_SEMANTIC, text, ex.getLine(), ex.getColumn());
+}
+
+// The unary operators in front of one operand wait in a stbin until the operand is read; the
+// one beyond the limit is reported as expression nesting, at that operator.
+static_assert(stbin::max_entries >= MAX_EXPRESSION_NESTING);
+inline void check_unary_chain(parser_nesting& expression, const stbin& pending,
+                              const antlr::RefToken& op) {
+  if (pending.count < MAX_EXPRESSION_NESTING || !op) return;
+  throw parser_nesting_limit(expression, EXPRESSION_NESTING_KEY, MAX_EXPRESSION_NESTING,
+                             op->getLine(), op->getColumn());
 }

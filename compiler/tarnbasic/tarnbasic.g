@@ -600,7 +600,12 @@ notExpression returns [valdesc v = tbas_no_value()]
 {
     stbin pending;
 }
-    :   (   o:"Not" { g_codegen.push_unop(pending, o); } )*
+    :   (   o:"Not"
+            {
+                check_unary_chain(expression_nesting_, pending, o);
+                g_codegen.push_unop(pending, o);
+            }
+        )*
         v=relationalExpression
         { v = g_codegen.unop_basic(pending, &v); }
     ;
@@ -674,7 +679,10 @@ unaryExpression returns [valdesc v = tbas_no_value()]
 }
     :   (   { o = LT(1); }
             ( BAS_PLUS | BAS_MINUS )
-            { g_codegen.push_unop(pending, o); }
+            {
+                check_unary_chain(expression_nesting_, pending, o);
+                g_codegen.push_unop(pending, o);
+            }
         )*
         v=primary
         { v = g_codegen.unop_basic(pending, &v); }
@@ -860,7 +868,12 @@ constNotExpression returns [valdesc v = tbas_no_value()]
 {
     stbin pending;
 }
-    :   (   o:"Not" { g_codegen.push_unop(pending, o); } )*
+    :   (   o:"Not"
+            {
+                check_unary_chain(expression_nesting_, pending, o);
+                g_codegen.push_unop(pending, o);
+            }
+        )*
         v=constRelationalExpression
         { v = g_codegen.unop_basic(pending, &v); }
     ;
@@ -934,7 +947,10 @@ constUnaryExpression returns [valdesc v = tbas_no_value()]
 }
     :   (   { o = LT(1); }
             ( BAS_PLUS | BAS_MINUS )
-            { g_codegen.push_unop(pending, o); }
+            {
+                check_unary_chain(expression_nesting_, pending, o);
+                g_codegen.push_unop(pending, o);
+            }
         )*
         v=constPrimary
         { v = g_codegen.unop_basic(pending, &v); }

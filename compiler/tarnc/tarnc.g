@@ -697,7 +697,10 @@ unaryExpr returns [valdesc v = valdesc()]
 }
     :   (   { o = LT(1); }
             ( INV | PLUS | MINUS | NOT )
-            { g_codegen.push_unop(pending, o); }
+            {
+                check_unary_chain(expression_nesting_, pending, o);
+                g_codegen.push_unop(pending, o);
+            }
         )*
         v=primaryExpr
         { v = g_codegen.unop_c(pending, &v); }
@@ -951,7 +954,10 @@ constUnaryExpr returns [valdesc v = valdesc()]
 }
     :   (   { o = LT(1); }
             ( INV | PLUS | MINUS | NOT )
-            { g_codegen.push_unop(pending, o); }
+            {
+                check_unary_chain(expression_nesting_, pending, o);
+                g_codegen.push_unop(pending, o);
+            }
         )*
         v=constPrimary
         { v = g_codegen.unop_c(pending, &v); }
