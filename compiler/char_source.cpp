@@ -5,3 +5,11 @@ void source_char_buffer::fill(unsigned int amount) {
   syncConsume();
   while (queue.entries() < markerOffset + amount) queue.append(source_.next());
 }
+
+void source_char_buffer::hand_over(source_char_buffer& next) {
+  syncConsume();
+  next.syncConsume();
+  for (unsigned int i = markerOffset; i < queue.entries(); ++i)
+    next.queue.append(queue.elementAt(i));
+  reset();
+}

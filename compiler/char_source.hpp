@@ -47,6 +47,12 @@ class source_char_buffer : public antlr::InputBuffer {
   }
   void fill(unsigned int amount) override;
 
+  // Gives the characters this buffer has taken from the source but not consumed (its
+  // look-ahead) to next, which reads them before whatever it takes from the source after
+  // them; this buffer is left empty. For the lexer that takes over the shared source from
+  // this one: next must have nothing unread of its own.
+  void hand_over(source_char_buffer& next);
+
  private:
   char_source& source_;
 };

@@ -69,6 +69,8 @@ void build_front_ends(char_source& source) {
   g_dialects.tbas_parser = g_tbas_parser;
   g_dialects.tc_lexer = g_tc_lexer;
   g_dialects.tbas_lexer = g_tbas_lexer;
+  g_dialects.tc_chars = &g_tc_front_end->chars;
+  g_dialects.tbas_chars = &g_tbas_front_end->chars;
   g_dialects.tc_program = [] { g_tc_parser->parse(); };
   g_dialects.tbas_program = [] { g_tbas_parser->parse(); };
   g_dialects.depth = 0;
@@ -109,6 +111,9 @@ void run_passes(codegen& cg, char_source& source, const char* file_name) {
   build_front_ends(source);
   cg.set_base_name(file_name);
 
+  // Parsing starts in TarnC in both passes (see pass 2).
+  cg.language = LANG_TARNC;
+  g_type_names = tc_type_names.data();
   cg.begin_pass(0);
   start_input(cg, file_name, false);
   g_tc_parser->parse();

@@ -52,6 +52,24 @@ struct nesting_guard {
   int& depth_;
 };
 
+// The lexer of the dialect taking over reads on where the other one stopped: from the
+// characters that one had taken from the shared source for its look-ahead without using
+// them (what follows the Language line's value, such as its line end), and at its line and
+// column, so that both forms of the line, with and without a second word, count the same.
+void hand_over_source(int from, int to) {
+  if (from == to) return;
+  const bool to_tarnc = to == LANG_TARNC;
+  antlr::CharScanner* old_lexer = to_tarnc ? g_dialects.tbas_lexer : g_dialects.tc_lexer;
+  antlr::CharScanner* next_lexer = to_tarnc ? g_dialects.tc_lexer : g_dialects.tbas_lexer;
+  source_char_buffer* old_chars = to_tarnc ? g_dialects.tbas_chars : g_dialects.tc_chars;
+  source_char_buffer* next_chars = to_tarnc ? g_dialects.tc_chars : g_dialects.tbas_chars;
+  if (old_chars && next_chars) old_chars->hand_over(*next_chars);
+  if (old_lexer && next_lexer) {
+    next_lexer->setLine(old_lexer->getLine());
+    next_lexer->setColumn(old_lexer->getColumn());
+  }
+}
+
 // The Language switch: the rest of the input is parsed by the named dialect's start rule,
 // nested inside the rule that read the pragma.
 void switch_dialect(codegen& cg, int language, const antlr::RefToken& name) {
@@ -67,12 +85,7 @@ void switch_dialect(codegen& cg, int language, const antlr::RefToken& name) {
   }
   empty_lookahead(g_dialects.tc_parser);
   empty_lookahead(g_dialects.tbas_parser);
-  // Without markers the lines are the input's own: the dialect taking over goes on counting
-  // from the Language line (a marker after that line sets its line anyway).
-  antlr::CharScanner* next_lexer =
-      language == LANG_TARNC ? g_dialects.tc_lexer : g_dialects.tbas_lexer;
-  if (!cg.marker_seen && next_lexer && next_lexer->getLine() < name->getLine())
-    next_lexer->setLine(name->getLine());
+  hand_over_source(cg.language, language);
   cg.language = language;
   g_type_names = language == LANG_TARNC ? tc_type_names.data() : tbas_type_names.data();
   if (!program) return;

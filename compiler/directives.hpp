@@ -5,6 +5,8 @@
 #include <antlr/CharScanner.hpp>
 #include <antlr/Parser.hpp>
 
+#include "char_source.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +24,8 @@ struct dialect_links {
   antlr::Parser* tbas_parser = nullptr;
   antlr::CharScanner* tc_lexer = nullptr;
   antlr::CharScanner* tbas_lexer = nullptr;
+  source_char_buffer* tc_chars = nullptr;  // the lexers' character buffers on the shared source
+  source_char_buffer* tbas_chars = nullptr;
   std::function<void()> tc_program;    // the TarnC start rule on tc_parser
   std::function<void()> tbas_program;  // the TarnBasic start rule on tbas_parser
   int depth = 0;                       // Language switches in progress
