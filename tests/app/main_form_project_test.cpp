@@ -32,7 +32,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QFileDialog>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <QtTest>
 
@@ -202,9 +204,19 @@ class MainFormProjectTest : public QObject {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       auto* field =
           dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-      if (!field || typed) return;
+      auto* view = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+      // Typed once the folder is listed (the three files the type filter shows), as a user would.
+      if (!field || !view || typed || view->model()->rowCount(view->rootIndex()) < 3) return;
+      // The user types into the name field, which has the focus meanwhile (the dialog rewrites
+      // the field from the list's selection only while the field has not).
+      if (!field->hasFocus()) {
+        dialog->activateWindow();
+        field->setFocus();
+        return;
+      }
       typed = true;
       QTest::keyClicks(field, QStringLiteral("\"sensors.tbas\" \"defs.h\""));
+      if (QCompleter* c = field->completer()) c->popup()->hide();
       QTest::keyClick(field, Qt::Key_Return);
     });
     poll.start(20);
