@@ -4,6 +4,7 @@
 #include "source_lines.hpp"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace tarn::build {
 
@@ -58,6 +59,20 @@ std::optional<QString> leadingName(QByteArrayView line, qsizetype& pos) {
   return QString::fromLatin1(line.first(p));
 }
 
+// A line of an assembler file in the joined source: text in the 8-bit code page, but the name
+// of an included file in the file system's encoding, as the assembler opens it.
+void appendAsmLine(QByteArray& out, const QString& line) {
+  static const QRegularExpression kInclude(QStringLiteral(R"re(^\s*\.include\s*"([^"]+)")re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = kInclude.match(line);
+  if (!m.hasMatch()) {
+    AppendLine(out, line);
+    return;
+  }
+  out += ToCodePage(QStringView(line).first(m.capturedStart(1))) + m.captured(1).toUtf8() +
+         ToCodePage(QStringView(line).sliced(m.capturedEnd(1))) + "\r\n";
+}
+
 }  // namespace
 
 QString AsmDevice(int chip) {
@@ -76,7 +91,7 @@ QByteArray JoinAsmSources(int chip, qint64 code_start, const QString& def_name,
     if (LowerExtension(path) != u".asm") continue;
     const std::optional<QStringList> lines = ReadSourceLines(path);
     if (!lines) continue;
-    for (const QString& line : *lines) AppendLine(out, line);
+    for (const QString& line : *lines) appendAsmLine(out, line);
     files.append({path, int(lines->size())});
   }
   return out;

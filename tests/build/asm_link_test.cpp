@@ -128,6 +128,20 @@ TEST_F(AsmLinkFiles, JoinedSourceAndItsLineMap) {
   EXPECT_EQ(files[0].lines, 2);
   EXPECT_EQ(files[1].lines, 3);
   EXPECT_EQ(AsmDevice(1), "ATmega32");
+
+  // Names of included files go in UTF-8, the rest of the text in the 8-bit code page, whatever
+  // the file's own encoding.
+  const QString c = write("c.asm",
+                          "\t.INCLUDE \"Ma\xc3\x9f"
+                          "e.inc\" ; \xc3\xa4\nldi r16, 1 ; \xc3\xa4\n");
+  const QString d = write("d.asm",
+                          ".include \"Ma\xdf"
+                          "e.inc\"\n");
+  EXPECT_TRUE(JoinAsmSources(1, 0, "p", {c, d}, files)
+                  .endsWith("\t.INCLUDE \"Ma\xc3\x9f"
+                            "e.inc\" ; \xe4\r\nldi r16, 1 ; \xe4\r\n"
+                            ".include \"Ma\xc3\x9f"
+                            "e.inc\"\r\n"));
   EXPECT_EQ(AsmDevice(4), "ATmega128");
 }
 

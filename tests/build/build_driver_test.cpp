@@ -238,6 +238,11 @@ TEST_F(BuildDriverTest, NamesWithUmlautsReachTheToolsAndComeBack) {
   project_.name = QString::fromUtf8("Prüfung");
   for (QString& f : project_.files) f.replace(dir_.filePath("prj"), folder);
   const QString bc = QDir(folder).filePath(project_.name + ".bc");
+  // An assembler file includes a file named with a letter beyond ASCII.
+  write(QString::fromUtf8("Prüfung/Maße.inc"), ".equ STEP = 1\n");
+  write(QString::fromUtf8("Prüfung/second.asm"),
+        "blink:\n.include \"Ma\xc3\x9f"
+        "e.inc\"\n  ldi r16, STEP\n  ret\n.endif\n");
 
   BuildResult r = build();
   EXPECT_TRUE(r.succeeded) << dump().toStdString();
