@@ -188,7 +188,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   // The headers' prepared copies live as long as this build.
   const QTemporaryDir scratch(QDir(QDir::tempPath()).filePath("tarn-gpp-XXXXXX"));
   if (!scratch.isValid()) {
-    result.box = text("BUILD_WRITE_FAILED", {scratch.path()});
+    result.box = text("BUILD_WRITE_FAILED", {scratch.path(), scratch.errorString()});
     return result;
   }
   GppSources gpp_sources(project.folder, scratch.path());
@@ -199,7 +199,8 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     return result;
   }
   if (!gpp_sources.failedWrite().isEmpty()) {
-    result.box = text("BUILD_WRITE_FAILED", {gpp_sources.failedWrite()});
+    result.box =
+        text("BUILD_WRITE_FAILED", {gpp_sources.failedWrite(), gpp_sources.failedWriteReason()});
     return result;
   }
   const QString inc = path(".inc");

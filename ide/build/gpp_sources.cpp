@@ -1,9 +1,9 @@
 #include "gpp_sources.hpp"
 
+#include "checked_file_writer.hpp"
 #include "source_lines.hpp"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -83,10 +83,15 @@ QString GppSources::copyOf(const QString& header, CommentRules rules) {
   includes_.originals.insert(copy, header);
   QByteArray bytes;
   for (const QByteArray& line : prepare(header, *lines, rules)) bytes += line + '\n';
-  QFile file(copy);
-  if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
-      file.write(bytes) != bytes.size() || !file.flush())
+  // A scratch file: whole or not at all, but not synced. A folder that could not be made
+  // fails the write, which gives the reason.
+  QDir().mkpath(folder);
+  const storage::FileWriteResult written =
+      storage::writeFileWhole(copy, bytes, storage::FileSync::None);
+  if (!written.ok && failed_write_.isEmpty()) {
     failed_write_ = copy;
+    failed_reason_ = written.error;
+  }
   return copy;
 }
 

@@ -33,8 +33,9 @@ class GppSources {
 
   // The prepared copies and the includes that named no file, for the marker rewrite.
   const IncludeMap& includes() const { return includes_; }
-  // A prepared copy that could not be written; empty when all were.
+  // A prepared copy that could not be written, and the system's reason; empty when all were.
   const QString& failedWrite() const { return failed_write_; }
+  const QString& failedWriteReason() const { return failed_reason_; }
 
  private:
   QList<QByteArray> prepare(const QString& path, const QStringList& lines, CommentRules rules);
@@ -47,6 +48,7 @@ class GppSources {
   QHash<QString, QString> copies_;  // header and rules -> its prepared copy
   IncludeMap includes_;
   QString failed_write_;
+  QString failed_reason_;
 };
 
 }  // namespace tarn::build
