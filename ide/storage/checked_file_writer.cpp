@@ -104,8 +104,11 @@ bool CheckedFileWriter::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && !failed_) fail(errno);
-  if (!failed_ && ::rename(temp_path_.constData(), QFile::encodeName(target_).constData()) != 0)
-    fail(errno);
+  const QByteArray target = QFile::encodeName(target_);
+  // A file renamed over another is written out at once by some file systems (they take it for
+  // a replacement that must survive a crash). A scratch file need not: the old one goes first.
+  if (!failed_ && sync_ == FileSync::None) (void)::unlink(target.constData());
+  if (!failed_ && ::rename(temp_path_.constData(), target.constData()) != 0) fail(errno);
   if (failed_) {
     closeAndRemove();
     return false;

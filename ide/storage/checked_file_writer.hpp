@@ -16,7 +16,9 @@
 namespace tarn::storage {
 
 // Whether commit() waits until the file is on the disk. Scratch files that only the next tool
-// of a build reads need not survive a power cut; everything the user keeps does.
+// of a build reads need not survive a power cut; everything the user keeps does. A scratch
+// file's old version is removed just before the new one takes its name, so that the file system
+// does not write the new one out at once as it does for a file renamed over another.
 enum class FileSync { ToDisk, None };
 
 class CheckedFileWriter {

@@ -122,15 +122,21 @@ TEST_F(CheckedFileWriterTest, AFolderWithoutWriteAccessKeepsTheOldFile) {
 }
 
 TEST_F(CheckedFileWriterTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
-  writeBytes(file("kept.tc"), "old");
-  ASSERT_EQ(::chmod(QFile::encodeName(file("kept.tc")).constData(), 0640), 0);
-  const mode_t mask = ::umask(027);
-  const bool kept = writeFileWhole(file("kept.tc"), "new").ok;
-  const bool made = writeFileWhole(file("new.tc"), "new").ok;
-  ::umask(mask);
-  ASSERT_TRUE(kept && made);
-  EXPECT_EQ(modeOf(file("kept.tc")), 0640u);
-  EXPECT_EQ(modeOf(file("new.tc")), 0640u);
+  for (const FileSync sync : {FileSync::ToDisk, FileSync::None}) {
+    SCOPED_TRACE(sync == FileSync::ToDisk ? "synced" : "scratch");
+    QFile::remove(file("new.tc"));
+    writeBytes(file("kept.tc"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file("kept.tc")).constData(), 0640), 0);
+    const mode_t mask = ::umask(027);
+    const bool kept = writeFileWhole(file("kept.tc"), "new", sync).ok;
+    const bool made = writeFileWhole(file("new.tc"), "new", sync).ok;
+    ::umask(mask);
+    ASSERT_TRUE(kept && made);
+    EXPECT_EQ(contents(file("kept.tc")), "new");
+    EXPECT_EQ(modeOf(file("kept.tc")), 0640u);
+    EXPECT_EQ(modeOf(file("new.tc")), 0640u);
+    EXPECT_EQ(entries(), QStringList({"kept.tc", "new.tc"}));
+  }
 }
 
 TEST_F(CheckedFileWriterTest, ALinkStaysALinkAndItsTargetIsReplaced) {
