@@ -99,17 +99,34 @@ class BuildDriverTest : public ::testing::Test {
   MessageLog log_;
 };
 
-// A compile input that the file system cuts short is no input: the build stops there, says
-// which file and why, and leaves no part of it for a tool to read.
-TEST_F(BuildDriverTest, ACompileInputCutShortStopsTheBuildAndSaysWhy) {
-  write("prj/main.tc", QByteArray(13 * 1024, '\n') + "void main(void) {\n}\n");
-  const auto run =
-      tarn::testing::RunUnderFileSizeLimit(4096, [&] { return build().box.toStdString(); });
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.text,
-            text("BUILD_WRITE_FAILED", {file("demo.inc"), qt_error_string(EFBIG)}).toStdString());
-  EXPECT_FALSE(exists("demo.inc"));
-  EXPECT_EQ(QDir(file("")).entryList(QDir::Files | QDir::Hidden).filter("demo.inc"), QStringList{});
+// A file of the build that the file system cuts short (the compile input, or the prepared
+// copy of an included header) is no input: the build stops there, says which file and why, and
+// leaves no part of it for a tool to read.
+TEST_F(BuildDriverTest, AFileCutShortStopsTheBuildAndSaysWhy) {
+  const QByteArray big(13 * 1024, '\n');
+  struct Case {
+    const char* name;
+    QByteArray main;
+    QString cut;  // the end of the file name told
+  };
+  const Case cases[] = {
+      {"compile input", big + "void main(void) {\n}\n", file("demo.inc")},
+      {"header copy", "#include \"big.h\"\nvoid main(void) {\n}\n", "/big.h"},
+  };
+  write("prj/big.h", big + "int x;\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("prj/main.tc", c.main);
+    const auto run =
+        tarn::testing::RunUnderFileSizeLimit(4096, [&] { return build().box.toStdString(); });
+    ASSERT_TRUE(run.exited);
+    const QString told = QString::fromStdString(run.text);
+    EXPECT_TRUE(told.startsWith(text("BUILD_WRITE_FAILED", {"", ""}).section(':', 0, 0)))
+        << run.text;
+    EXPECT_TRUE(told.endsWith(c.cut + ": " + qt_error_string(EFBIG))) << run.text;
+    EXPECT_EQ(QDir(file("")).entryList(QDir::Files | QDir::Hidden).filter("demo.inc"),
+              QStringList{});
+  }
 }
 
 TEST_F(BuildDriverTest, ProjectWithAssemblerFilesBuildsAndLinks) {
