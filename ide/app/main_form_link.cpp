@@ -104,6 +104,7 @@ LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, Link
 }
 
 LinkController::~LinkController() {
+  worker_->disconnect(this);  // the window's parts may be going already
   worker_->Stop();
 }
 
