@@ -23,6 +23,7 @@ MainUpdate::MainUpdate(TMainForm& form, const QUrl& control_url)
   user_ =
       std::make_unique<WidgetUpdateUser>(&form, [](const QString& folder) { ShellOpen(folder); });
   check_ = new UpdateCheck(*web_, *user_, this);
+  user_->setCancelHandler([this] { check_->cancel(); });
   // WebUpdate1AppRestart: the environment never lets the update restart it.
   web_->restart_permission = [] { return false; };
   // WebUpdate1AppDoClose: the normal close of the main window, with its questions.

@@ -43,10 +43,21 @@ void UpdateCheck::WebUpdate1Status(int code, const QString& detail) {
     // The file's name and the system's reason.
     update_active = false;
     user_.showMessage(detail, mtError, mbOK);
+  } else if (code == kStatusStalled && update_active) {
+    update_active = false;
+    user_.showMessage(text("UPDATE_STALLED"), mtError, mbOK);
+  } else if (code == kStatusTruncated && update_active) {
+    // The name of the file that ended early.
+    update_active = false;
+    user_.showMessage(text("UPDATE_TRUNCATED").replace(QLatin1String("%s"), detail), mtError, mbOK);
   } else if ((code == kStatusNoConnection || code == kStatusBadControl) && update_active) {
     update_active = false;
     user_.showMessage(text(code == kStatusNoConnection ? "IDS_186" : "IDS_187"), mtError, mbOK);
   }
+}
+
+void UpdateCheck::cancel() {
+  if (running_) web_.abort();
 }
 
 void UpdateCheck::newVersionChecked(bool available) {

@@ -36,6 +36,8 @@ class UpdateCheck : public QObject {
 
   // Starts a check (interactive: "nothing new" is told as well). Ignored while one runs.
   void CheckForUpdate(bool interactive);
+  // Stops the running check or download (the progress window's Cancel); nothing more is told.
+  void cancel();
   bool running() const { return running_; }
 
   // The check may still speak to the user.

@@ -1,9 +1,11 @@
 #include "update_progress.hpp"
 
+#include "lang_table.hpp"
 #include "update_texts.hpp"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,6 +45,14 @@ UpdateProgressWindow::UpdateProgressWindow(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(LMDSimpleLabel1);
   layout->addWidget(cxProgressBar1);
+  cancel_button = new QPushButton(LangPick("Abbrechen", "Cancel"), this);
+  connect(cancel_button, &QPushButton::clicked, this, &UpdateProgressWindow::reject);
+  layout->addWidget(cancel_button, 0, Qt::AlignRight);
+}
+
+void UpdateProgressWindow::reject() {
+  emit cancelRequested();
+  QDialog::reject();
 }
 
 void UpdateProgressWindow::setProgress(qint64 done, qint64 total) {

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace tarn::update {
 
@@ -18,6 +19,14 @@ class UpdateProgressWindow : public QDialog {
 
   QLabel* LMDSimpleLabel1;
   QProgressBar* cxProgressBar1;
+  QPushButton* cancel_button;
+
+ signals:
+  // Cancel was pressed, or the window was closed, while the download runs.
+  void cancelRequested();
+
+ protected:
+  void reject() override;
 };
 
 // The IDS_190 line for `done` of `total` bytes in megabytes; without a total only the part that

@@ -17,6 +17,11 @@ const LangEntry kUpdateTexts[] = {
      "Installer starten. ",
      "New version \"%s\" has been copied to directory \"%s\".\\nPlease close Application und "
      "start the Installer."},
+    {"UPDATE_STALLED", "Der Update Server sendet nicht mehr: die Übertragung wurde abgebrochen.",
+     "The update server stopped sending: the transfer was stopped."},
+    {"UPDATE_TRUNCATED",
+     "Die Datei %s kam nur zum Teil an: der Server hat die Verbindung vorzeitig beendet.",
+     "Only part of the file %s arrived: the server ended the connection early."},
     {"UPDATE_WRITE_FAILED", "Die Datei %s kann nicht gespeichert werden:\\n%s",
      "Cannot save the file %s:\\n%s"},
 };

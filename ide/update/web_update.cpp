@@ -12,12 +12,21 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 
 namespace tarn::update {
 
 namespace {
 // Set on a reply whose redirect the address guard refused.
 constexpr char kRedirectRefused[] = "tarnRedirectRefused";
+// Set on a reply that was stopped because the server stopped sending or took too long.
+constexpr char kStalled[] = "tarnStalled";
+
+// Aborting ends the reply as cancelled; the mark tells statusOf why.
+void StopStalled(QNetworkReply* reply) {
+  reply->setProperty(kStalled, true);
+  reply->abort();
+}
 
 QString fileErrorText(const QString& path, const QString& reason) {
   QString text = UpdateTexts().GetLangText("UPDATE_WRITE_FAILED");
@@ -30,7 +39,13 @@ QString fileErrorText(const QString& path, const QString& reason) {
 }  // namespace
 
 TWebUpdate::TWebUpdate(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)) {
+    : QObject(parent),
+      check_deadline_(new QTimer(this)),
+      manager_(new QNetworkAccessManager(this)) {
+  check_deadline_->setSingleShot(true);
+  connect(check_deadline_, &QTimer::timeout, this, [this] {
+    if (reply_) StopStalled(reply_);
+  });
   manager_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
   manager_->setStrictTransportSecurityEnabled(false);
   public_key_ = BuiltInUpdateKey();
@@ -79,8 +94,17 @@ QNetworkReply* TWebUpdate::get(const QUrl& url) {
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("TarnisProUpdate/1"));
-  request.setTransferTimeout(timeout_ms_);
   QNetworkReply* reply = manager_->get(request);
+  // A transfer with no byte for the timeout is stalled: it ends as one, with its own status.
+  auto* stall = new QTimer(reply);
+  stall->setSingleShot(true);
+  stall->setInterval(timeout_ms_);
+  const auto restart = [stall] { stall->start(); };
+  connect(reply, &QNetworkReply::readyRead, stall, restart);
+  connect(reply, &QNetworkReply::metaDataChanged, stall, restart);
+  connect(reply, &QNetworkReply::encrypted, stall, restart);
+  connect(stall, &QTimer::timeout, reply, [reply] { StopStalled(reply); });
+  stall->start();
   connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
     // Only to another https address that the guard accepts.
     if (allowed(target)) {
@@ -103,6 +127,7 @@ int TWebUpdate::statusOf(QNetworkReply* reply) const {
     }
     case QNetworkReply::OperationCanceledError:
       if (reply->property(kRedirectRefused).toBool()) return kStatusBadControl;
+      if (reply->property(kStalled).toBool()) return kStatusStalled;
       return aborting_ ? kStatusCancelled : kStatusNoConnection;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
@@ -130,6 +155,7 @@ void TWebUpdate::checkNewVersion() {
   aborting_ = false;
   control_.reset();
   control_body_.clear();
+  check_deadline_->start(check_limit_ms_);
   if (control_url_.isEmpty() || !control_url_.isValid()) {
     checkFailed(kStatusNoConnection, QStringLiteral("no update address"));
     return;
@@ -192,10 +218,12 @@ void TWebUpdate::signatureArrived(const QByteArray& body) {
     return;
   }
   control_ = std::move(control);
+  check_deadline_->stop();
   emit newVersionChecked(CompareVersions(control_->version, current_version_) > 0);
 }
 
 void TWebUpdate::checkFailed(int code, const QString& text) {
+  check_deadline_->stop();
   control_.reset();
   emit status(code, text);
   emit newVersionChecked(false);
@@ -286,12 +314,18 @@ void TWebUpdate::fileDone() {
   if (!reply_) return;  // refused while reading the rest
   reply->deleteLater();
   reply_.clear();
+  const UpdateFile& file = control_->files[file_index_];
   const int code = statusOf(reply);
+  // A connection that broke after some of the file arrived cut the file short.
+  const bool cut_short = code == kStatusNoConnection && written_ > 0 && written_ < file.size;
+  if (cut_short) {
+    downloadFailed(kStatusTruncated, file.name);
+    return;
+  }
   if (code != 0) {
     downloadFailed(code, reply->errorString());
     return;
   }
-  const UpdateFile& file = control_->files[file_index_];
   // Every write was checked, so the bytes counted and hashed are the ones in the file; it
   // takes the place of an earlier download only when they match the control file.
   if (written_ != file.size || part_hash_->result() != file.sha256) {

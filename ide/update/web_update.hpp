@@ -28,6 +28,7 @@
 class QCryptographicHash;
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QTimer;
 
 namespace tarn::storage {
 class CheckedFileWriter;
@@ -39,6 +40,8 @@ namespace tarn::update {
 inline constexpr int kStatusNoConnection = 1;  // the server could not be reached
 inline constexpr int kStatusBadControl = 2;    // control file or a file unusable or refused
 inline constexpr int kStatusFileError = 3;     // a file could not be written (the text says why)
+inline constexpr int kStatusStalled = 4;       // the server stopped sending, or took too long
+inline constexpr int kStatusTruncated = 5;     // a file ended before all of it arrived (text: name)
 inline constexpr int kStatusCancelled = 14;    // the work was cancelled
 
 class TWebUpdate : public QObject {
@@ -64,8 +67,11 @@ class TWebUpdate : public QObject {
   QString downloadFolder() const { return download_folder_; }
   // The version of the running program; the server's must be higher to count as new.
   void setCurrentVersion(const QString& version) { current_version_ = version; }
-  // Milliseconds without progress after which a transfer counts as failed.
+  // Milliseconds without a byte after which a transfer counts as stalled.
   void setTimeout(int ms) { timeout_ms_ = ms; }
+  // Milliseconds a whole check (control file and signature) may take: a server that trickles
+  // its answer a byte at a time must not keep the check busy for ever.
+  void setCheckTimeLimit(int ms) { check_limit_ms_ = ms; }
   // Every address before it is asked (also redirect targets); false refuses it.
   void setAddressGuard(std::function<bool(const QUrl&)> guard) { guard_ = std::move(guard); }
 
@@ -115,6 +121,7 @@ class TWebUpdate : public QObject {
   int statusOf(QNetworkReply* reply) const;
   bool allowed(const QUrl& url) const;
 
+  QTimer* check_deadline_;  // ends a check that takes longer than check_limit_ms_
   QNetworkAccessManager* manager_;
   QUrl control_url_;
   QByteArray public_key_;
@@ -122,6 +129,7 @@ class TWebUpdate : public QObject {
   QString download_folder_;
   QString current_version_;
   int timeout_ms_ = 30000;
+  int check_limit_ms_ = 120000;
   std::function<bool(const QUrl&)> guard_;
 
   QPointer<QNetworkReply> reply_;

@@ -17,7 +17,12 @@ int WidgetUpdateUser::showMessage(const QString& text, int kind, MsgDlgButtons b
 }
 
 void WidgetUpdateUser::showProgress() {
-  if (!progress_) progress_ = new UpdateProgressWindow(parent_);
+  if (!progress_) {
+    progress_ = new UpdateProgressWindow(parent_);
+    QObject::connect(progress_, &UpdateProgressWindow::cancelRequested, progress_, [this] {
+      if (cancel_) cancel_();
+    });
+  }
   progress_->setProgress(0, -1);
   progress_->show();
 }

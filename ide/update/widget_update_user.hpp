@@ -25,10 +25,13 @@ class WidgetUpdateUser : public UpdateUser {
   void openFolder(const QString& folder) override;
 
   UpdateProgressWindow* progressWindow() const { return progress_; }
+  // What the progress window's Cancel does (the check's cancel).
+  void setCancelHandler(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
  private:
   QWidget* parent_;
   std::function<void(const QString&)> open_folder_;
+  std::function<void()> cancel_;
   QPointer<UpdateProgressWindow> progress_;
 };
 

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace tarn::update::test {
 
 LoopbackHttpsServer::LoopbackHttpsServer(const TlsIdentity& identity, QObject* parent)
@@ -45,15 +47,31 @@ void LoopbackHttpsServer::serve(QTcpSocket* socket) {
     if (locations_.contains(path)) head += "Location: " + locations_[path] + "\r\n";
     if (route.content_length)
       head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    if (route.silent) return;
+    const QByteArray body = route.cut_after >= 0 ? route.body.left(route.cut_after) : route.body;
+    if (route.trickle_ms > 0) {
+      socket->write(head + "\r\n");
+      auto* timer = new QTimer(socket);
+      auto sent = std::make_shared<qsizetype>(0);
+      connect(timer, &QTimer::timeout, socket, [socket, body, sent] {
+        if (*sent >= body.size()) {
+          socket->disconnectFromHost();
+          return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+      });
+      timer->start(route.trickle_ms);
+      return;
+    }
     if (route.pause_ms <= 0) {
-      socket->write(head + "\r\n" + route.body);
+      socket->write(head + "\r\n" + body);
       socket->disconnectFromHost();
       return;
     }
-    const qsizetype half = route.body.size() / 2;
-    socket->write(head + "\r\n" + route.body.left(half));
+    const qsizetype half = body.size() / 2;
+    socket->write(head + "\r\n" + body.left(half));
     QPointer<QTcpSocket> later(socket);
-    QTimer::singleShot(route.pause_ms, this, [later, rest = route.body.mid(half)] {
+    QTimer::singleShot(route.pause_ms, this, [later, rest = body.mid(half)] {
       if (!later) return;
       later->write(rest);
       later->disconnectFromHost();

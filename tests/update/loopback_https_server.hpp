@@ -18,6 +18,9 @@ struct Route {
   QByteArray body;
   bool content_length = true;  // false: the body ends when the connection closes
   int pause_ms = 0;            // > 0: the second half of the body follows after this pause
+  int trickle_ms = 0;          // > 0: the body goes out one byte every trickle_ms
+  int cut_after = -1;          // >= 0: only this many bytes of the body, then the connection ends
+  bool silent = false;         // true: the request is read and never answered
 };
 
 class LoopbackHttpsServer : public QObject {

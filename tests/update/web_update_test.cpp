@@ -4,13 +4,18 @@
 #include "loopback_https_server.hpp"
 #include "test_keys.hpp"
 #include "update_check.hpp"
+#include "message_box.hpp"
+#include "update_progress.hpp"
 #include "update_texts.hpp"
 #include "web_update.hpp"
+#include "widget_update_user.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -21,6 +26,8 @@
 
 using namespace tarn::update;
 using namespace tarn::update::test;
+
+Q_DECLARE_METATYPE(Route)
 
 namespace {
 
@@ -372,6 +379,103 @@ class WebUpdateTest : public QObject {
     QVERIFY(server_->requests().isEmpty());
   }
 
+  // A server that stops sending, or trickles its answer so slowly that the check would never
+  // end, stops the check with one message that says so, long before the server would finish.
+  void stallingServersEndTheCheck_data() {
+    QTest::addColumn<Route>("control");
+    QTest::addColumn<int>("stall_ms");
+    QTest::addColumn<int>("check_limit_ms");
+    const QByteArray body(4096, 'x');
+    QTest::newRow("stops after half") << Route{.body = body, .pause_ms = 60000} << 300 << 60000;
+    QTest::newRow("stops after the headers")
+        << Route{.body = body, .trickle_ms = 60000} << 300 << 60000;
+    QTest::newRow("never answers") << Route{.body = body, .silent = true} << 300 << 60000;
+    QTest::newRow("trickles a byte each 50 ms")
+        << Route{.body = body, .trickle_ms = 50} << 1000 << 800;
+  }
+  void stallingServersEndTheCheck() {
+    QFETCH(Route, control);
+    QFETCH(int, stall_ms);
+    QFETCH(int, check_limit_ms);
+    server_->setRoute("/webupdate/tarnis.INF", control);
+    web_->setTimeout(stall_ms);
+    web_->setCheckTimeLimit(check_limit_ms);
+    QElapsedTimer clock;
+    clock.start();
+    run(true);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(user_->messages, QStringList{text("UPDATE_STALLED")});
+  }
+
+  // A download the server ends early is told as cut short, by name; one that stalls as
+  // stalled. Neither leaves a file behind.
+  void downloadsEndedEarlyAreToldAsSuch_data() {
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("message");
+    const QString name = QStringLiteral("tarnissetupide.exe");
+    const int third = int(setup_.size() / 3);
+    QTest::newRow("connection ends at a third")
+        << Route{.body = setup_, .cut_after = third}
+        << text("UPDATE_TRUNCATED").replace(QLatin1String("%s"), name);
+    QTest::newRow("stops sending")
+        << Route{.body = setup_, .pause_ms = 60000} << text("UPDATE_STALLED");
+  }
+  void downloadsEndedEarlyAreToldAsSuch() {
+    QFETCH(Route, route);
+    QFETCH(QString, message);
+    offer(setupLine());
+    server_->setRoute("/webupdate/tarnissetupide.exe", route);
+    web_->setTimeout(500);
+    run(false);
+    QCOMPARE(user_->messages, QStringList({text("IDS_189"), message}));
+    QVERIFY(QDir(download()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The download writes a new file of its own beside the target: a link lying where a part file
+  // might be expected is never written through.
+  void linksBesideTheTargetAreNotWrittenThrough() {
+    offer(setupLine());
+    server_->setRoute("/webupdate/tarnissetupide.exe", Route{200, setup_});
+    QVERIFY(QDir().mkpath(download()));
+    const QString victim = folder_->filePath("victim");
+    {
+      QFile f(victim);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("keep me");
+    }
+    for (const char* name : {"tarnissetupide.exe.part", ".tarnissetupide.exe.part"})
+      QVERIFY(QFile::link(victim, QDir(download()).filePath(name)));
+    run(false);
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QFile landed(QDir(download()).filePath("tarnissetupide.exe"));
+    QVERIFY(landed.open(QIODevice::ReadOnly));
+    QCOMPARE(landed.readAll(), setup_);
+  }
+
+  // Cancel in the real progress window stops a download that trickles, says nothing more and
+  // leaves no file.
+  void progressWindowCancelStopsTheDownload() {
+    offer(setupLine());
+    server_->setRoute("/webupdate/tarnissetupide.exe", Route{.body = setup_, .trickle_ms = 20});
+    ScopedMessageBoxAnswer yes(mrYes);
+    WidgetUpdateUser window_user(nullptr, [](const QString&) {});
+    UpdateCheck check(*web_, window_user);
+    window_user.setCancelHandler([&check] { check.cancel(); });
+    QSignalSpy done(&check, &UpdateCheck::finished);
+    check.CheckForUpdate(false);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window_user.progressWindow() != nullptr && window_user.progressWindow()->isVisible(),
+        10000);
+    QVERIFY(QTest::qWaitForWindowExposed(window_user.progressWindow()));
+    QTest::mouseClick(window_user.progressWindow()->cancel_button, Qt::LeftButton);
+    if (done.isEmpty()) QVERIFY(done.wait(5000));
+    QCOMPARE(yes.requests().size(), 1);  // the download question, nothing after it
+    QVERIFY(!web_->busy());
+    QVERIFY(QDir(download()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+
   void cancelledCheckSaysNothing() {
     offer(setupLine());
     check_->CheckForUpdate(true);
@@ -394,5 +498,5 @@ class WebUpdateTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(WebUpdateTest)
+QTEST_MAIN(WebUpdateTest)
 #include "web_update_test.moc"
