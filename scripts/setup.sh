@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev
   clang libclang-rt-14-dev clang-format
   libssl-dev libhunspell-dev hunspell-de-de hunspell-en-us
-  xvfb xauth x11-utils fonts-dejavu-core qt6-translations-l10n
+  xvfb xauth x11-utils openbox fonts-dejavu-core qt6-translations-l10n
   libvterm-dev
 )
 

@@ -386,7 +386,7 @@ void TMainForm::applyPanelSizes() {
     resizeDocks({Panel3}, {stored_panels_.left_width}, Qt::Horizontal);
   if (stored_panels_.bottom_height > 0)
     resizeDocks({Panel1}, {stored_panels_.bottom_height}, Qt::Vertical);
-  if (stored_panels_.tree_height > 0) {
+  if (stored_panels_.tree_height >= 0) {
     auto* split = qobject_cast<QSplitter*>(ProjTreeView->parentWidget());
     if (QLayout* panel = Panel3->layout()) panel->activate();
     const int total = split->height() - split->handleWidth();

@@ -273,7 +273,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QRect first_geometry_;  // where the constructor put the window
   // The panels' sizes the saver read (0: none stored), given after the window's placement.
   struct StoredPanelSizes {
-    int tree_height = 0, bottom_height = 0, left_width = 0;
+    int tree_height = -1;  // 0: the user collapsed the tree; -1: nothing stored
+    int bottom_height = 0, left_width = 0;
   } stored_panels_;
 
   QMenu* file_menu_ = nullptr;

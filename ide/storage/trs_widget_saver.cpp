@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -21,41 +23,116 @@ std::function<void(const QString&)>& errorReport() {
 
 }  // namespace
 
-QMargins TrsFrameMargins(const QWidget* window) {
-  if (window->isVisible()) {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    if (frame != inner)
-      return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                      frame.right() - inner.right(), frame.bottom() - inner.bottom());
-  }
-  // Not yet framed: room for a usual title bar and borders.
-  return QMargins(4, 32, 4, 4);
+bool TrsFrameKnown(const QWidget* window) {
+  return !TrsFrameMargins(window).isNull();
 }
 
-QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry) {
+QMargins TrsFrameMargins(const QWidget* window) {
+  // Asked of the window system directly: the widget's own copy is renewed only when the
+  // window moves or changes size, and framing does neither.
+  const QWindow* handle = window->windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+namespace {
+
+QRect fitOnScreen(const QWidget* window, const QRect& geometry) {
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
   const QMargins margins = TrsFrameMargins(window);
   return TrsFitFrame(geometry.marginsAdded(margins), screens).marginsRemoved(margins);
 }
 
-void TrsCentreOnScreen(QWidget* window, const QSize& size) {
+QRect centredOnScreen(const QWidget* window, const QSize& size) {
   const QScreen* screen = window->screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
-    window->resize(size);
-    return;
-  }
+  if (screen == nullptr) return QRect(window->pos(), size);
   const QMargins margins = TrsFrameMargins(window);
-  const QSize frame = size.grownBy(margins);
-  window->setGeometry(TrsCentreFrame(frame, screen->availableGeometry()).marginsRemoved(margins));
+  return TrsCentreFrame(size.grownBy(margins), screen->availableGeometry()).marginsRemoved(margins);
+}
+
+// Until the window manager has framed the window, a place is fitted with the bare window alone:
+// an assumed frame would move a place that fits as it is. Once the real frame is known (after
+// the window is shown in it), the place is fitted or centred once more with that frame, unless
+// something else has placed the window meanwhile.
+class FrameWatch : public QObject {
+ public:
+  FrameWatch(QWidget* window, bool centre) : QObject(window), window_(window), centre_(centre) {
+    window->installEventFilter(this);
+    // The window system tells no event when the frame arrives: looked at while showing.
+    poll_.setInterval(20);
+    connect(&poll_, &QTimer::timeout, this, [this] { check(); });
+    if (window->isVisible()) poll_.start();
+  }
+
+  static void watch(QWidget* window, bool centre) {
+    for (QObject* child : window->children())
+      if (auto* old = dynamic_cast<FrameWatch*>(child)) old->finish();
+    if (!TrsFrameKnown(window)) new FrameWatch(window, centre);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show && !done_) {
+      ticks_ = 0;
+      poll_.start();
+      check();  // some window systems frame the window before it shows
+    }
+    return false;
+  }
+
+ private:
+  void finish() {
+    done_ = true;
+    poll_.stop();
+    window_->removeEventFilter(this);
+    deleteLater();
+  }
+
+  void check() {
+    if (done_) return;
+    if (!window_->isVisible() || ++ticks_ > kMaxTicks) {
+      poll_.stop();  // shown again later: looked at again then
+      return;
+    }
+    if (!TrsFrameKnown(window_)) return;
+    QWidget* window = window_;
+    finish();
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+      return;
+    const QRect wanted =
+        centre_ ? centredOnScreen(window, window->size()) : fitOnScreen(window, window->geometry());
+    if (wanted != window->geometry()) window->setGeometry(wanted);
+  }
+
+  static constexpr int kMaxTicks = 250;  // 5 s; a window manager without frames gives none
+  QWidget* window_;
+  QTimer poll_;
+  int ticks_ = 0;
+  bool centre_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry) {
+  return fitOnScreen(window, geometry);
+}
+
+void TrsPlaceOnScreen(QWidget* window, const QRect& geometry) {
+  window->setGeometry(fitOnScreen(window, geometry));
+  FrameWatch::watch(window, false);
+}
+
+void TrsCentreOnScreen(QWidget* window, const QSize& size) {
+  window->setGeometry(centredOnScreen(window, size));
+  FrameWatch::watch(window, true);
 }
 
 void TrsShowInFront(QWidget* window) {
   if (!window->isVisible()) {
     if (window->testAttribute(Qt::WA_Moved)) {
-      window->setGeometry(TrsFitOnScreen(window, window->geometry()));
+      TrsPlaceOnScreen(window, window->geometry());
     } else {
       TrsCentreOnScreen(window, window->size());
     }
@@ -74,12 +151,13 @@ TrsWindowPlacement TrsWidgetPlacement::currentPlacement() const {
   p.top = r.top();
   p.right = r.left() + r.width();
   p.bottom = r.top() + r.height();
-  if (!window_->isVisible()) {
-    p.show_cmd = swHide;
-  } else if (window_->isMinimized()) {
+  // A hidden window keeps its state: a tool window closed maximised opens maximised again.
+  if (window_->isMinimized()) {
     p.show_cmd = swShowMinimized;
   } else if (window_->isMaximized()) {
     p.show_cmd = swShowMaximized;
+  } else if (!window_->isVisible()) {
+    p.show_cmd = swHide;
   } else {
     p.show_cmd = swShowNormal;
   }
@@ -88,15 +166,17 @@ TrsWindowPlacement TrsWidgetPlacement::currentPlacement() const {
 
 void TrsWidgetPlacement::applyPlacement(const TrsPlacementResult& result) {
   if (!window_) return;
+  const Qt::WindowStates plain =
+      window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
   if (result.normal.isValid()) {
-    if (window_->isMaximized() || window_->isMinimized()) window_->showNormal();
-    window_->setGeometry(TrsFitOnScreen(window_, result.normal));
+    if (window_->windowState() != plain) window_->setWindowState(plain);
+    TrsPlaceOnScreen(window_, result.normal);
   }
   if (!result.set_state) return;
-  Qt::WindowStates state = window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  Qt::WindowStates state = plain;
   if (result.state == TrsWindowState::Minimized) state |= Qt::WindowMinimized;
   if (result.state == TrsWindowState::Maximized) state |= Qt::WindowMaximized;
-  window_->setWindowState(state);
+  if (state != window_->windowState()) window_->setWindowState(state);
 }
 
 TrsWidgetSaver::TrsWidgetSaver(QWidget* window, TrsStorage* storage, const QString& section)
@@ -148,6 +228,10 @@ bool TrsWidgetSaver::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
   switch (event->type()) {
     case QEvent::Show:
+      // A place the window had earlier in this session comes back, whether or not one is
+      // stored yet (a dialog would otherwise be centred again, a tool window placed anew).
+      if (!session_place_.isEmpty() && (saver_.Options() & poStoreFormPlacement))
+        saver_.SetFormPlacement(session_place_);
       if (saver_.WhenLoad == wlOnShow) autoLoad();
       return false;
     case QEvent::WindowActivate:
@@ -156,6 +240,7 @@ bool TrsWidgetSaver::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
     case QEvent::Hide:
     case QEvent::WindowDeactivate: {
+      if (event->type() == QEvent::Hide) session_place_ = saver_.FormPlacement();
       const bool wanted =
           (event->type() == QEvent::Close && saver_.WhenSave == wsOnClose) ||
           (event->type() == QEvent::Hide && saver_.WhenSave == wsOnHide) ||

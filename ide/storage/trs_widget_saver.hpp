@@ -10,14 +10,19 @@
 
 #include <functional>
 
-// The margins the window manager's frame adds around `window`: the real ones once it is shown
-// in its frame, else an allowance for a title bar and borders.
+// Whether the window manager's frame around `window` is known (once it has been shown in it).
+bool TrsFrameKnown(const QWidget* window);
+// The margins the window manager's frame adds around `window`: the real ones once known, else
+// none.
 QMargins TrsFrameMargins(const QWidget* window);
 // The window's rectangle (without its frame) moved, and shrunk where larger, so that its frame
-// lies inside the available area of a screen.
+// (as far as known) lies inside the available area of a screen.
 QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry);
+// Places the window at `geometry` fitted on a screen; when its frame is not known yet, fitted
+// again with the real frame once the window is shown in it.
+void TrsPlaceOnScreen(QWidget* window, const QRect& geometry);
 // Gives the window `size` (shrunk to the screen) and centres its frame on the available area of
-// its screen.
+// its screen; centred again with the real frame once that is known.
 void TrsCentreOnScreen(QWidget* window, const QSize& size);
 
 // Shows the window in front of the others and activates it. A window that is not showing yet
@@ -65,5 +70,6 @@ class TrsWidgetSaver : public QObject {
   QPointer<QWidget> window_;
   TrsWidgetPlacement placement_;
   TrsPropSaver saver_;
+  QString session_place_;  // the placement at the last hide, given back at the next show
   bool started_ = false;
 };

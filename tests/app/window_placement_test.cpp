@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include <pty.h>
@@ -101,6 +102,39 @@ class WindowPlacementTest : public QObject {
     return form.findChild<QSplitter*>(QStringLiteral("LeftSplitter"));
   }
 
+  // Opens the search dialog (with an editor window, as searching needs one) or the to-do
+  // window from the menus and runs `step` on it while it shows; the step closes it.
+  static void withToolWindow(TMainForm& form, const QString& which,
+                             const std::function<void(QWidget&)>& step) {
+    if (which == QLatin1String("search")) {
+      bool seen = false;
+      auto watch = whenModal<tarn::search::TSearchForm>([&](tarn::search::TSearchForm& dialog) {
+        seen = true;
+        step(dialog);
+      });
+      if (form.editors().isEmpty()) {
+        clickMenuItem(form, menuOf(form, form.FileNew1), form.FileNew1);
+        QTRY_COMPARE(form.editors().size(), 1);
+      }
+      clickMenuItem(form, form.findChild<QMenu*>(QStringLiteral("SearchMenu")),
+                    form.findChild<QAction*>(QStringLiteral("Search1")));
+      QVERIFY(seen);
+      return;
+    }
+    auto* todo = form.findChild<TTodoForm*>();
+    QAction* open = form.findChild<QAction*>(QStringLiteral("Todo1"));
+    clickMenuItem(form, menuOf(form, open), open);
+    QTRY_VERIFY(todo->isVisible());
+    step(*todo);
+    QTRY_VERIFY(!todo->isVisible());
+  }
+  static void closeTool(QWidget& window) {
+    if (auto* dialog = qobject_cast<tarn::search::TSearchForm*>(&window))
+      click(dialog->Button3);  // Cancel
+    else
+      click(static_cast<TTodoForm&>(window).LMDButtonClose);
+  }
+
  private slots:
   void init() {
     ResetTestSettingsFolder();
@@ -148,6 +182,74 @@ class WindowPlacementTest : public QObject {
       QCoreApplication::processEvents();
       expected = form->ProjTreeView->height();
       window_size = form->size();
+      form->close();
+    }
+  }
+
+  // A project tree dragged shut stays shut at the next starts.
+  void collapsedProjectTreeStaysCollapsed() {
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      if (cycle == 0) {
+        QVERIFY(form->ProjTreeView->height() > 0);
+        dragSplitter(leftSplitter(*form), 1, -2000);
+        QCoreApplication::processEvents();
+      }
+      QCOMPARE(form->ProjTreeView->height(), 0);
+      QVERIFY(leftSplitter(*form)->widget(1)->height() > 0);
+      form->close();
+    }
+  }
+
+  // A tool window moved and sized by the window system (the user dragging its frame) opens
+  // there again in the same session, before any place of it is stored, and at the next start.
+  void toolWindowKeepsItsPlaceInTheSession_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("search") << "search";
+    QTest::newRow("to-do") << "todo";
+  }
+  void toolWindowKeepsItsPlaceInTheSession() {
+    QFETCH(QString, which);
+    QRect left_at;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      auto form = start();
+      for (int opening = 0; opening < 2; ++opening) {
+        withToolWindow(*form, which, [&](QWidget& window) {
+          if (cycle == 0 && opening == 0) {
+            const QRect wanted(window.x() + 150, window.y() + 60, window.width() + 60,
+                               window.height() + 40);
+            window.windowHandle()->setGeometry(wanted);
+            QTRY_COMPARE(window.geometry(), wanted);
+          } else {
+            QCOMPARE(window.geometry(), left_at);
+          }
+          left_at = window.geometry();
+          closeTool(window);
+        });
+      }
+      form->close();
+    }
+  }
+
+  // A tool window closed maximised opens maximised at the next start, with the place it had
+  // before as its normal place.
+  void toolWindowKeepsItsMaximisedState_data() { toolWindowKeepsItsPlaceInTheSession_data(); }
+  void toolWindowKeepsItsMaximisedState() {
+    QFETCH(QString, which);
+    const QRect normal(300, 200, 560, 380);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      auto form = start();
+      withToolWindow(*form, which, [&](QWidget& window) {
+        if (cycle == 0) {
+          window.setGeometry(normal);
+          window.setWindowState(Qt::WindowMaximized);
+          QTRY_VERIFY(window.isMaximized());
+        } else {
+          QTRY_VERIFY(window.isMaximized());
+          QCOMPARE(window.normalGeometry(), normal);
+        }
+        closeTool(window);
+      });
       form->close();
     }
   }

@@ -1,0 +1,176 @@
+// The windows' places with a real window manager's frame (openbox on Xvfb, 1280x800, xcb):
+// a place at the screen's edge or filling the screen comes back to the pixel at the next start,
+// and the first start's window lies with its whole frame centred on the screen. The frame is
+// known only once the window manager has framed the shown window, so each step waits for it.
+#include "test_settings_folder.hpp"
+#include "window_input.hpp"
+#include "active_language.hpp"
+#include "ide_application.hpp"
+#include "main_form.hpp"
+#include "message_box.hpp"
+#include "todo_form.hpp"
+
+#include <QDockWidget>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString rectText(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The margins of the window manager's frame around the window, as the window system tells
+// them now (the widget's own copy is renewed only when the window moves or changes size).
+QMargins frameMargins(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+QRect frameOf(const QWidget* window) {
+  return window->geometry().marginsAdded(frameMargins(window));
+}
+
+// Waits until the window manager has framed the window and whatever follows from that (a
+// fit, a centring) has been done.
+bool waitFramed(QWidget* window) {
+  if (!QTest::qWaitForWindowExposed(window, 20000)) return false;
+  if (!QTest::qWaitFor([window] { return !frameMargins(window).isNull(); }, 20000)) return false;
+  QTest::qWait(300);
+  return true;
+}
+
+}  // namespace
+
+class WindowFrameTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<ScopedMessageBoxAnswer> answer_;
+
+  static std::unique_ptr<TMainForm> start() {
+    auto form = std::make_unique<TMainForm>(MainFormStart{});
+    form->show();
+    return form;
+  }
+  static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+ private slots:
+  void init() {
+    ResetTestSettingsFolder();
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>(
+        [](const MessageBoxRequest&) { return int(mrNo); });
+  }
+  void cleanup() { answer_.reset(); }
+
+  // The first start: the designed size where it fits, shrunk just enough where it does not,
+  // the whole frame centred on the screen.
+  void firstStartIsCentredWithItsWholeFrame() {
+    auto form = start();
+    QVERIFY(waitFramed(form.get()));
+    const QRect frame = frameOf(form.get());
+    QVERIFY2(available().contains(frame), qPrintable(rectText(frame)));
+    QCOMPARE(form->width(), 903);
+    const QMargins m = frameMargins(form.get());
+    QCOMPARE(form->height(), std::min(789, available().height() - m.top() - m.bottom()));
+    QVERIFY(qAbs(frame.center().x() - available().center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - available().center().y()) <= 1);
+    form->close();
+  }
+
+  // A place whose frame touches the screen's edges comes back exactly, panels included.
+  void mainWindowAtTheEdgeComesBack_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("top-left corner") << "corner";
+    QTest::newRow("filling the screen") << "full";
+    QTest::newRow("bottom-right corner") << "bottom-right";
+  }
+  void mainWindowAtTheEdgeComesBack() {
+    QFETCH(QString, where);
+    QRect left_at;
+    QSize panels;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      QVERIFY(waitFramed(form.get()));
+      auto* bottom = form->findChild<QDockWidget*>(QStringLiteral("Panel1"));
+      auto* left = form->findChild<QDockWidget*>(QStringLiteral("Panel3"));
+      if (cycle == 0) {
+        const QRect area = available().marginsRemoved(frameMargins(form.get()));
+        QRect wanted = area;  // filling the screen
+        if (where == QLatin1String("corner")) wanted = QRect(area.topLeft(), QSize(900, 600));
+        if (where == QLatin1String("bottom-right")) {
+          wanted.setSize(QSize(850, 560));
+          wanted.moveBottomRight(area.bottomRight());
+        }
+        form->setGeometry(wanted);
+        QTRY_COMPARE(form->geometry(), wanted);
+        QVERIFY2(available().contains(frameOf(form.get())),
+                 qPrintable(rectText(frameOf(form.get()))));
+      } else {
+        QCOMPARE(form->geometry(), left_at);
+        QCOMPARE(QSize(left->width(), bottom->height()), panels);
+      }
+      left_at = form->geometry();
+      panels = QSize(left->width(), bottom->height());
+      form->close();
+    }
+  }
+
+  // A stored place whose frame would be off the screen is brought back with the real frame:
+  // the frame touches the screen's edge, not an assumed one.
+  void placeOffTheScreenIsFittedWithTheRealFrame() {
+    QMargins m;
+    {
+      auto form = start();
+      QVERIFY(waitFramed(form.get()));
+      m = frameMargins(form.get());
+      form->setGeometry(-200, -100, 800, 500);  // partly above and left of the screen
+      QTRY_COMPARE(form->geometry().topLeft(), QPoint(-200, -100));
+      form->close();
+    }
+    auto form = start();
+    QVERIFY(waitFramed(form.get()));
+    QTRY_COMPARE(frameOf(form.get()).topLeft(), available().topLeft());
+    QCOMPARE(form->size(), QSize(800, 500));
+    QCOMPARE(frameMargins(form.get()), m);
+    form->close();
+  }
+
+  // The to-do window at the screen's edge: the same place at every opening and every start.
+  void todoWindowAtTheEdgeComesBack() {
+    QRect left_at;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      auto form = start();
+      QVERIFY(waitFramed(form.get()));
+      auto* todo = form->findChild<TTodoForm*>();
+      QAction* open = form->findChild<QAction*>(QStringLiteral("Todo1"));
+      for (int opening = 0; opening < 2; ++opening) {
+        clickMenuItem(*form, menuOf(*form, open), open);
+        QVERIFY(waitFramed(todo));
+        if (cycle == 0 && opening == 0) {
+          const QMargins m = frameMargins(todo);
+          const QRect wanted(available().topLeft() + QPoint(m.left(), m.top()), QSize(560, 300));
+          todo->setGeometry(wanted);
+          QTRY_COMPARE(todo->geometry(), wanted);
+        } else {
+          QCOMPARE(todo->geometry(), left_at);
+        }
+        left_at = todo->geometry();
+        click(todo->LMDButtonClose);
+        QTRY_VERIFY(!todo->isVisible());
+      }
+      form->close();
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  WindowFrameTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_frame_test.moc"
