@@ -47,10 +47,10 @@ class Writer {
  private:
   std::optional<QList<QByteArray>> readLines(const QString& path) {
     if (gpp_sources_) return gpp_sources_->source(path);
-    const std::optional<QStringList> lines = ReadSourceLines(path);
-    if (!lines) return std::nullopt;
+    const std::optional<SourceText> text = ReadSourceText(path);
+    if (!text) return std::nullopt;
     QList<QByteArray> bytes;
-    for (const QString& l : *lines) bytes.append(ToCodePage(l));
+    for (const QString& l : text->lines) bytes.append(text->encode(l));
     return bytes;
   }
 

@@ -1,7 +1,6 @@
 #include "gpp_sources.hpp"
 
 #include "checked_file_writer.hpp"
-#include "source_lines.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,9 +24,9 @@ GppSources::GppSources(QString project_folder, QString scratch_folder)
     : project_folder_(std::move(project_folder)), scratch_folder_(std::move(scratch_folder)) {}
 
 std::optional<QList<QByteArray>> GppSources::source(const QString& path) {
-  const std::optional<QStringList> lines = ReadSourceLines(path);
-  if (!lines) return std::nullopt;
-  return prepare(path, *lines, CommentRulesFor(LowerExtension(path)));
+  const std::optional<SourceText> text = ReadSourceText(path);
+  if (!text) return std::nullopt;
+  return prepare(path, *text, CommentRulesFor(LowerExtension(path)));
 }
 
 QString GppSources::find(const QString& name, const QString& includer) const {
@@ -40,17 +39,17 @@ QString GppSources::find(const QString& name, const QString& includer) const {
   return {};
 }
 
-QList<QByteArray> GppSources::prepare(const QString& path, const QStringList& lines,
+QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& source,
                                       CommentRules rules) {
   QList<QByteArray> out;
-  if (lines.isEmpty()) return out;
-  const QStringList blanked = BlankComments(lines.join(u'\n'), rules).split(u'\n');
+  if (source.lines.isEmpty()) return out;
+  const QStringList blanked = BlankComments(source.lines.join(u'\n'), rules).split(u'\n');
   out.reserve(blanked.size());
   for (qsizetype i = 0; i < blanked.size(); ++i) {
     const QString& line = blanked[i];
     const QRegularExpressionMatch m = includeLine().match(line);
     if (!m.hasMatch()) {
-      out.append(ToCodePage(line));
+      out.append(source.encode(line));
       continue;
     }
     const int group = m.capturedStart(1) >= 0 ? 1 : 2;
@@ -59,12 +58,12 @@ QList<QByteArray> GppSources::prepare(const QString& path, const QStringList& li
     if (found.isEmpty()) {
       // Left as written: the preprocessor reports it, and its message gets the name.
       includes_.missing.insert({path, int(i) + 1}, name);
-      out.append(ToCodePage(line));
+      out.append(source.encode(line));
       continue;
     }
-    out.append(ToCodePage(QStringView(line).first(m.capturedStart(group))) +
+    out.append(source.encode(QStringView(line).first(m.capturedStart(group))) +
                copyOf(found, rules).toUtf8() +
-               ToCodePage(QStringView(line).sliced(m.capturedEnd(group))));
+               source.encode(QStringView(line).sliced(m.capturedEnd(group))));
   }
   return out;
 }
@@ -72,9 +71,9 @@ QList<QByteArray> GppSources::prepare(const QString& path, const QStringList& li
 QString GppSources::copyOf(const QString& header, CommentRules rules) {
   const QString key = header + QLatin1String(rules == CommentRules::Basic ? "\n'" : "\n/");
   if (const auto known = copies_.constFind(key); known != copies_.constEnd()) return *known;
-  const std::optional<QStringList> lines = ReadSourceLines(header);
+  const std::optional<SourceText> text = ReadSourceText(header);
   // A header that cannot be read is left to the preprocessor, which reports it.
-  if (!lines) return header;
+  if (!text) return header;
   // Each copy has a folder of its own, so that it keeps its header's file name.
   const QString folder = QDir(scratch_folder_).filePath(QString::number(copies_.size()));
   const QString copy = QDir(folder).filePath(QFileInfo(header).fileName());
@@ -82,7 +81,7 @@ QString GppSources::copyOf(const QString& header, CommentRules rules) {
   copies_.insert(key, copy);
   includes_.originals.insert(copy, header);
   QByteArray bytes;
-  for (const QByteArray& line : prepare(header, *lines, rules)) bytes += line + '\n';
+  for (const QByteArray& line : prepare(header, *text, rules)) bytes += line + '\n';
   // A scratch file: whole or not at all, but not synced. A folder that could not be made
   // fails the write, which gives the reason.
   QDir().mkpath(folder);

@@ -11,6 +11,7 @@
 
 #include "comment_blanker.hpp"
 #include "include_markers.hpp"
+#include "source_lines.hpp"
 
 #include <QByteArray>
 #include <QHash>
@@ -38,7 +39,7 @@ class GppSources {
   const QString& failedWriteReason() const { return failed_reason_; }
 
  private:
-  QList<QByteArray> prepare(const QString& path, const QStringList& lines, CommentRules rules);
+  QList<QByteArray> prepare(const QString& path, const SourceText& source, CommentRules rules);
   // The prepared copy of a header for the given rules, made on first use.
   QString copyOf(const QString& header, CommentRules rules);
   QString find(const QString& name, const QString& includer) const;

@@ -19,17 +19,31 @@ QByteArray ToCodePage(QStringView text) {
 }
 
 std::optional<QStringList> ReadSourceLines(const QString& path) {
+  const std::optional<SourceText> source = ReadSourceText(path);
+  if (!source) return std::nullopt;
+  return source->lines;
+}
+
+QByteArray SourceText::encode(QStringView text) const {
+  return keeps_utf8 ? text.toUtf8() : ToCodePage(text);
+}
+
+std::optional<SourceText> ReadSourceText(const QString& path) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return std::nullopt;
-  const QString decoded = tarn::editor::decodeText(bytes).text;
-  if (decoded.isEmpty()) return QStringList();
+  const tarn::editor::DecodedText read = tarn::editor::decodeText(bytes);
+  SourceText source;
+  source.keeps_utf8 = read.encoding == tarn::editor::TextEncoding::Utf8;
+  const QString& decoded = read.text;
+  if (decoded.isEmpty()) return source;
   QString text = decoded;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
   if (text.endsWith(u'\n')) text.chop(1);
-  return text.split(u'\n');
+  source.lines = text.split(u'\n');
+  return source;
 }
 
 QString LowerExtension(const QString& path) {
