@@ -542,8 +542,8 @@ void TSearchForm::SearchAgain() {
                               last_pattern_.options() & ~(kEntireScope | kSelectedOnly));
   EditorSearchTarget target(editor);
   const bool in_scope = last_scope_ && last_scope_editor_ == editor;
-  TextSearch search = in_scope ? TextSearch(pattern, target, *last_scope_)
-                               : TextSearch(pattern, target);
+  TextSearch search =
+      in_scope ? TextSearch(pattern, target, *last_scope_) : TextSearch(pattern, target);
   const bool hit = search.findNext();
   if (in_scope) keepScope(search, editor);
   if (hit)
