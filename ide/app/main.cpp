@@ -6,7 +6,12 @@
 
 #include <QTimer>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails with its reason, which every save reports and
+  // survives, instead of ending the environment with the user's unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
   IdeApplication app(argc, argv);
   // The splash window first, drawn once before the main window is built.
   auto* splash = new TSplashForm(QCoreApplication::applicationVersion());

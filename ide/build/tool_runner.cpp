@@ -35,8 +35,10 @@ bool isProgram(const QString& path) {
 // Runs in the child between fork and exec (async-signal-safe calls only): the tool leads a
 // process group of its own, so that it can be killed with whatever it started, and the kernel
 // kills it when the environment dies, however it dies. A parent that died before the request
-// took effect is seen as a new parent.
+// took effect is seen as a new parent. The file-size signal the environment ignores for itself
+// is the tool's default again, as when started from a shell.
 void leadOwnGroupAndDieWithParent(pid_t parent) {
+  ::signal(SIGXFSZ, SIG_DFL);
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);

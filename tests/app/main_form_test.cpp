@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 
@@ -144,6 +145,17 @@ class MainFormTest : public QObject {
     const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TARNIS_PROF";
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 15000);
     QTest::qWait(500);  // past its start-up
+    // The running program ignores the file-size signal: a save past the limit fails and is
+    // reported instead of ending the program.
+    {
+      QFile status(QStringLiteral("/proc/%1/status").arg(first.processId()));
+      QVERIFY(status.open(QIODevice::ReadOnly));
+      const QByteArray text = status.readAll();
+      const qsizetype at = text.indexOf("SigIgn:");
+      QVERIFY(at >= 0);
+      const QByteArray mask = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed();
+      QVERIFY((mask.toULongLong(nullptr, 16) & (1ULL << (SIGXFSZ - 1))) != 0);
+    }
 
     const QByteArray damaged = "<?xml version=\"1.0\"?><Storage><Section Name=\"MainFor";
     QDir().mkpath(QFileInfo(configFile()).absolutePath());

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <new>
 #include <stdexcept>
 
@@ -72,6 +74,22 @@ TEST_F(ToolRunnerTest, ArgumentsPassWithoutAShell) {
       run(script("args.sh", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"), args);
   ASSERT_EQ(r.outcome, ToolRun::Outcome::Finished);
   EXPECT_EQ(out_, "[a b]\n[\"quoted\"]\n[$HOME]\n[*]\n[semi;colon]\n[]\n");
+}
+
+// The environment ignores the file-size signal for itself; a tool it starts has it at its
+// default, as from a shell.
+TEST_F(ToolRunnerTest, ToolsGetTheFileSizeSignalBack) {
+  struct sigaction before {};
+  ::sigaction(SIGXFSZ, nullptr, &before);
+  std::signal(SIGXFSZ, SIG_IGN);
+  const ToolRun r = run(script("mask.sh", "grep '^SigIgn:' /proc/$$/status\n"));
+  ::sigaction(SIGXFSZ, &before, nullptr);
+  ASSERT_EQ(r.outcome, ToolRun::Outcome::Finished);
+  const QByteArray mask = out_.trimmed().split('\t').last();
+  bool ok = false;
+  const qulonglong ignored = mask.toULongLong(&ok, 16);
+  ASSERT_TRUE(ok) << out_.toStdString();
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << out_.toStdString();
 }
 
 TEST_F(ToolRunnerTest, RunsInTheWorkingFolderWithStandardInputClosed) {
