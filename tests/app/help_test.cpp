@@ -95,6 +95,148 @@ QList<HelpProgram> samplesOf(const QString& page) {
   return programs;
 }
 
+// A statement of a page about what the compiler or the preprocessor does, and a program that
+// shows it: the phrase as each language's page has it, the program (one file of the dialect,
+// an assembler file where needed) and the message it gets (nullptr: none at all), or a line an
+// output file of the build must hold.
+struct Statement {
+  const char* page;
+  const char* english;
+  const char* german;
+  const char* dialect;
+  const char* source;
+  const char* message = nullptr;
+  int chip = 1;
+  bool german_messages = false;
+  const char* assembler = nullptr;
+  const char* output = nullptr;
+  const char* output_line = nullptr;
+};
+
+// A program whose #if line is kept says so with a message line of its own.
+#define KEPT_IF(expression) \
+  "#if " expression "\n#pragma Message \"kept\"\n#endif\nvoid main(void)\n{\n}\n"
+// A program whose #if line is dropped builds without a message: kept, it is a syntax error.
+#define DROPPED_IF(expression) "#if " expression "\nint = ;\n#endif\nvoid main(void)\n{\n}\n"
+
+const Statement kStatements[] = {
+    // The preprocessor's #if with a name that is not defined, and its shifts.
+    {"preprocessor.html", "<tr><td><code>UNDEF</code>,", "<tr><td><code>UNDEF</code>,", "tc",
+     KEPT_IF("UNDEF"), "Message \"kept\""},
+    {"preprocessor.html", "<code>!UNDEF</code>", "<code>!UNDEF</code>", "tc", KEPT_IF("!UNDEF"),
+     "Message \"kept\""},
+    {"preprocessor.html", "<code>0 &amp;&amp; UNDEF</code>", "<code>0 &amp;&amp; UNDEF</code>",
+     "tc", KEPT_IF("0 && UNDEF"), "Message \"kept\""},
+    {"preprocessor.html", "<code>0 * UNDEF</code>", "<code>0 * UNDEF</code>", "tc",
+     KEPT_IF("0 * UNDEF"), "Message \"kept\""},
+    {"preprocessor.html", "<code>UNDEF != 0</code>", "<code>UNDEF != 0</code>", "tc",
+     KEPT_IF("UNDEF != 0"), "Message \"kept\""},
+    {"preprocessor.html", "<code>UNDEF != 0</code>", "<code>UNDEF != 0</code>", "tbas",
+     "#if UNDEF != 0\n#pragma Message \"kept\"\n#endif\nSub main()\nEnd Sub\n", "Message \"kept\""},
+    {"preprocessor.html", "<code>UNDEF == 0</code>", "<code>UNDEF == 0</code>", "tc",
+     DROPPED_IF("UNDEF == 0")},
+    {"preprocessor.html", "<code>UNDEF == 1</code>", "<code>UNDEF == 1</code>", "tc",
+     DROPPED_IF("UNDEF == 1")},
+    {"preprocessor.html", "<code>UNDEF &lt; 0</code>", "<code>UNDEF &lt; 0</code>", "tc",
+     DROPPED_IF("UNDEF < 0")},
+    {"preprocessor.html", "<code>defined(UNDEF)</code>", "<code>defined(UNDEF)</code>", "tc",
+     DROPPED_IF("defined(UNDEF)")},
+    {"preprocessor.html", "<code>(1 &lt;&lt; 2) == 4</code>", "<code>(1 &lt;&lt; 2) == 4</code>",
+     "tc", DROPPED_IF("(1 << 2) == 4")},
+    {"preprocessor.html", "<code>8 &gt;&gt; 1</code>", "<code>8 &gt;&gt; 1</code>", "tc",
+     DROPPED_IF("8 >> 1")},
+    {"preprocessor.html", "<code>#if defined(NAME)</code>", "<code>#if defined(NAME)</code>", "tc",
+     "#define NAME 1\n" KEPT_IF("defined(NAME)"), "Message \"kept\""},
+    // A macro with parameters is called only with its "(" right behind its name.
+    {"preprocessor.html", "<code>MAX (a, b)</code> with a blank is not expanded as a call",
+     "<code>MAX (a, b)</code> mit Leerzeichen wird nicht als Aufruf ersetzt", "tc",
+     "#define MAX(a, b) ((a) > (b) ? (a) : (b))\nint r;\nvoid main(void)\n{\n"
+     "    r = MAX (1, 2);\n}\n",
+     "Syntax Error"},
+    {"preprocessor.html", "write <code>MAX(a, b)</code>", "schreiben Sie <code>MAX(a, b)</code>",
+     "tc",
+     "#define MAX(a, b) ((a) > (b) ? (a) : (b))\nint r;\nvoid main(void)\n{\n"
+     "    r = MAX(1, 2);\n}\n"},
+    // A Union is closed with End Structure.
+    {"tb_types.html", "<code>End Union</code> is a\nsyntax error",
+     "<code>End Union</code> ist ein Syntaxfehler", "tbas",
+     "Union U\n    Dim ua, ub As Integer\nEnd Union\nSub main()\nEnd Sub\n", "Syntax Error"},
+    {"tb_types.html", "(a Union is closed with <code>End Structure</code> too",
+     "(auch eine Union wird mit\n<code>End Structure</code> geschlossen", "tbas",
+     "Union U\n    Dim ua, ub As Integer\nEnd Structure\nSub main()\n    ua = 1\nEnd Sub\n"},
+    // The compiler's German words.
+    {"messages.html", "<code>Syntax\nFehler</code>, <code>Semantik Fehler</code>",
+     "<code>Datei(Zeile,Spalte): Syntax Fehler - Text</code>", "tc",
+     "int total;\nvoid main(void)\n{\n    total = = 1;\n}\n", "Syntax Fehler - ", 1, true},
+    {"messages.html", "<code>Syntax\nFehler</code>, <code>Semantik Fehler</code>",
+     "<code>Semantik\nFehler</code>", "tc", "void main(void)\n{\n    nothere = 1;\n}\n",
+     "Semantik Fehler - ", 1, true},
+    // Word, dword and int against constants and words; switch on a word.
+    {"first_steps.html",
+     "<code>case 40000</code> is the error \"constant expression must be signed\n16-bit integer\"",
+     "<code>case 40000</code> ist ein Fehler", "tc",
+     "word w;\nint r;\nvoid main(void)\n{\n    switch (w) {\n    case 40000: r = 1; break;\n"
+     "    }\n}\n",
+     "constant expression must be signed 16-bit integer"},
+    {"tb_statements.html", "integer constants from -32768 to 32767",
+     "ganzzahlige Konstanten von -32768 bis 32767", "tbas",
+     "Dim w, r As Word\nSub main()\n    Select Case w\n    Case 40000\n        r = 1\n"
+     "    End Select\nEnd Sub\n",
+     "constant expression must be signed 16-bit integer"},
+    {"tb_statements.html", "<code>Switch</code> is an ordinary name there",
+     "<code>Switch</code> ist dort ein gewöhnlicher\nName", "tbas",
+     "Dim Switch As Integer\nSub main()\n    Switch = 1\nEnd Sub\n"},
+    // Numbers and characters.
+    {"first_steps.html", "There are no\noctal numbers: <code>010</code> is ten",
+     "keine Oktalzahlen: <code>010</code> ist zehn", "tc",
+     "int r;\nvoid main(void)\n{\n    switch (r) {\n    case 010: r = 1; break;\n"
+     "    case 10: r = 2; break;\n    }\n}\n",
+     "constant already used in case statement"},
+    {"first_steps.html", "<code>'\\377'</code> and <code>'\\x41'</code> are the error",
+     "<code>'\\377'</code> und <code>'\\x41'</code> sind ein Fehler", "tc",
+     "char c;\nvoid main(void)\n{\n    c = '\\377';\n}\n", "string must have minimum length of 1"},
+    {"first_steps.html", "<code>'\\377'</code> and <code>'\\x41'</code> are the error",
+     "<code>'\\377'</code> und <code>'\\x41'</code> sind ein Fehler", "tc",
+     "char c;\nvoid main(void)\n{\n    c = '\\x41';\n}\n", "string must have minimum length of 1"},
+    {"first_steps.html", "<code>for (;;)</code> is a syntax error",
+     "<code>for (;;)</code> ist ein Syntaxfehler", "tc",
+     "int r;\nvoid main(void)\n{\n    for (;;) r++;\n}\n", "Syntax Error"},
+    {"first_steps.html", "write <code>while (1)</code>", "Sie <code>while (1)</code>", "tc",
+     "int r;\nvoid main(void)\n{\n    while (1) r++;\n}\n"},
+    // Locals of inner blocks and struct variables.
+    {"tc_types.html", "it can be used before its declaration\nand after its block",
+     "sie kann vor ihrer Deklaration und nach ihrem Block benutzt werden", "tc",
+     "void main(void)\n{\n    x = 1;\n    {\n        int x;\n        x = 2;\n    }\n"
+     "    x = 3;\n}\n"},
+    {"tc_types.html", "two blocks of one function cannot declare the same name",
+     "zwei Blöcke\neiner Funktion können nicht denselben Namen deklarieren", "tc",
+     "void main(void)\n{\n    {\n        int x;\n        x = 2;\n    }\n    {\n"
+     "        int x;\n        x = 3;\n    }\n}\n",
+     "variable x already defined"},
+    {"tc_types.html", "<code>struct point pt;</code> declares\n<code>pt</code> as an int",
+     "<code>struct point pt;</code> deklariert <code>pt</code> als int", "tc",
+     "struct point pt;\nvoid main(void)\n{\n    pt = 5;\n}\n"},
+    // At least one further argument for "...".
+    {"tc_functions.html", "a call\nmust give at least one",
+     "ein Aufruf muss mindestens eines angeben", "tc",
+     "void Str_Printf $opc(22) (char text[], char format[], ...);\nchar text[20];\n"
+     "void main(void)\n{\n    Str_Printf(text, \"no items\");\n}\n",
+     "not enough arguments for call of function Str_Printf"},
+    {"tb_subs.html", "a call must\ngive at least one", "ein Aufruf\nmuss mindestens eines angeben",
+     "tbas",
+     "$Opc(22) Str_Printf(ByRef text As Char, ByRef format As Char, ...)\nDim text(20) As Char\n"
+     "Sub main()\n    Str_Printf(text, \"no items\")\nEnd Sub\n",
+     "not enough arguments for call of function Str_Printf"},
+    // The .def file holds each global's position: the first global int is 2.
+    {"mixing.html", "(the first global int is 2)", "(das erste globale int hat 2)", "tc",
+     "void led_on $asm(\"USE_LED\") (void);\nint level;\nlong big;\nvoid main(void)\n{\n"
+     "    level = 1;\n    led_on();\n}\n",
+     nullptr, 1, false, ".ifdef USE_LED\nled_on:\n  ret\n.endif\n", ".def", ".equ level = 2"},
+};
+
+#undef KEPT_IF
+#undef DROPPED_IF
+
 }  // namespace
 
 class HelpTest : public QObject {
@@ -202,6 +344,41 @@ class HelpTest : public QObject {
     }
   }
 
+  // What the pages say about the compiler and the preprocessor holds: each statement, found on
+  // its page in both languages, is built with the real tools and gives the message the page
+  // names (or builds without one, where the page says it is accepted).
+  void statementsOfThePagesHold() {
+    const tarn::build::BuildTools tools = tarn::build::RealTools();
+    if (!tarn::build::HaveRealTools(tools)) QSKIP("gpp or avra missing");
+    QStringList failures;
+    int index = 0;
+    for (const Statement& s : kStatements) {
+      for (const char* const* phrase : {&s.english, &s.german}) {
+        const QString folder = phrase == &s.english ? "/Tarnis-Pro-Eng/" : "/Tarnis-Pro-Ger/";
+        const QString html = QString::fromUtf8(readAll(kHelpDir + folder + s.page));
+        if (!html.contains(QString::fromUtf8(*phrase)))
+          failures << folder + s.page + " no longer says: " + QString::fromUtf8(*phrase);
+      }
+      QTemporaryDir dir;
+      const QString lines = BuildMessages(dir, s, tools, ++index);
+      const QString where = QStringLiteral("%1 (%2):\n%3").arg(s.page, s.english, lines);
+      if (s.message == nullptr) {
+        static const QRegularExpression error_re(QStringLiteral("error|warning|fehler|warnung"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (lines.contains(error_re)) failures << "expected no message: " + where;
+      } else if (!lines.contains(QString::fromUtf8(s.message))) {
+        failures << QStringLiteral("expected \"%1\": ").arg(s.message) + where;
+      }
+      if (s.output_line != nullptr) {
+        const QString output = dir.filePath("prj/claim" + QString::number(index) + s.output);
+        const QStringList got = QString::fromUtf8(readAll(output)).split('\n');
+        if (!got.contains(QString::fromUtf8(s.output_line)))
+          failures << QStringLiteral("%1 lacks \"%2\": ").arg(s.output, s.output_line) + where;
+      }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n\n")));
+  }
+
   // Context Help with Ctrl+F1 on words placed under the caret by mouse clicks and keys.
   void contextHelpOpensThePageOfTheWord() {
     ResetTestSettingsFolder();
@@ -277,6 +454,31 @@ class HelpTest : public QObject {
     editor.getCursorPosition(&at_line, &at_column);
     if (at_column != 0) QTest::keyClick(&editor, Qt::Key_Home);
     for (int i = 0; i < column; ++i) QTest::keyClick(&editor, Qt::Key_Right);
+  }
+
+  // Builds the statement's files as a project of its own and returns the message lines.
+  static QString BuildMessages(QTemporaryDir& dir, const Statement& s,
+                               const tarn::build::BuildTools& tools, int index) {
+    using namespace tarn::build;
+    BuildProject project;
+    project.chip = s.chip;
+    project.language = s.german_messages ? 1 : 2;
+    project.folder = dir.filePath("prj");
+    project.name = QStringLiteral("claim%1").arg(index);
+    project.program_folder = dir.filePath("prog");
+    writeFile(dir.filePath("prog/Interpreter/" + InterpreterFileName(s.chip)),
+              QByteArray(16384, '\x5a'));
+    const QString main_file = dir.filePath(QStringLiteral("prj/main.") + s.dialect);
+    writeFile(main_file, s.source);
+    project.files << main_file;
+    if (s.assembler != nullptr) {
+      writeFile(dir.filePath("prj/routines.asm"), s.assembler);
+      project.files << dir.filePath("prj/routines.asm");
+    }
+    MessageLog log;
+    BuildDriver driver(log, tools);
+    const BuildResult result = driver.run(project);
+    return log.lines().join('\n') + result.box;
   }
 
   struct BuildSetting {
