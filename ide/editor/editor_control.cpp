@@ -16,6 +16,27 @@ using Sci = QsciScintillaBase;
 
 EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {}
 
+QString EditorControl::text() const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  // The control writes a terminating zero after the text.
+  QByteArray bytes(qsizetype(length) + 1, '\0');
+  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length) + 1, bytes.data());
+  bytes.chop(1);
+  return QString::fromUtf8(bytes);
+}
+
+void EditorControl::setText(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  const bool read_only = isReadOnly();
+  if (read_only) setReadOnly(false);
+  // A replacement with a length takes NUL bytes; a plain set of the text would end at the first.
+  SendScintilla(SCI_SETTARGETRANGE, 0L, SendScintilla(SCI_GETLENGTH));
+  SendScintilla(SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
+  SendScintilla(SCI_SETEMPTYSELECTION, 0L);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  if (read_only) setReadOnly(true);
+}
+
 void EditorControl::indentSelection() {
   shiftSelectedLines(true);
 }

@@ -2,7 +2,8 @@
 // The editor control of an editor window: QScintilla with the window's key handling. Tab and
 // Shift+Tab indent and unindent the lines of a selection instead of replacing the selected text;
 // every undo and redo, by whichever key, menu entry or call, takes the one path that notices a
-// long step's changes once.
+// long step's changes once. The text goes in and out whole, NUL characters included: the
+// control holds any byte, but its own text() and setText() end at the first NUL.
 
 #include <Qsci/qsciscintilla.h>
 
@@ -20,6 +21,13 @@ class EditorControl : public QsciScintilla {
   void unindentSelection();
   // One undo step with its changes noticed as one.
   void undoOrRedo(bool redo);
+
+  // The whole text. Hides the control's own text(), which is not virtual and stops at a NUL.
+  using QsciScintilla::text;
+  QString text() const;
+  // Replaces the whole text (also in a read-only control) and forgets the undo steps; the caret
+  // goes to the start.
+  void setText(const QString& text) override;
 
  public slots:
   void undo() override;

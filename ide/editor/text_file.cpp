@@ -20,6 +20,7 @@ ReadResult readTextFile(const QString& path) {
     return result;
   }
   result.content = decodeText(bytes);
+  result.bytes = bytes;
   result.modified = QFileInfo(file).lastModified();
   result.ok = true;
   return result;
@@ -32,7 +33,12 @@ WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding
     result.unencodable = true;
     return result;
   }
-  const storage::FileWriteResult written = storage::writeFileWhole(path, *encoded);
+  return writeFileBytes(path, *encoded);
+}
+
+WriteResult writeFileBytes(const QString& path, const QByteArray& bytes) {
+  WriteResult result;
+  const storage::FileWriteResult written = storage::writeFileWhole(path, bytes);
   if (!written.ok) {
     result.error = written.error;
     return result;

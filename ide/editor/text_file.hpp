@@ -13,6 +13,7 @@ struct ReadResult {
   bool ok = false;
   QString error;  // the system's reason when not ok
   DecodedText content;
+  QByteArray bytes;  // the file as it was read
   QDateTime modified;
 };
 
@@ -29,5 +30,7 @@ struct WriteResult {
 // Writes `text` in `encoding`, which the caller chose: a text the encoding cannot hold is not
 // written (see encodeText).
 WriteResult writeTextFile(const QString& path, const QString& text, TextEncoding encoding);
+// Writes `bytes` as they are (a text saved unchanged keeps the very bytes it was read from).
+WriteResult writeFileBytes(const QString& path, const QByteArray& bytes);
 
 }  // namespace tarn::editor

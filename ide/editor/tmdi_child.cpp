@@ -67,6 +67,22 @@ const LangEntry kEditorTexts[] = {
      "kann.\\nSoll sie als UTF-8 gespeichert werden?",
      "The file %s contains characters that its encoding Windows-1252 cannot hold.\\nSave it "
      "as UTF-8?"},
+    {"IDS_109",
+     "Die Datei %s wird als Windows-1252 gelesen: Sie ist kein gültiges UTF-8 (Zeile %s enthält "
+     "das erste Byte, das keines ist).",
+     "The file %s is read as Windows-1252: it is not valid UTF-8 (line %s holds the first byte "
+     "that is not)."},
+    {"IDS_110",
+     "Die Datei %s ist kein gültiges %s: Zeile %s enthält Bytes, die der Editor nicht genau "
+     "darstellen kann.\\nSpeichern ohne Änderung behält jedes Byte; vor dem Speichern einer "
+     "Änderung wird gefragt.",
+     "The file %s is not valid %s: line %s holds bytes that the editor cannot show "
+     "exactly.\\nSaving it without a change keeps every byte; saving a change asks first."},
+    {"IDS_111",
+     "Die Datei %s enthielt Bytes, die der Editor nicht darstellen kann (die ersten in Zeile "
+     "%s). Speichern ersetzt sie.\\nTrotzdem speichern?",
+     "The file %s held bytes that the editor cannot show (the first on line %s). Saving "
+     "replaces them.\\nSave anyway?"},
 };
 
 const LangTable& editorTexts() {
@@ -344,8 +360,7 @@ bool TMDIChild::OpenDoc(const QString& new_path) {
   ApplyLexerFor(new_path);
   buildLists();
   if (read) {
-    setTextFromFile(read->content.text);
-    encoding_ = read->content.encoding;
+    takeFile(*read);
     file_time = read->modified;
     file_stamp_ = stamp;
     src_index = host().debugger().FindSourceIndex(path);
@@ -353,8 +368,44 @@ bool TMDIChild::OpenDoc(const QString& new_path) {
     // The symbol data may have been loaded before this window opened (a project's files open
     // after its symbols): its code lines are marked now, not at the first click.
     RepaintEditor();
+    tellDecoding(read->content);
   }
   return true;
+}
+
+void TMDIChild::takeFile(const ReadResult& read) {
+  setTextFromFile(read.content.text);
+  encoding_ = read.content.encoding;
+  file_bytes_ = read.bytes;
+  // What the control made of the text (U+FFFD for what it cannot hold) is what an unchanged text
+  // is compared with.
+  file_text_ = SynMem1->text();
+  unshown_bytes_line_ = read.content.note == DecodingNote::Lossy ? read.content.note_line : 0;
+}
+
+void TMDIChild::tellDecoding(const DecodedText& decoded) {
+  const QString shown = QDir::toNativeSeparators(path);
+  const QString line = QString::number(decoded.note_line);
+  switch (decoded.note) {
+    case DecodingNote::None: return;
+    case DecodingNote::CodePageChosen:
+      ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_109")), {shown, line}),
+                     mtInformation, mbOK);
+      return;
+    case DecodingNote::Lossy:
+      ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_110")),
+                                {shown, encodingName(decoded.encoding), line}),
+                     mtWarning, mbOK);
+      return;
+  }
+}
+
+bool TMDIChild::mayReplaceUnshownBytes(const QString& target) {
+  if (unshown_bytes_line_ == 0) return true;
+  const QString shown = QDir::toNativeSeparators(target.isEmpty() ? windowTitle() : target);
+  return ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_111")),
+                                   {shown, QString::number(unshown_bytes_line_)}),
+                        mtWarning, mbYes | mbNo) == mrYes;
 }
 
 void TMDIChild::setTextFromFile(const QString& text) {
@@ -378,11 +429,11 @@ bool TMDIChild::ReloadFile() {
     reportFileError("IDS_100", path, read.error);
     return false;
   }
-  setTextFromFile(read.content.text);
-  encoding_ = read.content.encoding;
+  takeFile(read);
   file_time = read.modified;
   file_stamp_ = stamp;
   emit modifiedChanged(false);
+  tellDecoding(read.content);
   return true;
 }
 
@@ -414,14 +465,25 @@ std::optional<TextEncoding> TMDIChild::encodingToSave(const QString& text, const
 
 bool TMDIChild::SaveFile(const QString& target) {
   const QString text = SynMem1->text();
-  const std::optional<TextEncoding> encoding = encodingToSave(text, target);
-  if (!encoding) return false;
-  const WriteResult written = writeTextFile(target, text, *encoding);
+  // An unchanged text keeps the file's bytes, also those the text could not show.
+  TextEncoding encoding = encoding_;
+  QByteArray bytes = file_bytes_;
+  if (text != file_text_) {
+    if (!mayReplaceUnshownBytes(target)) return false;
+    const std::optional<TextEncoding> chosen = encodingToSave(text, target);
+    if (!chosen) return false;
+    encoding = *chosen;
+    bytes = *encodeText(text, encoding);
+  }
+  const WriteResult written = writeFileBytes(target, bytes);
   if (!written.ok) {
     reportFileError("IDS_101", target, written.error);
     return false;
   }
-  encoding_ = *encoding;
+  encoding_ = encoding;
+  file_bytes_ = bytes;
+  file_text_ = text;
+  unshown_bytes_line_ = 0;
   file_time = written.modified;
   file_stamp_ = fileStampOf(target);
   differs_from_file_ = false;

@@ -34,6 +34,7 @@ class TrsPropSaver;
 namespace tarn::editor {
 
 class EditorControl;
+struct ReadResult;
 
 class TMDIChild : public QWidget {
   Q_OBJECT
@@ -49,9 +50,11 @@ class TMDIChild : public QWidget {
   bool OpenDoc(const QString& path);
   void SetFileName(const QString& path);
   // Writes the text to `path` (through a temporary file) in the encoding it was read in;
-  // `path` itself is not changed. A text that encoding cannot hold is saved as UTF-8 only after
-  // the user agreed. A failed or refused save returns false (a failure is reported); the text
-  // stays modified.
+  // `path` itself is not changed. A text unchanged since the file was read or written is written
+  // as the very bytes of the file. A text that encoding cannot hold is saved as UTF-8 only after
+  // the user agreed; a changed text of a file with bytes the editor could not show only after
+  // the user agreed to lose them. A failed or refused save returns false (a failure is
+  // reported); the text stays modified.
   bool SaveFile(const QString& path);
   // Reads the text of `path` again (after a change on disk); false when it cannot be read.
   bool ReloadFile();
@@ -175,6 +178,12 @@ class TMDIChild : public QWidget {
   void reportFileError(const char* key, const QString& file, const QString& reason);
   QString textRange(long from, long to) const;
   void setTextFromFile(const QString& text);
+  // Shows the text of a file just read and keeps its bytes for an unchanged save.
+  void takeFile(const ReadResult& read);
+  // Tells how the bytes of the file were read, where that needs telling (see DecodingNote).
+  void tellDecoding(const DecodedText& decoded);
+  // Whether a changed text may replace bytes of the file the editor could not show; asks.
+  bool mayReplaceUnshownBytes(const QString& target);
   void invalidateSyntax();
   void analyse();
   LineMark currentMark() const;
@@ -184,6 +193,12 @@ class TMDIChild : public QWidget {
   EditorSettings editor_settings_;
   std::unique_ptr<TrsPropSaver> rsPropSaver1;
   TextEncoding encoding_ = TextEncoding::Utf8;
+  // The file's bytes as last read or written, and the text the control held for them then.
+  QByteArray file_bytes_;
+  QString file_text_;
+  // The line of the first bytes of the file the text could not hold (a lossy decoding), 0 when
+  // the text holds all of them.
+  int unshown_bytes_line_ = 0;
   // The version of the file last read or written; nothing before either.
   std::optional<FileStamp> file_stamp_;
   // The text was kept over another version of the file (so it differs from it).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace tarn::editor {
 namespace {
 
@@ -71,6 +73,81 @@ TEST(DecodeText, AnythingButValidUtf8WithoutAMarkIsTheCodePage) {
     EXPECT_EQ(encodeText(decoded.text, decoded.encoding), bytes);
   }
 }
+
+template <std::size_t N>
+QByteArray raw(const char (&bytes)[N]) {
+  return QByteArray(bytes, qsizetype(N - 1));
+}
+
+QByteArray utf16Le(const QString& text) {
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+struct Noted {
+  const char* name;
+  QByteArray bytes;
+  TextEncoding encoding;
+  DecodingNote note;
+  int line;  // of the note
+};
+
+class EncodingNotes : public testing::TestWithParam<Noted> {};
+
+// A lossy decoding is told with the line of its first bad byte, and only a lossy one gives other
+// bytes back; Windows-1252 is told where a part of the file reads as UTF-8 or a UTF-16 mark
+// stands in front.
+TEST_P(EncodingNotes, TellWhatTheTextCannotHoldAndWhy) {
+  const Noted& c = GetParam();
+  const DecodedText decoded = decodeText(c.bytes);
+  EXPECT_EQ(decoded.encoding, c.encoding);
+  EXPECT_EQ(decoded.note, c.note);
+  EXPECT_EQ(decoded.note_line, c.line);
+  const bool lossy = c.note == DecodingNote::Lossy;
+  EXPECT_EQ(encodeText(decoded.text, decoded.encoding) != c.bytes, lossy);
+  EXPECT_EQ(decoded.text.contains(QChar(QChar::ReplacementCharacter)), lossy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EncodingNotes,
+    testing::Values(Noted{"nul_bytes", raw("a\0b\0"), TextEncoding::Utf8, DecodingNote::None, 0},
+                    Noted{"plain_code_page", raw("Gr\xFC\xDF\x65\n"), TextEncoding::CodePage,
+                          DecodingNote::None, 0},
+                    Noted{"mostly_utf8", raw("\xC3\xA4\r\nb\rc\n\xE4"), TextEncoding::CodePage,
+                          DecodingNote::CodePageChosen, 4},
+                    Noted{"code_page_behind_a_utf16_mark",
+                          raw("\xFF\xFE"
+                              "ab\xE4\n"),
+                          TextEncoding::CodePage, DecodingNote::CodePageChosen, 1},
+                    Noted{"code_page_behind_a_utf16_be_mark",
+                          raw("\xFE\xFF"
+                              "ab"),
+                          TextEncoding::CodePage, DecodingNote::CodePageChosen, 1},
+                    Noted{"utf8_mark_then_invalid",
+                          raw("\xEF\xBB\xBF"
+                              "a\r\nb\xC3("),
+                          TextEncoding::Utf8Bom, DecodingNote::Lossy, 2},
+                    Noted{"utf8_mark_twice",
+                          raw("\xEF\xBB\xBF\xEF\xBB\xBF"
+                              "a"),
+                          TextEncoding::Utf8Bom, DecodingNote::None, 0},
+                    Noted{"utf16_mark_twice",
+                          raw("\xFF\xFE\xFF\xFE"
+                              "a\0"),
+                          TextEncoding::Utf16Le, DecodingNote::None, 0},
+                    Noted{"utf16_odd_length",
+                          raw("\xFF\xFE"
+                              "a\0\n\0b"),
+                          TextEncoding::Utf16Le, DecodingNote::Lossy, 2},
+                    Noted{"utf16_lone_high_surrogate",
+                          raw("\xFF\xFE"
+                              "a\0\x00\xD8"
+                              "b\0"),
+                          TextEncoding::Utf16Le, DecodingNote::Lossy, 1},
+                    Noted{"utf16_be_lone_low_surrogate", raw("\xFE\xFF\0\n\0\n\xDC\x00"),
+                          TextEncoding::Utf16Be, DecodingNote::Lossy, 3},
+                    Noted{"utf16_pair", QByteArray("\xFF\xFE") + utf16Le(QString::fromUtf8("a 😀")),
+                          TextEncoding::Utf16Le, DecodingNote::None, 0}),
+    [](const testing::TestParamInfo<Noted>& info) { return std::string(info.param.name); });
 
 TEST(EncodeText, OnlyTheCodePageLacksCharacters) {
   for (const QString& text :
