@@ -16,13 +16,10 @@ namespace {
 // matches an option when it begins with it (so -verbose is taken as -ver).
 const char* const option_table[] = {"-stat", "-ver", "-lang_eng", "-lang_ger", "-debg"};
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// A file name begins with a letter, a backslash, or "/" (an absolute path here).
+// Every argument that does not begin with "-" names the source file: "9a.tc", "./prog.tc" and
+// "../x.tc" as well as "prog.tc" or "/abs/prog.tc". An empty argument names nothing.
 bool is_file_name(const char* arg) {
-  return is_ascii_letter(arg[0]) || arg[0] == '\\' || arg[0] == '/';
+  return arg[0] != '\0' && arg[0] != '-';
 }
 
 int option_index(const char* arg) {
