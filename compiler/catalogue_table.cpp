@@ -308,6 +308,9 @@ const catalogue_entry table[] = {
      R"~(too many cases: at most %d are allowed)~"},
     {"IDS_922", R"~(Datenblock zu lang: %d Bytes, höchstens 65535 sind erlaubt)~",
      R"~(data block too long: %d bytes, at most 65535 are allowed)~"},
+    // Values the compiler refuses rather than cuts or leaves undefined.
+    {"IDS_960", R"~(Thread-Wert %d nicht im erlaubten Bereich 0 bis 65535)~",
+     R"~(thread value %d not in allowed range 0 to 65535)~"},
     // Nesting limits of the TarnC parser (compiler/tarnc/tc_parser_support.hpp).
     {"IDS_950", R"~(Anweisungen tiefer als %d verschachtelt)~",
      R"~(statements nested deeper than %d)~"},

@@ -175,7 +175,18 @@ void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second) {
     report_printf(REPORT_SEMANTIC, *number, text.c_str(), saturate(n));
     return;
   }
-  // The header keeps 16 bits of each value; values beyond an int keep their low 32 bits.
-  thread_v1[n] = static_cast<int>(static_cast<uint32_t>(directive_value(*first)));
-  thread_v2[n] = static_cast<int>(static_cast<uint32_t>(directive_value(*second)));
+  // The header keeps each value in 16 bits: a larger one is refused, not cut.
+  bool in_range = true;
+  for (const valdesc* value : {first, second}) {
+    const int64_t v = value->type == VAL_OVERFLOW ? INT64_MAX : directive_value(*value);
+    if (v < 0 || v > 65535) {
+      std::string text;
+      ids_text_copy(text, "IDS_960");
+      report_printf(REPORT_SEMANTIC, *value, text.c_str(), saturate(v));
+      in_range = false;
+    }
+  }
+  if (!in_range) return;
+  thread_v1[n] = static_cast<int>(directive_value(*first));
+  thread_v2[n] = static_cast<int>(directive_value(*second));
 }
