@@ -311,6 +311,8 @@ const catalogue_entry table[] = {
     // Values the compiler refuses rather than cuts or leaves undefined.
     {"IDS_960", R"~(Thread-Wert %d nicht im erlaubten Bereich 0 bis 65535)~",
      R"~(thread value %d not in allowed range 0 to 65535)~"},
+    {"IDS_961", R"~(Funktion %s hat keinen Rumpf, sie ist nur deklariert)~",
+     R"~(function %s has no body, it is only declared)~"},
     // Nesting limits of the TarnC parser (compiler/tarnc/tc_parser_support.hpp).
     {"IDS_950", R"~(Anweisungen tiefer als %d verschachtelt)~",
      R"~(statements nested deeper than %d)~"},

@@ -259,6 +259,11 @@ void codegen::end_call(valdesc* call, int) {
     }
   } else if (fn->flags & MOD_ASM) {
     gen_op32(AsmCall, static_cast<uint32_t>(function_index(fn)));
+  } else if (fn->flags & MOD_FORW) {
+    // A prototype never gets a body (a later definition is refused as a second one), so
+    // its code label would never be placed.
+    report_key_val(*this, REPORT_SEMANTIC, *call, "IDS_961", entry_name(fn));
+    call->sym = nullptr;
   } else {
     gen_op32(Call, static_cast<uint32_t>(slot(fn, SLOT_CODE)));
   }
