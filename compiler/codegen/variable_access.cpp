@@ -352,10 +352,12 @@ valdesc codegen::size_of(antlr::RefToken name) {
   result.type = VAL_LONG;
   result.line = token_line(name);
   result.column = static_cast<uint16_t>(token_column(name));
-  if (!act_funworksym) return result;
   const std::string nm = token_text(name);
   if (name) set_line(name->getLine());
-  symentry* e = lookup_variable(*this, nm.c_str());
+  // Outside functions (a global's dimension, say) the globals and functions are asked:
+  // a constant sizeof means the same wherever a constant expression may stand.
+  symentry* e = act_funworksym ? lookup_variable(*this, nm.c_str())
+                               : (gvsym ? gvsym->find(nm.c_str()) : nullptr);
   if (!e && fsym) e = fsym->find(nm.c_str());
   if (!e) {
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_259", nm.c_str());

@@ -357,9 +357,10 @@ TEST_F(access_test, SizeOf) {
     s.var(TYP_INT, "a", {10});
     s.var(TYP_LONG, "l");
     s.prototype(TYP_FLOAT, "fn", {});
+    // Outside functions (a global's dimension) the same constant as inside them.
     valdesc outside = cg.size_of(script::tok("l"));
     EXPECT_EQ(outside.type, VAL_LONG);
-    EXPECT_EQ(outside.val, 0);
+    EXPECT_EQ(outside.val, 4);
     s.function(TYP_VOID, "f", {{TYP_CHAR, "p"}}, [&] {
       if (!cg.emit) return;
       for (const char* n : {"a", "l", "fn", "p"}) sizes.push_back(cg.size_of(script::tok(n)));
