@@ -206,6 +206,13 @@ void codegen::end_declarator(antlr::RefToken name) {
       entry->flags |= MOD_ARRAY;
       total = capped_product(total, n);
     }
+    // A local array is filled again each time its declaration is passed, from the stack's
+    // leftovers: its copy covers every element, those the list leaves out as zeros (the
+    // block is zeroed). Globals start zeroed and copy only the values given.
+    const bool local = act_funworksym && !(entry->flags & (MOD_STATIC | MOD_FLASH));
+    if (local && entry->attach_block(SLOT_INIT_DATA) &&
+        total <= static_cast<std::uint64_t>(MAX_AREA_BYTES))
+      init_len = static_cast<int>(total);
     entry->set_attach_value(SLOT_INIT_LENGTH, init_len);
     if (entry->flags & MOD_FLASH) {
       if (!entry->attach_block(SLOT_INIT_DATA))
