@@ -313,6 +313,8 @@ const catalogue_entry table[] = {
      R"~(thread value %d not in allowed range 0 to 65535)~"},
     {"IDS_961", R"~(Funktion %s hat keinen Rumpf, sie ist nur deklariert)~",
      R"~(function %s has no body, it is only declared)~"},
+    {"IDS_962", R"~(Funktion %s kann ihr Ende ohne return erreichen: dort gibt sie 0 zurück)~",
+     R"~(function %s can reach its end without return: it returns 0 there)~"},
     // Nesting limits of the TarnC parser (compiler/tarnc/tc_parser_support.hpp).
     {"IDS_950", R"~(Anweisungen tiefer als %d verschachtelt)~",
      R"~(statements nested deeper than %d)~"},

@@ -259,12 +259,16 @@ void codegen::end_call(valdesc* call, int) {
     }
   } else if (fn->flags & MOD_ASM) {
     gen_op32(AsmCall, static_cast<uint32_t>(function_index(fn)));
-  } else if (fn->flags & MOD_FORW) {
-    // A prototype never gets a body (a later definition is refused as a second one), so
-    // its code label would never be placed.
-    report_key_val(*this, REPORT_SEMANTIC, *call, "IDS_961", entry_name(fn));
-    call->sym = nullptr;
   } else {
+    // A prototype never gets a body (a later definition is refused as a second one): its
+    // label is never placed. The call is kept and reported before the link step.
+    if (fn->flags & MOD_FORW) {
+      valdesc at;
+      at.line = call->line;
+      at.column = call->column;
+      at.sym = fn;
+      bodiless_calls_.push_back(at);
+    }
     gen_op32(Call, static_cast<uint32_t>(slot(fn, SLOT_CODE)));
   }
   if (call->type != TYP_VOID) ++stack_depth;  // the returned value
@@ -273,6 +277,15 @@ void codegen::end_call(valdesc* call, int) {
   refill_after_call(true);
   call->sym = nullptr;
   release_pool(call);
+}
+
+// Each call of a function without body, at the call; true when there was one.
+bool codegen::report_bodiless_calls() {
+  for (const valdesc& call : bodiless_calls_)
+    report_key_val(*this, REPORT_SEMANTIC, call, "IDS_961", entry_name(call.sym));
+  const bool any = !bodiless_calls_.empty();
+  bodiless_calls_.clear();
+  return any;
 }
 
 void codegen::refill_after_call(bool emit_refills) {

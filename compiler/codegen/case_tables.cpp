@@ -136,6 +136,9 @@ void codegen::gen_switch_table(sbin& cases, int table_label, int default_label) 
     data.put16(static_cast<uint16_t>(c[3]));
   }
   data.put16(static_cast<uint16_t>(default_label));
+  std::vector<int>& targets = switch_targets_[table_label];
+  for (int i = 0; i < n; ++i) targets.push_back(cases.items[i * CASE_INTS + 3]);
+  targets.push_back(default_label);
 }
 
 int codegen::new_data_block() {

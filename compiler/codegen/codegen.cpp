@@ -54,6 +54,8 @@ void codegen::begin_pass(int pass) {
   tarnlog::checkpoint(pass == 0 ? "Pass 1" : "Pass 2");
   con_print(ids_text("IDS_142"), pass + 1);
   emit = pass;
+  bodiless_calls_.clear();
+  switch_targets_.clear();
 
   if (pass == 0) {
     for (int i = 1; i < THREAD_SLOTS; ++i) {

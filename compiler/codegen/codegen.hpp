@@ -188,6 +188,7 @@ class codegen {
   static int balance_consts(valdesc* left, valdesc* right);
   static bool is_unsigned(int type);
   int gen_convert(int from, int to, int entry);
+  bool cut_to_8_bits(int from, int to);
 
   // ===== Operators and constant folding (operators.cpp) =================================
   valdesc binop_c(valdesc* left, valdesc* right, antlr::RefToken op);
@@ -290,6 +291,7 @@ class codegen {
   // Frame offset of the narrow value inside the slot of such a parameter.
   int narrow_value_offset(const symentry* entry);
   void refill_param_slot(const symentry* entry);
+  void copy_named_params(const symentry* fn);
   // assignment
   void assign(valdesc* target, valdesc* value);
   // State of the argument being compiled, so that only a variable that is a whole
@@ -374,6 +376,15 @@ class codegen {
   std::map<int, symentry*> refill_at_label_;
   std::vector<std::pair<int, symentry*>> refill_after_call_;
   void refill_after_call(bool emit_refills);
+  int last_op_ = -1;  // the instruction emitted last (pass 2)
+  // Case and default labels of each case table (by the table's label), for end_reachable.
+  std::map<int, std::vector<int>> switch_targets_;
+  int function_code_start_ = 0;  // where the body being compiled begins in the code (pass 2)
+  // Whether the end of the code emitted since start can be reached from start.
+  bool end_reachable(int start) const;
+  // Calls of functions that have only a prototype (position and callee), in pass 2.
+  std::vector<valdesc> bodiless_calls_;
+  bool report_bodiless_calls();
 };
 
 extern codegen g_codegen;

@@ -37,6 +37,7 @@ void codegen::gen_line(uint8_t op) {
 void codegen::gen_op(uint8_t op) {
   if (!emit) return;
   gen_line(op);
+  last_op_ = op;
   out->put8(op);
   stack_depth += op_effect(op);
   log_print("code1 - op:%x-%s", op, op_name(op));
@@ -45,6 +46,7 @@ void codegen::gen_op(uint8_t op) {
 void codegen::gen_op8(uint8_t op, int value8) {
   if (!emit) return;
   gen_line(op);
+  last_op_ = op;
   out->put8(op);
   out->put8(static_cast<uint8_t>(value8));
   stack_depth += op_effect(op);
@@ -54,6 +56,7 @@ void codegen::gen_op8(uint8_t op, int value8) {
 void codegen::gen_op16(uint8_t op, int value16) {
   if (!emit) return;
   gen_line(op);
+  last_op_ = op;
   out->put8(op);
   out->put16(static_cast<uint16_t>(value16));
   stack_depth += op_effect(op);
@@ -63,6 +66,7 @@ void codegen::gen_op16(uint8_t op, int value16) {
 void codegen::gen_op32(uint8_t op, uint32_t value32) {
   if (!emit) return;
   gen_line(op);
+  last_op_ = op;
   out->put8(op);
   out->put32(value32);
   stack_depth += op_effect(op);
@@ -72,6 +76,7 @@ void codegen::gen_op32(uint8_t op, uint32_t value32) {
 void codegen::gen_op32_16(uint8_t op, uint32_t value32, int value16) {
   if (!emit) return;
   gen_line(op);
+  last_op_ = op;
   out->put8(op);
   out->put32(value32);
   out->put16(static_cast<uint16_t>(value16));

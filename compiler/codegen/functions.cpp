@@ -22,6 +22,19 @@ constexpr int LOC_ADDTBL_ALLOC = 1203;
 
 // The one opc number above 255 that is accepted: a routine the selected hardware lacks.
 constexpr std::uint32_t OPC_OTHER_HARDWARE = 60000;
+
+// A defined function with "..." does not know where its named parameters lie: the caller
+// pushes them first, then the further arguments, then the count of their bytes. Such a
+// function copies its named parameters to the bottom of its frame on entry (the count tells
+// how far up they are) and reads them there. A bound routine keeps the caller's picture.
+bool copies_named_params(const symentry* fn) {
+  if (!fn || (fn->flags & (MOD_GENFUNC | MOD_ASM))) return false;
+  symtable* params = fn->attach_table(SLOT_PARAMS);
+  if (!params || !params->find("...")) return false;
+  for (symentry* p = params->next(nullptr); p; p = params->next(p))
+    if (p->type != TYP_ELLIPSIS) return true;
+  return false;
+}
 }  // namespace
 
 // ---- Bindings ------------------------------------------------------------------------
@@ -109,6 +122,7 @@ void codegen::begin_function(antlr::RefToken name) {
     con_print_level(4, ids_text("IDS_214"), nm.c_str());
     return;
   }
+  function_code_start_ = out ? out->length() : 0;
   if (!(fn->flags & (MOD_GENFUNC | MOD_FORW | MOD_ASM))) {
     gen_op32(Label, static_cast<uint32_t>(slot(fn, SLOT_CODE)));
     const int frame = slot_u16(fn, SLOT_FRAME);
@@ -116,6 +130,7 @@ void codegen::begin_function(antlr::RefToken name) {
       gen_op16(DecSP, frame);
     else
       gen_line(DecSP);  // the line step alone: a Line record for the name's line
+    if (copies_named_params(fn)) copy_named_params(fn);
     // A caller pushes a whole 32-bit value into each slot: cut the narrow ones to their type.
     if (symtable* params = fn->attach_table(SLOT_PARAMS))
       for (symentry* p = params->next(nullptr); p; p = params->next(p))
@@ -136,6 +151,9 @@ void codegen::end_function(antlr::RefToken close) {
   if (!emit) {
     std::int64_t frame = local_size;
     if (chip_facts().aligned_layout()) frame = (frame + 3) & ~std::int64_t{3};
+    // The copies of the named parameters lie below the locals (offsets 0 to P - 1).
+    const bool copies = copies_named_params(fn);
+    if (copies) frame += param_size;
     const int ret_size = chip_facts().return_address_size;
     // The frame, the return address and the parameters are all addressed with 16-bit
     // offsets: a function whose frame does not fit is refused, never wrapped.
@@ -153,18 +171,52 @@ void codegen::end_function(antlr::RefToken close) {
     if (symtable* params = fn->attach_table(SLOT_PARAMS)) {
       for (symentry* p = params->next(nullptr); p; p = params->next(p)) {
         const int end_offset = slot_u16(p, SLOT_ADDRESS);
-        p->set_attach_value(SLOT_ADDRESS, f + ret_size + param_size - end_offset);
+        if (!copies)
+          p->set_attach_value(SLOT_ADDRESS, f + ret_size + param_size - end_offset);
+        else if (p->type == TYP_ELLIPSIS)
+          p->set_attach_value(SLOT_ADDRESS, f + ret_size);  // the count word
+        else
+          p->set_attach_value(SLOT_ADDRESS, param_size - end_offset);
       }
     }
   } else {
-    if (ret_seen == 0 && fn->type != TYP_VOID)
-      report_key_tok(*this, REPORT_SEMANTIC, close, "IDS_220");
+    // A function with a result whose end can be reached returns 0 there, so that every
+    // return leaves one value for the caller.
+    if (fn->type != TYP_VOID && end_reachable(function_code_start_)) {
+      report_key_tok(*this, REPORT_WARNING, close, "IDS_962", fn->name ? fn->name : "");
+      const bool wide = fn->type == TYP_LONG || fn->type == TYP_DWORD || fn->type == TYP_FLOAT;
+      if (wide)
+        gen_op32(LoadImm32, 0);
+      else
+        gen_op8(LoadImm8, 0);
+      --stack_depth;  // the value leaves with Ret
+    }
     gen_pop_bytes(frame_size());
     gen_op(Ret);
     if (gsp_func_offset != 0) log_print_level(1, "gsp_func_offset NOT zero:%d", gsp_func_offset);
     gsp_func_offset = 0;
   }
   act_funworksym = nullptr;
+}
+
+// Entry code of a function that copies its named parameters (copies_named_params): each
+// one is read through the frame offset F + R + C + count + A, where count is the word the
+// caller pushed last (C bytes, at F + R), and stored at its copy's offset A.
+void codegen::copy_named_params(const symentry* fn) {
+  symtable* params = fn->attach_table(SLOT_PARAMS);
+  const bool slots = chip_facts().param_slot() == 4;
+  const int count_at = slot_u16(fn, SLOT_FRAME) + chip_facts().return_address_size;
+  const int count_size = slots ? 4 : 2;
+  for (symentry* p = params->next(nullptr); p; p = params->next(p)) {
+    if (p->type == TYP_ELLIPSIS) continue;
+    const int copy_at = slot_u16(p, SLOT_ADDRESS);
+    gen_op16(slots ? LoadStRel32 : LoadStRel16, count_at);
+    gen_load_word(count_at + count_size + copy_at);
+    gen_op(Add16Sig);
+    const int size = slots ? 4 : p->size;
+    gen_op(size == 1 ? LoadStRel8XT : size == 2 ? LoadStRel16XT : LoadStRel32XT);
+    gen_op16(size == 1 ? StoreStRel8 : size == 2 ? StoreStRel16 : StoreStRel32, copy_at);
+  }
 }
 
 void codegen::end_prototype() {

@@ -679,6 +679,11 @@ void link_run::run() {
 }  // namespace
 
 void codegen::link() {
+  // Their code labels are never placed: no image can be made.
+  if (report_bodiless_calls()) {
+    linked = nullptr;
+    return;
+  }
   try {
     link_run(*this).run();
   } catch (const std::bad_alloc&) {

@@ -16,6 +16,8 @@
 
 #include "codegen.hpp"
 
+#include <span>
+
 #include "catalogue.hpp"
 #include "decl_support.hpp"
 #include "link_messages.hpp"
@@ -253,6 +255,36 @@ void codegen::void_value(valdesc* value, antlr::RefToken tok) {
   }
 }
 
+// The machine computes char and byte values in a wider word: a result of another type is cut
+// to the 8 bits of char (sign-extended) or byte (zero-extended), as a store into a variable of
+// that type cuts it. Returns whether code was emitted.
+bool codegen::cut_to_8_bits(int from, int to) {
+  if (to != TYP_CHAR && to != TYP_BYTE) return false;
+  // Arithmetic on char or byte values keeps their type but not their range: only a value just
+  // read from a variable of the type, returned by a function of it, or a constant of the type
+  // (LoadImm8: 0 to 127 as char, 0 to 255 as byte) is known to fit.
+  if (from == to) {
+    static constexpr int char_loads[] = {LoadTopAdr8_SExt,  LoadStRel8_SExt, LoadAdr8XT_SExt,
+                                         LoadStRel8XT_SExt, LoadFlash8_SExt, Call,
+                                         LoadImm8};
+    static constexpr int byte_loads[] = {LoadTopAdr8, LoadStRel8, LoadAdr8XT, LoadStRel8XT,
+                                         LoadFlash8,  Call,       LoadImm8};
+    for (int op :
+         to == TYP_CHAR ? std::span<const int>(char_loads) : std::span<const int>(byte_loads))
+      if (last_op_ == op) return false;
+  }
+  gen_load_word(0xFF);
+  gen_op(BitAnd16);
+  if (to == TYP_CHAR) {
+    // (v & 0xFF) ^ 0x80 - 0x80 extends bit 7 into the upper bits.
+    gen_load_word(0x80);
+    gen_op(BitXOr16);
+    gen_load_word(0x80);
+    gen_op(Sub16Sig);
+  }
+  return true;
+}
+
 void codegen::gen_return(valdesc* value) {
   if (!emit) return;
   const uint16_t fun_type = act_funworksym ? act_funworksym->type : TYP_VOID;
@@ -276,7 +308,10 @@ void codegen::gen_return(valdesc* value) {
       return;
     }
     if (decl::refuse_flash_array_value(*this, *value)) return;
-    if (gen_convert(value->type, fun_type, 0) != 0 && (options & OPT_WARN_RET_CONV)) {
+    int converted = gen_convert(value->type, fun_type, 0);
+    // A cut of a char or byte value to its own type is no conversion to warn about.
+    if (cut_to_8_bits(value->type, fun_type) && value->type != fun_type) converted = 1;
+    if (converted != 0 && (options & OPT_WARN_RET_CONV)) {
       // The catalogue text is used once per lookup, so the two names are taken first.
       const std::string from = type_name(value->type);
       const std::string to = type_name(fun_type);

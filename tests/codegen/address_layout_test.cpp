@@ -11,7 +11,6 @@ struct frame_case {
   int params;  // P
   int addr_b;  // F + R + P - end offset of b
   int addr_a;
-  int addr_ellipsis;  // F + R + P
   std::string decsp;
   std::string incsp;
   lines entry;  // after DecSP: on chip 4 the narrow parameters cut to their types
@@ -23,14 +22,13 @@ TEST_P(frame_test, ParametersLieAboveFrameAndReturnAddress) {
   const frame_case& c = GetParam();
   cg.chip = c.chip;
   run([&] {
-    s.function(TYP_VOID, "f", {{TYP_INT, "a"}, {TYP_CHAR, "b"}, {TYP_INT, "..."}},
+    s.function(TYP_VOID, "f", {{TYP_INT, "a"}, {TYP_CHAR, "b"}},
                [&] { s.var(TYP_CHAR, "x", {3}); });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
   EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), c.frame);
   EXPECT_EQ(param("f", "b")->attach_value(SLOT_ADDRESS), c.addr_b);
   EXPECT_EQ(param("f", "a")->attach_value(SLOT_ADDRESS), c.addr_a);
-  EXPECT_EQ(param("f", "...")->attach_value(SLOT_ADDRESS), c.addr_ellipsis);
   lines expected{"Label 1", c.decsp};
   expected.insert(expected.end(), c.entry.begin(), c.entry.end());
   expected.insert(expected.end(), {c.incsp, "Ret"});
@@ -41,12 +39,69 @@ TEST_P(frame_test, ParametersLieAboveFrameAndReturnAddress) {
 const lines kChip4Entry{"LoadStRel16_SExt 14", "StoreStRel32 12", "LoadStRel8_SExt 11",
                         "StoreStRel32 8"};
 
+INSTANTIATE_TEST_SUITE_P(AllChips, frame_test,
+                         ::testing::Values(frame_case{1, 3, 3, 5, 6, "DecSP 3", "IncSP_8Bit 3", {}},
+                                           frame_case{2, 3, 3, 6, 7, "DecSP 3", "IncSP_8Bit 3", {}},
+                                           frame_case{3, 3, 3, 6, 7, "DecSP 3", "IncSP_8Bit 3", {}},
+                                           frame_case{4, 4, 8, 8, 12, "DecSP 4", "IncSP_8Bit 4",
+                                                      kChip4Entry}));
+
+// With "..." the named parameters lie above the further arguments, whose byte count the caller
+// pushes last: the function copies them on entry to the bottom of its frame (b at 0, a above
+// it, the local x above the copies) from F + R + C + count + A and reads the copies.
+struct ellipsis_case {
+  int chip;
+  int frame;   // locals, rounded, plus the copies
+  int addr_b;  // copy offsets
+  int addr_a;
+  int addr_count;  // F + R: the count word
+  lines entry;
+};
+
+class ellipsis_frame_test : public decl_fixture,
+                            public ::testing::WithParamInterface<ellipsis_case> {};
+
+TEST_P(ellipsis_frame_test, NamedParametersAreCopiedBelowTheLocals) {
+  const ellipsis_case& c = GetParam();
+  cg.chip = c.chip;
+  run([&] {
+    s.function(TYP_VOID, "f", {{TYP_INT, "a"}, {TYP_CHAR, "b"}, {TYP_INT, "..."}},
+               [&] { s.var(TYP_CHAR, "x", {3}); });
+  });
+  ASSERT_EQ(cg.errors, 0) << h.out;
+  EXPECT_EQ(function("f")->attach_value(SLOT_FRAME), c.frame);
+  EXPECT_EQ(param("f", "b")->attach_value(SLOT_ADDRESS), c.addr_b);
+  EXPECT_EQ(param("f", "a")->attach_value(SLOT_ADDRESS), c.addr_a);
+  EXPECT_EQ(param("f", "...")->attach_value(SLOT_ADDRESS), c.addr_count);
+  const std::string frame = std::to_string(c.frame);
+  lines expected{"Label 1", "DecSP " + frame};
+  expected.insert(expected.end(), c.entry.begin(), c.entry.end());
+  expected.insert(expected.end(), {"IncSP_8Bit " + frame, "Ret"});
+  EXPECT_EQ(function_listing("f"), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    AllChips, frame_test,
-    ::testing::Values(frame_case{1, 3, 3, 5, 6, 8, "DecSP 3", "IncSP_8Bit 3", {}},
-                      frame_case{2, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3", {}},
-                      frame_case{3, 3, 3, 6, 7, 9, "DecSP 3", "IncSP_8Bit 3", {}},
-                      frame_case{4, 4, 8, 8, 12, 16, "DecSP 4", "IncSP_8Bit 4", kChip4Entry}));
+    Chips1And4, ellipsis_frame_test,
+    ::testing::Values(
+        // a (2 bytes) from 8 + 2 + 1 + count, b (1 byte) from 8 + 2 + 0 + count.
+        ellipsis_case{
+            1,
+            6,
+            0,
+            1,
+            8,
+            {"LoadStRel16 8", "LoadImm8 11", "Add16Sig", "LoadStRel16XT", "StoreStRel16 1",
+             "LoadStRel16 8", "LoadImm8 10", "Add16Sig", "LoadStRel8XT", "StoreStRel8 0"}},
+        // 4-byte slots and count; then the copies cut to their types as every narrow slot.
+        ellipsis_case{
+            4,
+            12,
+            0,
+            4,
+            16,
+            {"LoadStRel32 16", "LoadImm8 24", "Add16Sig", "LoadStRel32XT", "StoreStRel32 4",
+             "LoadStRel32 16", "LoadImm8 20", "Add16Sig", "LoadStRel32XT", "StoreStRel32 0",
+             "LoadStRel16_SExt 6", "StoreStRel32 4", "LoadStRel8_SExt 3", "StoreStRel32 0"}}));
 
 class functions_test : public decl_fixture {};
 
@@ -91,9 +146,12 @@ TEST_F(functions_test, DeclarationErrorsAtTheName) {
             }));
 }
 
-TEST_F(functions_test, MissingReturnOfANonVoidFunction) {
+TEST_F(functions_test, AReachableEndOfANonVoidFunctionReturnsZero) {
   run([&] { s.function(TYP_INT, "f", {}, nullptr, 2); });
-  EXPECT_EQ(messages(), (lines{"(4,1): Semantic Error - no return at end of function"}));
+  EXPECT_EQ(messages(),
+            (lines{"(4,1): Warning - function f can reach its end without return: it returns 0 "
+                   "there"}));
+  EXPECT_EQ(function_listing("f"), (lines{"Label 1", "LoadImm8 0", "Ret"}));
 }
 
 TEST_F(functions_test, PredicatesAndTables) {

@@ -328,7 +328,9 @@ TEST_F(limits_test, ExternFunctionWithoutTypeReturnsAValue) {
     s.function(TYP_VOID, "main", {}, nullptr);
   });
   EXPECT_EQ(function("ext")->type, 16);
-  EXPECT_EQ(messages(), (lines{"(3,1): Semantic Error - no return at end of function"}));
+  EXPECT_EQ(messages(),
+            (lines{"(3,1): Warning - function ext can reach its end without return: it returns "
+                   "0 there"}));
 }
 
 TEST_F(limits_test, NoExpectedParameterFromDepthTwentyOn) {
