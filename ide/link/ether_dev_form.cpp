@@ -37,8 +37,12 @@ TEtherDevForm::TEtherDevForm(LinkWorker& worker, std::function<QString()> curren
 
   connect(SearchBtn, &QPushButton::clicked, this, [this] { StartSearch(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
+  // OK (and Enter, OK being the default button) takes the selected line's module; with no line
+  // selected the interface combo keeps its choice.
+  OkBtn->setDefault(true);
   connect(OkBtn, &QPushButton::clicked, this, [this] {
-    take(QString());
+    QTreeWidgetItem* selected = cxMCListBox1->currentItem();
+    take(selected && selected->isSelected() ? selected->text(0) : QString());
     accept();
   });
   connect(cxMCListBox1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {

@@ -20,7 +20,8 @@ class TEtherDevForm : public QDialog {
   Q_OBJECT
 
  public:
-  // `current_interface` gives the interface combo's chosen text (OK keeps that choice).
+  // `current_interface` gives the interface combo's chosen text (OK without a selected line
+  // keeps that choice).
   TEtherDevForm(tarn::link::LinkWorker& worker, std::function<QString()> current_interface,
                 QWidget* parent = nullptr);
 

@@ -198,6 +198,16 @@ class LinkWindowTest : public QObject {
   // from the main window until `units` lines are listed, then takes them with OK (`pick` < 0)
   // or a double click on line `pick`. Returns the listed lines ("IF;Name;IP;MAC").
   QStringList searchEthernet(uint16_t port, int units, int pick = 0) {
+    return searchEthernetThen(port, units, [pick](TEtherDevForm* f) {
+      if (pick < 0)
+        f->OkBtn->click();
+      else
+        emit f->cxMCListBox1->itemDoubleClicked(f->cxMCListBox1->topLevelItem(pick), 0);
+    });
+  }
+  // The same search, ended by `take` on the dialog once the lines are listed.
+  QStringList searchEthernetThen(uint16_t port, int units,
+                                 std::function<void(TEtherDevForm*)> take) {
     link().worker().Post([port](tarn::link::Link& l) {
       l.options().broadcast_address = {127, 255, 255, 255};
       l.options().module_port = port;
@@ -206,16 +216,13 @@ class LinkWindowTest : public QObject {
     QStringList lines;
     TEtherDevForm* f = link().ether_form;
     when([f, units] { return f->isVisible() && f->cxMCListBox1->topLevelItemCount() >= units; },
-         [&lines, f, pick] {
+         [&lines, f, take] {
            for (int i = 0; i < f->cxMCListBox1->topLevelItemCount(); ++i) {
              QStringList cols;
              for (int c = 0; c < 4; ++c) cols << f->cxMCListBox1->topLevelItem(i)->text(c);
              lines << cols.join(QLatin1Char(';'));
            }
-           if (pick < 0)
-             f->OkBtn->click();
-           else
-             emit f->cxMCListBox1->itemDoubleClicked(f->cxMCListBox1->topLevelItem(pick), 0);
+           take(f);
          });
     link().SearchEther->trigger();
     [&] { QVERIFY(link().worker().WaitIdle(5000)); }();

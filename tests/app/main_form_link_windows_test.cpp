@@ -337,6 +337,44 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     QCOMPARE(net.module(1 - chosen).Commands(), (std::vector<std::string>{"SEARCH", "SEARCH"}));
     QVERIFY(module_->Commands().empty());  // nothing on the serial port
   }
+
+  // A unit's line clicked and then OK clicked (or Enter pressed in the list) switches the link
+  // to that unit, as a double click does; OK with no line selected keeps the serial port.
+  void ethernetSearchOkTakesTheSelectedLine_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK clicked") << QStringLiteral("ok");
+    QTest::newRow("Enter in the list") << QStringLiteral("enter");
+    QTest::newRow("OK, no line selected") << QStringLiteral("none");
+  }
+  void ethernetSearchOkTakesTheSelectedLine() {
+    QFETCH(QString, how);
+    start(Module(0x0201, 1));
+    const QString serial = link().dxBarCombo1->currentText();
+    SimNetwork net(2);
+    QVERIFY(net.ok());
+    const QStringList lines = searchEthernetThen(net.port(), 2, [how](TEtherDevForm* f) {
+      QTreeWidget* list = f->cxMCListBox1;
+      if (how != QLatin1String("none")) {
+        const QRect row = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+      }
+      if (how == QLatin1String("enter"))
+        QTest::keyClick(list, Qt::Key_Return);
+      else
+        QTest::mouseClick(f->OkBtn, Qt::LeftButton);
+    });
+    QCOMPARE(lines.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!link().ether_form->isVisible(), 10000);
+    QVERIFY(link().worker().WaitIdle(5000));
+    if (how == QLatin1String("none")) {
+      QCOMPARE(link().dxBarCombo1->currentText(), serial);
+      QVERIFY(!link().worker().snapshot().eth_selected);
+      return;
+    }
+    QCOMPARE(link().dxBarCombo1->currentText(), QStringLiteral("ETH2"));
+    QVERIFY(link().worker().snapshot().eth_selected);
+    QCOMPARE(lampState(), 2);
+  }
 };
 
 QTEST_MAIN(MainFormLinkWindowsTest)
