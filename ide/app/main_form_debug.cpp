@@ -148,6 +148,8 @@ DebugController::DebugController(TMainForm& form)
   core_->OnLateHint([this](const QString& hint) { showLateHint(hint); });
   buildActions();
   connectLink();
+  connect(&form.link_controller->worker(), &tarn::link::LinkWorker::busyChanged, this,
+          &DebugController::updateActions);
   connect(form.build_controller, &BuildController::symbolFileRebuilt, this,
           [this](const QString& path) { core_->SymbolsLoaded(path.toStdString()); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
@@ -266,9 +268,11 @@ void DebugController::updateActions() {
   const tarn::debug::RunControl& run = core_->run();
   const bool project = projectOpen();
   const bool info = core_->state().symbols().debug_info();
-  Debug1->setEnabled(run.CanDebug(project));
-  StepInto1->setEnabled(run.CanStep(project));
-  StepOver1->setEnabled(run.CanStep(project));
+  // Starting or stepping waits while another job (a transfer) owns the link.
+  const bool link_idle = !form_.link_controller->worker().busy();
+  Debug1->setEnabled(link_idle && run.CanDebug(project));
+  StepInto1->setEnabled(link_idle && run.CanStep(project));
+  StepOver1->setEnabled(link_idle && run.CanStep(project));
   DebugStop1->setEnabled(run.CanLeaveDebugMode());
   Stop1->setEnabled(run.CanStopProgram(project));
   ClearBreak1->setEnabled(run.CanClearBreakpoints());

@@ -290,7 +290,9 @@ void LinkController::updateActions() {
   Start1->setEnabled(idle && s.serial_link_open && (!debug || form_.debugger().IsHalted()));
   for (QAction* a : {CPUVersion1, PINEnter1, PINSet1, PINClear1, ModuleReset1, TrnConfig})
     a->setEnabled(idle && s.serial_link_open);
-  SearchEther->setEnabled(idle);
+  // Everything that reaches the module or its port waits while a job owns the link: a line
+  // sent or a port taken over in the middle of a transfer would break it.
+  for (QAction* a : {SearchEther, Terminal1, SerialTest}) a->setEnabled(idle);
   Connect1->setIcon(QIcon());
 }
 

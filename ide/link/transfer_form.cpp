@@ -46,9 +46,18 @@ TTransferForm::TTransferForm(LinkWorker& worker, QWidget* parent)
     const QString path = QFileDialog::getOpenFileName(this, QString(), LMDFileOpenEdit1->text());
     if (!path.isEmpty()) LMDFileOpenEdit1->setText(path);
   });
+  // A line or file sent while another job owns the link would break that job (a transfer
+  // between its steps): the window waits for the link.
+  connect(&worker_, &LinkWorker::busyChanged, this, [this] { followLink(); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { retranslate(); });
   retranslate();
+  followLink();
+}
+
+void TTransferForm::followLink() {
+  const bool idle = !worker_.busy();
+  for (QPushButton* b : {LMDButton1, LMDButton2, LMDButton3}) b->setEnabled(idle);
 }
 
 void TTransferForm::retranslate() {
@@ -58,16 +67,19 @@ void TTransferForm::retranslate() {
 }
 
 void TTransferForm::LMDButton1Click() {
+  if (worker_.busy()) return;  // Enter in the line field too
   const std::string line = Utf8ToLatin1(LMDEdit1->text().toStdString());
   worker_.Post([line](Link& link) { link.SendLine(line); });
 }
 
 void TTransferForm::LMDButton2Click() {
+  if (worker_.busy()) return;
   const std::string path = LMDFileOpenEdit1->text().toStdString();
   worker_.Post([path](Link& link) { link.UploadFile(path); });
 }
 
 void TTransferForm::LMDButton3Click() {
+  if (worker_.busy()) return;
   // The parameter number goes out as two upper-case hexadecimal digits here.
   const std::string line = FormatText("GP%02X", LMDMaskEdit1->value());
   worker_.Post([line](Link& link) { link.SendLine(line); });

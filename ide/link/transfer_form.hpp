@@ -32,6 +32,8 @@ class TTransferForm : public QWidget {
 
  private:
   void retranslate();
+  // The send buttons are enabled only while no job owns the link.
+  void followLink();
 
   tarn::link::LinkWorker& worker_;
 };

@@ -366,6 +366,8 @@ class MainFormLinkTest : public LinkWindowTest {
     TTransferForm* f = link().transfer_form;
     f->LMDEdit1->setText(QStringLiteral("GP00"));
     f->LMDButton1Click();
+    // The window sends nothing while the link is busy, its own line included.
+    QVERIFY(link().worker().WaitIdle(5000));
     f->LMDMaskEdit1->setValue(10);
     f->LMDButton3Click();
     QVERIFY(link().worker().WaitIdle(5000));

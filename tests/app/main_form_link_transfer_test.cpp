@@ -3,12 +3,14 @@
 // 32-bit unit re-enumerating on every switch between bootloader and interpreter) and a 32-bit
 // unit over loopback UDP, flash and checksums as the module holds them, and starts; every file
 // the transfer refuses gets a message that names it, and nothing is sent.
+#include <QMenu>
 #include <QSignalSpy>
 
 #include "byte_utils.hpp"
 #include "link_progress_bar.hpp"
 #include "link_window_fixture.hpp"
 #include "program_transfer.hpp"
+#include "transfer_form.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;
@@ -92,6 +94,55 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     QCOMPARE(module_->Commands().back(), std::string("GO 00 00"));
     QCOMPARE(module_->run_state(), std::string("running"));
+  }
+
+  // While the transfer owns the link, nothing else reaches the module: the Module menu's Serial
+  // Test and Terminal entries and the debugger's start are disabled, and the open serial test
+  // window's Send Line (button or Enter) sends nothing. Once the transfer ends they work again.
+  void nothingElseReachesTheModuleDuringATransfer() {
+    start(Module(0x0101, 1));
+    openProject(KALDO);
+    WriteFile(interpreterPath(KALDO), Pattern(1000, KALDO));
+    WriteFile(dir_.filePath("prog.bc"), Bytecode(KALDO, 1000));
+    TTransferForm* serial_test = link().transfer_form;
+    serial_test->show();
+    QVERIFY(QTest::qWaitForWindowExposed(serial_test));
+    serial_test->LMDEdit1->setText(QStringLiteral("GP05"));
+    QMenu* menu = link().module_menu;
+    QSignalSpy finished(&link(), &LinkController::transferFinished);
+    QSignalSpy serial_test_opened(link().SerialTest, &QAction::triggered);
+    QSignalSpy terminal_opened(link().Terminal1, &QAction::triggered);
+
+    link().Transfer1->trigger();
+    // No event is processed between here and the wait below: the transfer's job runs on.
+    QVERIFY(link().worker().busy());
+    QTest::mouseClick(serial_test->LMDButton1, Qt::LeftButton);
+    QTest::keyClick(serial_test->LMDEdit1, Qt::Key_Return);
+    menu->popup(form_->mapToGlobal(QPoint(10, 10)));
+    for (QAction* a : {link().SerialTest, link().Terminal1}) {
+      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    }
+    menu->close();
+    QVERIFY(!form_->findChild<QAction*>(QStringLiteral("Debug1"))->isEnabled());
+
+    QVERIFY(link().worker().WaitIdle(60000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.at(0).at(0).toBool());
+    QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
+    QCOMPARE(serial_test_opened.count(), 0);
+    QCOMPARE(terminal_opened.count(), 0);
+    const std::vector<std::string> during = module_->Commands();
+    QVERIFY(std::find(during.begin(), during.end(), "GP05") == during.end());
+
+    // The link is free again: every entry works.
+    for (QAction* a : {link().SerialTest, link().Terminal1})
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(serial_test->LMDButton1->isEnabled());
+    module_->ClearCommands();
+    QTest::mouseClick(serial_test->LMDButton1, Qt::LeftButton);
+    QVERIFY(link().worker().WaitIdle(10000));
+    QCOMPARE(module_->Commands(), std::vector<std::string>{"GP05"});
   }
 
   void thirtyTwoBitUnitOverUdpTakesTheByteCode() {
