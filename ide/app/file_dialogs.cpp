@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "lang_table.hpp"
+#include "message_box.hpp"
+
 namespace {
 
 FileDialogAnswer& answer() {
@@ -33,18 +36,33 @@ QStringList typedNames(const QString& text) {
   return names;
 }
 
+// Tells the names typed into the name field that name no file, one a line.
+void tellMissing(const QStringList& names) {
+  if (names.isEmpty()) return;
+  QStringList lines;
+  for (const QString& name : names)
+    lines << LangPick("Datei nicht gefunden: ", "File not found: ") + name;
+  ShowMessageBox(lines.join(QLatin1Char('\n')), mtError, mbOK);
+}
+
 // Every existing file the user named in the name field, in the order typed, then what else was
 // selected. The dialog itself returns only the names its type filter shows: a name typed
-// beside them ("defs.h" with "*.tbas" shown) was dropped without a word.
+// beside them ("defs.h" with "*.tbas" shown) was dropped without a word. A typed name that
+// names no file is told (the dialog checks a single name itself, not one of several).
 QStringList namedFiles(const QFileDialog& dialog) {
   QStringList files;
+  QStringList missing;
   if (const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     const QDir folder = dialog.directory();
     for (const QString& name : typedNames(field->text())) {
       const QString path = QDir::cleanPath(folder.absoluteFilePath(name));
-      if (QFileInfo(path).isFile() && !files.contains(path)) files << path;
+      if (!QFileInfo(path).isFile())
+        missing << name;
+      else if (!files.contains(path))
+        files << path;
     }
   }
+  tellMissing(missing);
   for (const QString& path : dialog.selectedFiles())
     if (!files.contains(path)) files << path;
   return files;

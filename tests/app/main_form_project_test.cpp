@@ -192,21 +192,39 @@ class MainFormProjectTest : public QObject {
   }
 
   // Several names typed into the real dialog's name field: the one its type filter hides is
-  // added as well.
+  // added as well; one that names no file is told by name, and the others are added.
+  void addFileTakesEveryTypedName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("one hidden by the type filter")
+        << QStringLiteral("\"sensors.tbas\" \"defs.h\"") << QStringList({"sensors.tbas", "defs.h"})
+        << QStringList();
+    QTest::newRow("one missing") << QStringLiteral("\"new3.tc\" \"nothere.tc\"")
+                                 << QStringList({"new3.tc"})
+                                 << QStringList({"File not found: nothere.tc"});
+    QTest::newRow("two missing around one found")
+        << QStringLiteral("\"gone.tc\" \"new3.tc\" \"lost.asm\"") << QStringList({"new3.tc"})
+        << QStringList({"File not found: gone.tc\nFile not found: lost.asm"});
+  }
   void addFileTakesEveryTypedName() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, told);
     auto form = start({writeExample()});
     writeFile(file("sensors.tbas"), "Dim s As Integer\n");
     writeFile(file("defs.h"), "#define N 3\n");
+    writeFile(file("new3.tc"), "int n3;\n");
     SetFileDialogAnswer({});
-    bool typed = false;
+    bool done_typing = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       auto* field =
           dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
       auto* view = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
-      // Typed once the folder is listed (the three files the type filter shows), as a user would.
-      if (!field || !view || typed || view->model()->rowCount(view->rootIndex()) < 3) return;
+      // Typed once the folder is listed (the four files the type filter shows), as a user would.
+      if (!field || !view || done_typing || view->model()->rowCount(view->rootIndex()) < 4) return;
       // The user types into the name field, which has the focus meanwhile (the dialog rewrites
       // the field from the list's selection only while the field has not).
       if (!field->hasFocus()) {
@@ -214,16 +232,18 @@ class MainFormProjectTest : public QObject {
         field->setFocus();
         return;
       }
-      typed = true;
-      QTest::keyClicks(field, QStringLiteral("\"sensors.tbas\" \"defs.h\""));
+      done_typing = true;
+      QTest::keyClicks(field, typed);
       if (QCompleter* c = field->completer()) c->popup()->hide();
       QTest::keyClick(field, Qt::Key_Return);
     });
     poll.start(20);
     form->project_menu->AddPrj1Execute();
-    QVERIFY(typed);
-    QCOMPARE(treeTexts(*form),
-             QStringList({"hello", "hello.tc", "hello.tbas", "sensors.tbas", "defs.h"}));
+    QVERIFY(done_typing);
+    QCOMPARE(treeTexts(*form), QStringList({"hello", "hello.tc", "hello.tbas"}) + added);
+    QStringList boxes;
+    for (const MessageBoxRequest& r : asked()) boxes << r.text;
+    QCOMPARE(boxes, told);
     form->close();
   }
 
