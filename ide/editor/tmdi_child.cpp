@@ -494,6 +494,10 @@ bool TMDIChild::SaveFile(const QString& target) {
 }
 
 void TMDIChild::UpdateStatusBar() {
+  // The status bar belongs to the active editor: another one saved or changed in the
+  // background (F9 saves every modified file) leaves it alone.
+  const TMDIChild* active = host().activeChild();
+  if (active && active != this) return;
   int line = 0;
   int column = 0;
   SynMem1->getCursorPosition(&line, &column);

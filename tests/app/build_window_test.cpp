@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QListWidget>
 #include <QStandardPaths>
@@ -247,6 +248,40 @@ class BuildWindowTest : public QObject {
     form->build_controller->Compile1Execute();
     QVERIFY(!child->modified);
     next_answer_ = mrNo;  // the editor's own close question
+    form->close();
+  }
+
+  // F9 saves every modified file of the project; the status bar goes on showing the caret of
+  // the active editor, not that of a file saved in the background.
+  void statusBarKeepsTheActiveEditorsCaretThroughF9() {
+    auto form = start();
+    writeLinkedProject();
+    form->rsMainStorage.writeInteger("\\OptIDEForm.rsPropSaver1\\RadioChgFiles.ItemIndex", 1);
+    TMDIChild* util = form->OpenEditor(file("util.tbas"));
+    QVERIFY(util);
+    QTest::keyClicks(util->SynMem1, "' x");
+    TMDIChild* code = form->OpenEditor(file("code.asm"));
+    QVERIFY(code);
+    QTest::keyClicks(code->SynMem1, "; y");
+    QTest::keyClick(code->SynMem1, Qt::Key_Return);  // a comment line of its own
+    TMDIChild* active = form->OpenEditor(file("main.tc"));
+    QVERIFY(active);
+    // The user clicks into main.tc (the focus makes it the active window) and goes to line 4.
+    QTest::mouseClick(active->SynMem1->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(form->active_child, active, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(active->SynMem1->hasFocus(), 10000);
+    QTest::keyClick(active->SynMem1, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(active->SynMem1, Qt::Key_Down);
+    QTest::keyClick(active->SynMem1, Qt::Key_End);
+    QVERIFY(util->modified && code->modified && !active->modified);
+    // The editor tells its caret once it has updated its view.
+    const QString shown = QStringLiteral("4:6");
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusPanels[0]->text(), shown, 10000);
+    QTest::keyClick(active->SynMem1, Qt::Key_F9);
+    QVERIFY(!util->modified && !code->modified);
+    QCOMPARE(list(*form).item(list(*form).count() - 1)->text(), text("IDS_86"));  // built
+    QCOMPARE(form->StatusPanels[0]->text(), shown);
+    QCOMPARE(form->active_child->path, active->path);
     form->close();
   }
 
