@@ -195,6 +195,17 @@ class TerminalScreensTest : public LinkWindowTest {
     QCOMPARE(expected, last + 1);
   }
 
+  // The module ends its lines with CR LF, LF alone and CR alone: the Output page shows each
+  // line once, CR LF being one line break as in the terminal window.
+  void outputTerminalShowsCrLfAsOneLineBreak() {
+    start(Module(0x0201));
+    TerminalView* out = form_->AdTerminal1;
+    const QString before = out->toPlainText();
+    pty_->Inject("A1\r\nB2\nC3\rD4\r\nE5\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(out->toPlainText().contains(QStringLiteral("E5")), 15000);
+    QCOMPARE(out->toPlainText().mid(before.size()).trimmed(), QStringLiteral("A1\nB2\nC3\nD4\nE5"));
+  }
+
   // A module printing as fast as it can: the output terminal keeps its scroll-back, shows the
   // newest line shortly after the flood ends, and loses no line of what it keeps.
   void outputTerminalKeepsUpWithAFlood() {

@@ -125,8 +125,16 @@ ScanResult ModuleOutputScanner::Scan(std::string_view block) {
   size_t n = p.size();
   while (i < n) {
     char c = p[i];
+    // The LF of a CR LF pair: the CR already gave the line break.
+    const bool lf_after_cr = after_cr_ && c == '\n';
+    after_cr_ = false;
+    if (lf_after_cr) {
+      ++i;
+      continue;
+    }
     if (c == '\r') {
       result.output += "\r\n";
+      after_cr_ = true;
       ++i;
       continue;
     }
@@ -152,6 +160,7 @@ ScanResult ModuleOutputScanner::Scan(std::string_view block) {
     }
     if (cr != std::string::npos) {
       ParseModuleMessage(std::string_view(p).substr(i, cr - i + 1), result);
+      after_cr_ = true;  // a status line ends with its CR too
       i = cr + 1;
     } else if (end == n && n - (i + 2) < kStatusWindow) {
       break;  // the rest has not come yet

@@ -2,8 +2,9 @@
 // status lines ("#!" up to CR) cut out and turned into texts and events.
 //
 // A status line may arrive split over several blocks: the start of an incomplete one stays
-// pending (at most 31 characters) until the rest comes. CR becomes CR LF; a NUL byte is
-// ordinary output and never ends a block.
+// pending (at most 31 characters) until the rest comes. CR becomes CR LF, and a LF right after
+// a CR (also in the next block) is dropped, so that CR LF is one line break as in the terminal
+// window; a NUL byte is ordinary output and never ends a block.
 #pragma once
 
 #include <cstdint>
@@ -49,13 +50,17 @@ class ModuleOutputScanner {
 
   ScanResult Scan(std::string_view block);
   const std::string& pending() const { return pending_; }
-  void Reset() { pending_.clear(); }
+  void Reset() {
+    pending_.clear();
+    after_cr_ = false;
+  }
 
   // One complete status line, from "#!" to its CR: appends its text, adds its event, if any.
   void ParseModuleMessage(std::string_view line, ScanResult& result) const;
 
  private:
   std::string pending_;
+  bool after_cr_ = false;  // the last character taken was a CR (a LF after it is dropped)
   Language lang_;
 };
 

@@ -57,10 +57,14 @@ TEST(ModuleOutput, ThirtyCharactersWithoutCrAreOrdinaryOutput) {
   EXPECT_EQ(u.Scan("d").output, "#!" + std::string(29, 'c') + "d");
 }
 
-TEST(ModuleOutput, CrBecomesCrLfAndLfStays) {
+TEST(ModuleOutput, CrLfIsOneLineBreakAndLfAloneStays) {
   ModuleOutputScanner s;
   EXPECT_EQ(s.Scan("abc\r").output, "abc\r\n");
-  EXPECT_EQ(s.Scan("x\r\n").output, "x\r\n\n");
+  // The LF of a CR LF split over two blocks.
+  EXPECT_EQ(s.Scan("\nx\r\n").output, "x\r\n");
+  EXPECT_EQ(s.Scan("A1\r\nB2\nC3\rD4\r\nE5\r\n").output, "A1\r\nB2\nC3\r\nD4\r\nE5\r\n");
+  EXPECT_EQ(s.Scan("\n\n").output, "\n\n");  // LF alone, twice: two line breaks
+  EXPECT_EQ(s.Scan("#!OK0\r\nz").output, "Bootloader ready\r\nz");
   EXPECT_EQ(s.Scan("#a").output, "#a");
 }
 
