@@ -3,6 +3,12 @@
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
+# A second, unprivileged user: the tests of saving files that another user owns or protects run
+# their saves as this user when the suite runs as root.
+if [ "$(id -u)" -eq 0 ] && ! id tarnother >/dev/null 2>&1; then
+  useradd --system --no-create-home --shell /usr/sbin/nologin tarnother || id tarnother >/dev/null
+fi
+
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev

@@ -44,7 +44,9 @@ WriteResult writeFileBytes(const QString& path, const QByteArray& bytes) {
     return result;
   }
   result.ok = true;
-  result.modified = QFileInfo(path).lastModified();
+  result.stamp = {written.written.modified_ns, written.written.size, written.written.device,
+                  written.written.inode};
+  result.modified = QDateTime::fromMSecsSinceEpoch(written.written.modified_ns / 1'000'000);
   return result;
 }
 

@@ -2,6 +2,7 @@
 // Reading and writing a source file whole. A write goes to a temporary file in the same folder
 // that replaces the file only once it is complete, so a failed save leaves the old file intact.
 
+#include "file_stamp.hpp"
 #include "text_encoding.hpp"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@ struct WriteResult {
   // Not written because the text has a character the encoding lacks (nothing was touched).
   bool unencodable = false;
   QDateTime modified;  // the new file's time
+  FileStamp stamp;     // the file written, taken from the file itself
 };
 
 // Writes `text` in `encoding`, which the caller chose: a text the encoding cannot hold is not

@@ -346,7 +346,9 @@ void TMDIChild::ApplyLexerFor(const QString& name) {
 bool TMDIChild::OpenDoc(const QString& new_path) {
   std::optional<ReadResult> read;
   std::optional<FileStamp> stamp;
-  if (QFileInfo::exists(new_path)) {
+  // A link that leads nowhere is read too, so that its reason is told and no empty text is
+  // later saved in its place.
+  if (QFileInfo::exists(new_path) || QFileInfo(new_path).isSymLink()) {
     // The stamp before the read: a change while reading shows as a change afterwards.
     stamp = fileStampOf(new_path);
     read = readTextFile(new_path);
@@ -485,7 +487,7 @@ bool TMDIChild::SaveFile(const QString& target) {
   file_text_ = text;
   unshown_bytes_line_ = 0;
   file_time = written.modified;
-  file_stamp_ = fileStampOf(target);
+  file_stamp_ = written.stamp;
   differs_from_file_ = false;
   SynMem1->setModified(false);
   refreshModified();

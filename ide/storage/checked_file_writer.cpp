@@ -1,5 +1,8 @@
 #include "checked_file_writer.hpp"
 
+#include "file_write_reasons.hpp"
+#include "save_leftovers.hpp"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,7 +10,8 @@
 #include <cstdlib>
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tarn::storage {
@@ -29,50 +33,183 @@ mode_t currentUmask() {
   return 022;
 }
 
-QString resolvedTarget(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isSymLink()) return path;
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+struct Resolved {
+  QString path;
+  int error = 0;  // why a link leads nowhere
+};
+
+// The file a symbolic link names in the end; a loop or a missing target gives its errno.
+Resolved resolvedTarget(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return {path, 0};
+  char* real = ::realpath(name.constData(), nullptr);
+  if (!real) return {path, errno};
+  Resolved resolved{QFile::decodeName(real), 0};
+  std::free(real);
+  return resolved;
+}
+
+// Extended attributes a new file would not get: ACLs and the user's own ones. The security
+// label that the system gives every file by its folder is left out.
+bool carriesAttributes(const QByteArray& path) {
+  const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+  if (size <= 0) return false;
+  QByteArray names(size, '\0');
+  const ssize_t got = ::listxattr(path.constData(), names.data(), size_t(names.size()));
+  if (got < 0) return true;  // changed meanwhile: there are some
+  for (const QByteArray& name : names.left(got).split('\0'))
+    if (!name.isEmpty() && name != "security.selinux") return true;
+  return false;
+}
+
+bool isFullDisk(int error_number) {
+  return error_number == ENOSPC || error_number == EDQUOT;
+}
+
+// Copies everything from `from` (at its current offset) to `to`; false with errno set.
+bool copyAll(int from, int to) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = ::write(to, buffer + done, size_t(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        return false;
+      }
+      done += n;
+    }
+  }
 }
 
 }  // namespace
 
 CheckedFileWriter::CheckedFileWriter(const QString& path, FileSync sync)
-    : target_(resolvedTarget(path)), sync_(sync) {}
+    : path_(path), sync_(sync) {
+  const Resolved resolved = resolvedTarget(path);
+  target_ = resolved.path;
+  link_error_ = resolved.error;
+}
 
 CheckedFileWriter::~CheckedFileWriter() {
   cancel();
 }
 
+QString CheckedFileWriter::folder() const {
+  return QFileInfo(target_).absolutePath();
+}
+
 bool CheckedFileWriter::fail(int error_number) {
-  if (!failed_) error_ = qt_error_string(error_number);
+  return failWith(qt_error_string(error_number));
+}
+
+bool CheckedFileWriter::failWith(const QString& reason) {
+  if (!failed_) error_ = reason;
   failed_ = true;
   return false;
 }
 
+bool CheckedFileWriter::failInFolder(int error_number) {
+  if (error_number == EACCES || error_number == EPERM)
+    return failWith(folderTakesNoNewFileReason(folder()));
+  if (isFullDisk(error_number)) return failWith(diskFullReason(folder()));
+  return fail(error_number);
+}
+
+bool CheckedFileWriter::failWriting(int error_number) {
+  return isFullDisk(error_number) ? failWith(diskFullReason(folder())) : fail(error_number);
+}
+
 bool CheckedFileWriter::open() {
   if (isOpen() || failed_) return !failed_;
+  if (link_error_ == ENOENT)
+    return failWith(danglingLinkReason(path_, QFileInfo(path_).symLinkTarget()));
+  if (link_error_ != 0) return fail(link_error_);
   const QByteArray target = QFile::encodeName(target_);
   struct stat old {};
   const bool replacing = ::stat(target.constData(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) return fail(EISDIR);
+  if (!replacing && errno != ENOENT) return fail(errno);
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) return fail(EISDIR);
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
+  }
+  removeSaveLeftovers(folder(), QFileInfo(target_).fileName());
+  // A new file renamed over the old one would get this user as its owner, leave the other
+  // names of the file with the old text and drop ACLs and attributes.
+  if (replacing && S_ISREG(old.st_mode) &&
+      (old.st_uid != ::geteuid() || old.st_nlink > 1 || carriesAttributes(target)))
+    return openInPlace(old);
+  return openTemporary(replacing ? &old : nullptr);
+}
 
-  const QFileInfo info(target_);
-  QByteArray pattern = QFile::encodeName(info.path());
-  pattern += "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+bool CheckedFileWriter::openTemporary(const struct stat* old) {
+  QByteArray pattern = savingFilePattern(folder(), QFileInfo(target_).fileName());
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return fail(errno);
+  if (fd < 0) return failInFolder(errno);
   fd_ = fd;
   temp_path_ = pattern;
-  if (replacing) {
-    if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(errno);
-    // Keeping the group is possible only for a group of the user's own; else the new file
-    // simply gets the user's group.
-    if (old.st_gid != ::getegid()) (void)::fchown(fd_, uid_t(-1), old.st_gid);
-  } else if (::fchmod(fd_, 0666 & ~currentUmask()) != 0) {
-    return fail(errno);
+  // Tells a later save that this file is still being written (see save_leftovers.hpp).
+  (void)::flock(fd_, LOCK_EX | LOCK_NB);
+  if (!old) {
+    if (::fchmod(fd_, 0666 & ~currentUmask()) != 0) return fail(errno);
+    return true;
   }
+  if (::fchmod(fd_, old->st_mode & 07777) != 0) return fail(errno);
+  struct stat made {};
+  if (::fstat(fd_, &made) != 0) return fail(errno);
+  if (made.st_gid != old->st_gid && ::fchown(fd_, uid_t(-1), old->st_gid) != 0 &&
+      S_ISREG(old->st_mode)) {
+    // A group the user does not belong to stays only on the old file.
+    closeAndRemove();
+    return openInPlace(*old);
+  }
+  return true;
+}
+
+bool CheckedFileWriter::openInPlace(const struct stat& old) {
+  const QByteArray target = QFile::encodeName(target_);
+  const int source = ::open(target.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (source < 0) return fail(errno);
+  QByteArray pattern = backupFilePattern(folder(), QFileInfo(target_).fileName());
+  const int backup = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (backup < 0) {
+    const int error_number = errno;
+    ::close(source);
+    return failInFolder(error_number);
+  }
+  backup_fd_ = backup;
+  backup_path_ = pattern;
+  const bool copied =
+      copyAll(source, backup_fd_) && (sync_ != FileSync::ToDisk || ::fsync(backup_fd_) == 0);
+  const int copy_error = errno;
+  ::close(source);
+  if (!copied) {
+    ::close(backup_fd_);
+    backup_fd_ = -1;
+    ::unlink(backup_path_.constData());
+    backup_path_.clear();
+    return failWriting(copy_error);
+  }
+  fd_ = ::open(target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    const int error_number = errno;
+    ::close(backup_fd_);
+    backup_fd_ = -1;
+    ::unlink(backup_path_.constData());
+    backup_path_.clear();
+    return fail(error_number);
+  }
+  in_place_ = true;
+  old_size_ = std::int64_t(old.st_size);
+  old_times_[0] = old.st_atim;
+  old_times_[1] = old.st_mtim;
   return true;
 }
 
@@ -85,12 +222,23 @@ bool CheckedFileWriter::write(QByteArrayView bytes) {
     const ssize_t n = ::write(fd_, data, size_t(left));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno);
+      return failWriting(errno);
     }
     if (n == 0) return fail(EIO);
     data += n;
     left -= n;
+    bytes_written_ += n;
   }
+  return true;
+}
+
+bool CheckedFileWriter::noteWritten() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return fail(errno);
+  written_.modified_ns = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  written_.size = std::int64_t(info.st_size);
+  written_.device = std::uint64_t(info.st_dev);
+  written_.inode = std::uint64_t(info.st_ino);
   return true;
 }
 
@@ -100,15 +248,26 @@ bool CheckedFileWriter::commit() {
     closeAndRemove();
     return false;
   }
-  if (sync_ == FileSync::ToDisk && ::fsync(fd_) != 0) fail(errno);
+  return in_place_ ? commitInPlace() : commitTemporary();
+}
+
+bool CheckedFileWriter::commitTemporary() {
+  if (sync_ == FileSync::ToDisk && ::fsync(fd_) != 0) failWriting(errno);
+  if (!failed_) noteWritten();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && !failed_) fail(errno);
+  if (::close(fd) != 0 && !failed_) failWriting(errno);
   const QByteArray target = QFile::encodeName(target_);
   // A file renamed over another is written out at once by some file systems (they take it for
   // a replacement that must survive a crash). A scratch file need not: the old one goes first.
   if (!failed_ && sync_ == FileSync::None) (void)::unlink(target.constData());
-  if (!failed_ && ::rename(temp_path_.constData(), target.constData()) != 0) fail(errno);
+  if (!failed_ && ::rename(temp_path_.constData(), target.constData()) != 0) {
+    struct stat dir {};
+    const bool sticky = (errno == EPERM || errno == EACCES) &&
+                        ::stat(QFile::encodeName(folder()).constData(), &dir) == 0 &&
+                        (dir.st_mode & S_ISVTX) != 0;
+    sticky ? failWith(stickyFolderReason(folder())) : fail(errno);
+  }
   if (failed_) {
     closeAndRemove();
     return false;
@@ -117,8 +276,8 @@ bool CheckedFileWriter::commit() {
   if (sync_ == FileSync::ToDisk) {
     // The rename itself is on the disk once the folder is synced; a folder that cannot be
     // opened or synced still holds the complete new file, so this is no failure.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target_).path()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       (void)::fsync(dir);
       ::close(dir);
@@ -127,11 +286,57 @@ bool CheckedFileWriter::commit() {
   return true;
 }
 
+bool CheckedFileWriter::commitInPlace() {
+  // The old content may have been longer than the new.
+  if (::ftruncate(fd_, off_t(bytes_written_)) != 0) fail(errno);
+  if (!failed_ && sync_ == FileSync::ToDisk && ::fsync(fd_) != 0) failWriting(errno);
+  if (!failed_) noteWritten();
+  if (failed_) {
+    closeAndRemove();
+    return false;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  ::close(backup_fd_);
+  backup_fd_ = -1;
+  ::unlink(backup_path_.constData());
+  backup_path_.clear();
+  in_place_ = false;
+  return true;
+}
+
+void CheckedFileWriter::restoreOldContent() {
+  bool restored = fd_ >= 0 && backup_fd_ >= 0 && ::lseek(backup_fd_, 0, SEEK_SET) == 0 &&
+                  ::lseek(fd_, 0, SEEK_SET) == 0 && copyAll(backup_fd_, fd_) &&
+                  ::ftruncate(fd_, off_t(old_size_)) == 0;
+  if (restored) {
+    (void)::futimens(fd_, old_times_);
+    if (sync_ == FileSync::ToDisk) restored = ::fsync(fd_) == 0;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (backup_fd_ >= 0) ::close(backup_fd_);
+  backup_fd_ = -1;
+  if (restored) {
+    ::unlink(backup_path_.constData());
+  } else {
+    // The old content is only in the copy now: it stays, and the user is told where.
+    if (!failed_) fail(EIO);
+    error_ += QStringLiteral("\n") + backupKeptReason(QFile::decodeName(backup_path_));
+  }
+  backup_path_.clear();
+  in_place_ = false;
+}
+
 void CheckedFileWriter::cancel() {
   closeAndRemove();
 }
 
 void CheckedFileWriter::closeAndRemove() {
+  if (in_place_) {
+    restoreOldContent();
+    return;
+  }
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -146,7 +351,10 @@ FileWriteResult writeFileWhole(const QString& path, QByteArrayView bytes, FileSy
   CheckedFileWriter writer(path, sync);
   FileWriteResult result;
   result.ok = writer.open() && writer.write(bytes) && writer.commit();
-  if (!result.ok) result.error = writer.errorString();
+  if (result.ok)
+    result.written = writer.written();
+  else
+    result.error = writer.errorString();
   return result;
 }
 

@@ -5,15 +5,35 @@
 // temporary file is removed, the target is left as it was, and errorString() holds the
 // system's reason ("No space left on device", "File too large", ...).
 //
-// A replaced file keeps its permission bits (and its group where the user may set it); a new
-// file gets the usual ones (0666 less the umask). A symbolic link stays a link: its target is
-// replaced.
+// A file the user may not write is refused. A replaced file keeps its permission bits and its
+// group; a new file gets the usual ones (0666 less the umask). Where a new file could not keep
+// what the old one carries (another owner, a second hard link, an ACL or other extended
+// attributes, a group the user cannot give), the bytes go into the old file itself, after a
+// copy of its content has been made beside it: a failed write puts that content back.
+//
+// A symbolic link stays a link: its target is replaced. A link that leads nowhere (a loop, a
+// target that does not exist) is refused. A hidden file left by an earlier save of the same file
+// that was killed part-way is removed (see save_leftovers.hpp).
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+#include <ctime>
+
+#include <sys/stat.h>
+
 namespace tarn::storage {
+
+// The file written, as it was the moment it was complete: taken from the file itself, not by a
+// new look at its name, so that a file another program puts there afterwards tells apart.
+struct WrittenFile {
+  std::int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch
+  std::int64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
 
 // Whether commit() waits until the file is on the disk. Scratch files that only the next tool
 // of a build reads need not survive a power cut; everything the user keeps does. A scratch
@@ -41,24 +61,51 @@ class CheckedFileWriter {
   bool isOpen() const { return fd_ >= 0; }
   // The file that commit() replaces: the given path, or a link's target.
   const QString& targetPath() const { return target_; }
-  // The system's reason of the first failure; empty while none happened.
+  // The reason of the first failure (the system's, or one naming the folder or the link);
+  // empty while none happened.
   const QString& errorString() const { return error_; }
+  // The file as commit() left it; valid after a commit that succeeded.
+  const WrittenFile& written() const { return written_; }
 
  private:
   bool fail(int error_number);
+  bool failWith(const QString& reason);
+  // A failure to create or write a file in the target's folder, told with the folder's name
+  // where the folder or its disk is the cause.
+  bool failInFolder(int error_number);
+  // A failed write: a full disk is told with the folder and the room left there.
+  bool failWriting(int error_number);
+  bool openTemporary(const struct stat* old);
+  bool openInPlace(const struct stat& old);
+  bool commitTemporary();
+  bool commitInPlace();
+  bool noteWritten();
+  void restoreOldContent();
   void closeAndRemove();
+  QString folder() const;
 
+  QString path_;
   QString target_;
+  int link_error_ = 0;  // why a link could not be followed
   FileSync sync_;
   QByteArray temp_path_;
   int fd_ = -1;
   bool failed_ = false;
   QString error_;
+  WrittenFile written_;
+  std::int64_t bytes_written_ = 0;
+  // Writing into the old file: the copy of its old content, and what to put back.
+  bool in_place_ = false;
+  QByteArray backup_path_;
+  int backup_fd_ = -1;
+  std::int64_t old_size_ = 0;
+  timespec old_times_[2]{};
 };
 
 struct FileWriteResult {
   bool ok = false;
-  QString error;  // the system's reason when not ok
+  QString error;        // the reason when not ok
+  WrittenFile written;  // the file written when ok
 };
 
 // The whole file in one go: open, write, commit.

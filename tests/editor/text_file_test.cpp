@@ -38,18 +38,20 @@ TEST_F(TextFileTest, ReadsTheEncodingAndTheFileTime) {
   EXPECT_TRUE(read.modified.isValid());
 }
 
-TEST_F(TextFileTest, SavingReplacesTheFileWithANewOneInsteadOfWritingIntoIt) {
-  // A second name of the old file keeps the old bytes: the save wrote a new file and renamed it
-  // over the old name, so an interrupted save could never leave half a file.
+TEST_F(TextFileTest, SavingAHardLinkedFileKeepsTheLinkAndTellsTheFileWritten) {
+  // A second name of the file shows the new text too: a file with two names is written into
+  // (after a copy of its old content), not replaced by a new file that only one name would get.
   writeBytes(file("a.tc"), "old");
   ASSERT_EQ(::link(QFile::encodeName(file("a.tc")).constData(),
-                   QFile::encodeName(file("old-link")).constData()),
+                   QFile::encodeName(file("second-name")).constData()),
             0);
   const WriteResult written = writeTextFile(file("a.tc"), "new", TextEncoding::CodePage);
   ASSERT_TRUE(written.ok) << written.error.toStdString();
   EXPECT_EQ(contents(file("a.tc")), "new");
-  EXPECT_EQ(contents(file("old-link")), "old");
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
+  EXPECT_EQ(contents(file("second-name")), "new");
+  EXPECT_EQ(written.stamp, fileStampOf(file("a.tc")));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+      << "no hidden file is left";
 }
 
 TEST_F(TextFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {

@@ -117,7 +117,7 @@ TEST_F(CheckedFileWriterTest, AFolderWithoutWriteAccessKeepsTheOldFile) {
   const FileWriteResult written = writeFileWhole(file("a.tc"), "new");
   ::chmod(QFile::encodeName(dir_.path()).constData(), 0700);
   EXPECT_FALSE(written.ok);
-  EXPECT_EQ(written.error, qt_error_string(EACCES));
+  EXPECT_TRUE(written.error.contains(dir_.path())) << written.error.toStdString();
   EXPECT_EQ(contents(file("a.tc")), "old");
 }
 
