@@ -18,6 +18,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,8 +69,9 @@ class SaveFailuresTest : public ::testing::Test {
   QByteArray old_config_;
 };
 
-TEST_F(SaveFailuresTest, ASaveCutShortKeepsTheOldFileAndTellsWhy) {
-  const SaveCase cases[] = {
+// Every kind of file: its old version, and a save that writes more than kLimit bytes.
+std::vector<SaveCase> saveCases() {
+  return {
       {"source file",
        [](const QString& dir) {
          const QString path = dir + "/main.tc";
@@ -121,7 +126,10 @@ TEST_F(SaveFailuresTest, ASaveCutShortKeepsTheOldFileAndTellsWhy) {
        },
        true},
   };
-  for (const SaveCase& c : cases) {
+}
+
+TEST_F(SaveFailuresTest, ASaveCutShortKeepsTheOldFileAndTellsWhy) {
+  for (const SaveCase& c : saveCases()) {
     SCOPED_TRACE(c.name);
     const QString path = c.prepare(dir_.path());
     const QByteArray old = ReadFile(path);
@@ -140,6 +148,32 @@ TEST_F(SaveFailuresTest, ASaveCutShortKeepsTheOldFileAndTellsWhy) {
       EXPECT_NE(run.text.find(QFileInfo(path).fileName().toStdString()), std::string::npos)
           << run.text;
     }
+  }
+}
+
+// A file with a second name (a hard link from another folder) keeps it: both names show the
+// saved version, and the file stays one file.
+TEST_F(SaveFailuresTest, EveryKindOfFileKeepsASecondName) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("second"));
+  for (const SaveCase& c : saveCases()) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.prepare(dir_.path());
+    const QString second = dir_.filePath("second/" + QFileInfo(path).fileName());
+    QFile::remove(second);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()),
+              0);
+    const QByteArray old = ReadFile(path);
+
+    const std::string told = c.save(path);
+
+    EXPECT_EQ(told, "");
+    EXPECT_NE(ReadFile(path), old);
+    EXPECT_EQ(ReadFile(second), ReadFile(path));
+    struct stat first_name {};
+    struct stat second_name {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &first_name), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(second).constData(), &second_name), 0);
+    EXPECT_EQ(first_name.st_ino, second_name.st_ino);
   }
 }
 
