@@ -5,6 +5,7 @@
 #include "chips.hpp"
 #include "compile_input.hpp"
 #include "include_markers.hpp"
+#include "prepared_text.hpp"
 #include "interpreter_image.hpp"
 #include "project_name.hpp"
 #include "source_lines.hpp"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace tarn::build {
@@ -191,7 +193,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     result.box = text("BUILD_WRITE_FAILED", {scratch.path(), scratch.errorString()});
     return result;
   }
-  GppSources gpp_sources(project.folder, scratch.path());
+  GppSources gpp_sources(project.folder, scratch.path(), project.language);
   spec.gpp_sources = &gpp_sources;
   const CompileInput input = BuildCompileInput(spec, size, now_());
   if (!input.refused.isEmpty()) {
@@ -212,6 +214,9 @@ BuildResult BuildDriver::run(const BuildProject& project) {
 
   log_.clear();
   line(text("IDS_90", {project.name}));
+  // Faults of the sources that the preprocessor cannot report: they keep the compiler from
+  // running, as its own messages do.
+  for (const QString& fault : gpp_sources.faults()) line(fault);
 
   // The preprocessor. Its error lines name the compile input and included files as written:
   // they are put in terms of the sources once the preprocessed file is there.
@@ -222,15 +227,31 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     result.box = notStarted("IDS_94", "gpp", tools_.gpp);
     return result;
   }
-  IncludeMarkers markers(inc, project.folder, input.marks, gpp_sources.includes());
+  const IncludeMap& includes = gpp_sources.includes();
+  IncludeMarkers markers(inc, project.folder, input.marks, includes);
   QFile tmp_file(tmp);
+  // A literal that its line leaves open is a fault where the preprocessor kept its line.
+  QStringList open_literals;
+  const auto find_open_literals = [&](const QString& file, int at, QByteArrayView bytes) {
+    if (!HoldsOpenQuote(bytes)) return;
+    const auto found = includes.open_literals.constFind({file, at});
+    if (found != includes.open_literals.constEnd()) open_literals.append(*found);
+  };
   if (tmp_file.open(QIODevice::ReadOnly)) {
-    const QByteArray rewritten = markers.rewrite(tmp_file.readAll());
+    QByteArray rewritten = markers.rewrite(tmp_file.readAll(), find_open_literals);
     tmp_file.close();
+    RestoreQuotes(rewritten);
     if (const auto failed = writeFile(tmp, rewritten))
       line(text("BUILD_WRITE_FAILED", {tmp, *failed}));
   }
-  for (const QString& l : gpp_lines) line(markers.rewriteError(l));
+  // A header read twice repeats its faults: each is told once.
+  QStringList messages = open_literals;
+  for (const QString& l : gpp_lines) messages.append(markers.rewriteError(RestoreQuotes(l)));
+  QSet<QString> told;
+  for (const QString& message : messages) {
+    if (!told.contains(message)) line(message);
+    told.insert(message);
+  }
   if (stopped_) return stoppedEnd(result, remover);
   int last_exit = gpp->outcome == ToolRun::Outcome::Finished ? gpp->exit_code : -1;
 

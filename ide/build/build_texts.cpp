@@ -56,6 +56,21 @@ const LangEntry kBuildTexts[] = {
      "Bytecode %s deleted: assembler code not linked"},
     {"BUILD_CALL_OUTSIDE", "Linker Fehler: Aufruf %s liegt außerhalb des Bytecodes",
      "Linker Error: call %s lies outside the bytecode"},
+    // A source's faults that the build finds itself, in the compiler's form.
+    {"BUILD_SOURCE_FAULT", "%s(%d,%d): Syntax Fehler - %s", "%s(%d,%d): Syntax Error - %s"},
+    {"BUILD_OPEN_COMMENT", "Kommentar bis zum Dateiende nicht geschlossen",
+     "comment not closed before the end of the file"},
+    {"BUILD_OPEN_CONDITIONAL", "#%s ohne #endif bis zum Dateiende",
+     "#%s without #endif before the end of the file"},
+    {"BUILD_OPEN_STRING", "String in seiner Zeile nicht geschlossen",
+     "string not closed on its line"},
+    {"BUILD_OPEN_CHAR", "Zeichenkonstante in ihrer Zeile nicht geschlossen",
+     "character constant not closed on its line"},
+    {"BUILD_DIRECTIVE_TAIL",
+     "Text nach einem Kommentar über mehrere Zeilen gehört zur #%s Zeile: den Kommentar in seiner "
+     "Zeile schließen oder den Text in eine eigene Zeile setzen",
+     "text after a comment spanning lines belongs to the #%s line: close the comment on its line "
+     "or put the text on a line of its own"},
 };
 
 }  // namespace

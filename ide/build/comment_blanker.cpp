@@ -1,6 +1,6 @@
 #include "comment_blanker.hpp"
 
-#include <QList>
+#include <algorithm>
 
 namespace tarn::build {
 
@@ -12,9 +12,13 @@ namespace {
 
 class Blanker {
  public:
-  Blanker(QStringView text, CommentRules rules) : out_(text.toString()), rules_(rules) {}
+  Blanker(QStringView text, CommentRules rules) : out_(text.toString()), rules_(rules) {
+    line_starts_.append(0);
+    for (qsizetype k = 0; k < out_.size(); ++k)
+      if (out_[k] == u'\n') line_starts_.append(k + 1);
+  }
 
-  QString run() {
+  BlankedText run() {
     const qsizetype n = out_.size();
     qsizetype i = 0;
     while (i < n) {
@@ -22,7 +26,12 @@ class Blanker {
       const QChar next = i + 1 < n ? out_[i + 1] : QChar();
       if (c == u'/' && next == u'*') {
         const qsizetype close = out_.indexOf(QStringLiteral("*/"), i + 2);
-        i = blank(i, close < 0 ? n : close + 2);
+        const qsizetype to = close < 0 ? n : close + 2;
+        if (close < 0)
+          result_.open_comment = placeOf(i);
+        else if (out_.sliced(i, to - i).contains(u'\n'))
+          result_.spanning.append({placeOf(i), placeOf(to)});
+        i = blank(i, to);
       } else if ((c == u'/' && next == u'/') || (rules_ == CommentRules::Basic && c == u'\'')) {
         const qsizetype end = out_.indexOf(u'\n', i);
         i = blank(i, end < 0 ? n : end);
@@ -33,7 +42,8 @@ class Blanker {
         ++i;
       }
     }
-    return trimmed();
+    result_.text = trimmed();
+    return std::move(result_);
   }
 
  private:
@@ -64,7 +74,15 @@ class Blanker {
       }
       ++k;
     }
-    return k < n && out_[k] == quote ? k + 1 : k;
+    if (k < n && out_[k] == quote) return k + 1;
+    result_.open_literals.append(placeOf(open));
+    return k;
+  }
+
+  TextPlace placeOf(qsizetype at) const {
+    const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), at);
+    const int line = int(after - line_starts_.begin()) - 1;
+    return {line, at - line_starts_[line]};
   }
 
   // The lines that held a comment lose their trailing blanks.
@@ -95,12 +113,18 @@ class Blanker {
   CommentRules rules_;
   int line_ = 0;
   QList<int> touched_;  // lines that held a comment, ascending (may repeat)
+  QList<qsizetype> line_starts_;
+  BlankedText result_;
 };
 
 }  // namespace
 
-QString BlankComments(QStringView text, CommentRules rules) {
+BlankedText BlankSource(QStringView text, CommentRules rules) {
   return Blanker(text, rules).run();
+}
+
+QString BlankComments(QStringView text, CommentRules rules) {
+  return BlankSource(text, rules).text;
 }
 
 }  // namespace tarn::build

@@ -66,13 +66,11 @@ QStringList LanguageLines(const QString& extension) {
   const QString meta = R"(#mode meta "\w#\w" "\n" " " " " "\n" "" "")";
   if (extension == u".tc")
     return {"#mode standard cpp", meta, R"(#pragma Language "TarnC" "null")", "#define TARNC 1"};
+  // TarnBasic's "'" comments are blanked before the preprocessor reads a source (see
+  // comment_blanker.hpp), so an apostrophe left is text: in a string, also in a #define's.
   if (extension == u".tbas")
-    return {"#mode standard cpp",
-            R"(#mode nostring "'")",
-            R"(#mode comment "'" "\n")",
-            meta,
-            R"(#pragma Language "TarnBasic" "null")",
-            "#define BASIC 1"};
+    return {"#mode standard cpp", R"(#mode nostring "'")", meta,
+            R"(#pragma Language "TarnBasic" "null")", "#define BASIC 1"};
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "gpp_sources.hpp"
 
+#include "build_texts.hpp"
 #include "checked_file_writer.hpp"
 
 #include <QDir>
@@ -20,8 +21,10 @@ const QRegularExpression& includeLine() {
 
 }  // namespace
 
-GppSources::GppSources(QString project_folder, QString scratch_folder)
-    : project_folder_(std::move(project_folder)), scratch_folder_(std::move(scratch_folder)) {}
+GppSources::GppSources(QString project_folder, QString scratch_folder, int language)
+    : project_folder_(std::move(project_folder)),
+      scratch_folder_(std::move(scratch_folder)),
+      language_(language) {}
 
 std::optional<QList<QByteArray>> GppSources::source(const QString& path) {
   const std::optional<SourceText> text = ReadSourceText(path);
@@ -43,10 +46,16 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
                                       CommentRules rules) {
   QList<QByteArray> out;
   if (source.lines.isEmpty()) return out;
-  const QStringList blanked = BlankComments(source.lines.join(u'\n'), rules).split(u'\n');
-  out.reserve(blanked.size());
-  for (qsizetype i = 0; i < blanked.size(); ++i) {
-    const QString& line = blanked[i];
+  const PreparedText prepared = PrepareText(source.lines.join(u'\n'), rules);
+  for (const TextFaultAt& fault : prepared.open_literals)
+    includes_.open_literals.insert({path, fault.line}, message(path, fault));
+  if (prepared.open_end)
+    includes_.open_ends.insert({path, prepared.open_end_line}, message(path, *prepared.open_end));
+  for (const TextFaultAt& fault : prepared.directive_tails) faults_.append(message(path, fault));
+  const QStringList& lines = prepared.lines;
+  out.reserve(lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
     const QRegularExpressionMatch m = includeLine().match(line);
     if (!m.hasMatch()) {
       out.append(source.encode(line));
@@ -66,6 +75,20 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
                source.encode(QStringView(line).sliced(m.capturedEnd(group))));
   }
   return out;
+}
+
+QString GppSources::message(const QString& path, const TextFaultAt& fault) const {
+  const char* key = "BUILD_OPEN_COMMENT";
+  switch (fault.fault) {
+    case TextFault::OpenComment: key = "BUILD_OPEN_COMMENT"; break;
+    case TextFault::OpenConditional: key = "BUILD_OPEN_CONDITIONAL"; break;
+    case TextFault::OpenString: key = "BUILD_OPEN_STRING"; break;
+    case TextFault::OpenChar: key = "BUILD_OPEN_CHAR"; break;
+    case TextFault::DirectiveTail: key = "BUILD_DIRECTIVE_TAIL"; break;
+  }
+  return BuildText("BUILD_SOURCE_FAULT", language_,
+                   {path, QString::number(fault.line), QString::number(fault.column),
+                    BuildText(key, language_, {fault.directive})});
 }
 
 QString GppSources::copyOf(const QString& header, CommentRules rules) {

@@ -6,11 +6,14 @@
 // "deep.h"). So every #include line here names the absolute path of its file, found beside the
 // file that includes it, else in the project folder. The sources' lines go into the compile
 // input; each header is read through a prepared copy of its own in a scratch folder, whose
-// includes are rewritten in the same way. The copies' names lead back to the headers.
+// includes are rewritten in the same way. The copies' names lead back to the headers. Each file
+// is read on its own terms first (see prepared_text.hpp): what it leaves open ends with it, and
+// the faults that the preprocessor or the build report are written out here.
 #pragma once
 
 #include "comment_blanker.hpp"
 #include "include_markers.hpp"
+#include "prepared_text.hpp"
 #include "source_lines.hpp"
 
 #include <QByteArray>
@@ -25,8 +28,9 @@ namespace tarn::build {
 class GppSources {
  public:
   // project_folder: where an include not found beside its includer is looked for;
-  // scratch_folder: an existing folder that receives the headers' prepared copies.
-  GppSources(QString project_folder, QString scratch_folder);
+  // scratch_folder: an existing folder that receives the headers' prepared copies; language:
+  // of the messages about the files' faults (1 German, else English).
+  GppSources(QString project_folder, QString scratch_folder, int language = 2);
 
   // The lines of a source as the compile input holds them: text in the 8-bit code page, the
   // included files' names in UTF-8, as the file system names them. None when it cannot be read.
@@ -37,12 +41,15 @@ class GppSources {
   // A prepared copy that could not be written, and the system's reason; empty when all were.
   const QString& failedWrite() const { return failed_write_; }
   const QString& failedWriteReason() const { return failed_reason_; }
+  // Faults that the build reports before the preprocessor runs, as message lines.
+  const QStringList& faults() const { return faults_; }
 
  private:
   QList<QByteArray> prepare(const QString& path, const SourceText& source, CommentRules rules);
   // The prepared copy of a header for the given rules, made on first use.
   QString copyOf(const QString& header, CommentRules rules);
   QString find(const QString& name, const QString& includer) const;
+  QString message(const QString& path, const TextFaultAt& fault) const;
 
   QString project_folder_;
   QString scratch_folder_;
@@ -50,6 +57,8 @@ class GppSources {
   IncludeMap includes_;
   QString failed_write_;
   QString failed_reason_;
+  int language_;
+  QStringList faults_;
 };
 
 }  // namespace tarn::build

@@ -153,7 +153,7 @@ QByteArray IncludeMarkers::marker(const QString& name, bool is_return) {
   return markerLine(0, visit.path);
 }
 
-QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed) {
+QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed, const LineVisitor& on_line) {
   visits_.clear();
   open_.clear();
   QByteArray out;
@@ -179,7 +179,16 @@ QByteArray IncludeMarkers::rewrite(const QByteArray& preprocessed) {
       out += marker(m->name, m->is_return);
     } else {
       out.append(line);
-      if (!open_.empty()) ++visits_[open_.back()].lines;
+      if (!open_.empty()) {
+        Visit& visit = visits_[open_.back()];
+        ++visit.lines;
+        if (on_line) {
+          if (!visit.input)
+            on_line(visit.path, visit.lines, line);
+          else if (const auto source = sourceAt(visit.lines))
+            on_line(source->first, source->second, line);
+        }
+      }
     }
     if (cr) out += '\r';
     if (!last) out += '\n';
@@ -216,6 +225,9 @@ QString IncludeMarkers::rewriteError(const QString& line) const {
   } else {
     path = visit ? visit->path : resolve(name, work_folder_);
   }
+  if (const auto open_end = includes_.open_ends.constFind({path, source_line});
+      open_end != includes_.open_ends.constEnd())
+    return *open_end;
   QString text = m.captured(3);
   if (const auto missing = includes_.missing.constFind({path, source_line});
       missing != includes_.missing.constEnd() && text.contains(u"include file not found"))

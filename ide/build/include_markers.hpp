@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,10 +37,14 @@ struct SourceMarker {
 };
 
 // What the preprocessor read in place of the headers: the header of each prepared copy, and the
-// #include lines that named no file, by file and line (1-based), with the name they wrote.
+// #include lines that named no file, by file and line (1-based), with the name they wrote. And
+// the faults of the files (see prepared_text.hpp) as message lines: by the file and line of the
+// "#warning" that reports what a file's end left open, and by the line of a literal left open.
 struct IncludeMap {
   QHash<QString, QString> originals;
   QMap<std::pair<QString, int>, QString> missing;
+  QMap<std::pair<QString, int>, QString> open_ends;
+  QMap<std::pair<QString, int>, QString> open_literals;
 };
 
 // The preprocessor's arguments: the compile input into the preprocessed source, with include
@@ -56,12 +61,15 @@ class IncludeMarkers {
   // The preprocessed text with its include markers rewritten; other lines stay byte for byte
   // (a marker the preprocessor wrote behind the last line of a file without a line end goes on
   // a line of its own). Also learns the included files and their returns for rewriteError.
-  QByteArray rewrite(const QByteArray& preprocessed);
+  // on_line, when given, gets each line of a source or header with its file and line (from 1).
+  using LineVisitor = std::function<void(const QString& path, int line, QByteArrayView text)>;
+  QByteArray rewrite(const QByteArray& preprocessed, const LineVisitor& on_line = {});
 
   // A preprocessor error line "<file>:<line>: <text>" as "<source>(<line>) : <text>", where
   // <line> is that of the faulty directive (the preprocessor names the line after it, less the
   // lines it lost at returns); an include that named no file is named after the text. A line
-  // of another form, or in the compile input's header, comes back unchanged.
+  // of another form, or in the compile input's header, comes back unchanged. The "#warning" of
+  // a file's open end comes back as the message about it.
   QString rewriteError(const QString& line) const;
 
   // The source and its line (1-based) at a line of the compile input; none in the header.

@@ -63,16 +63,30 @@ std::optional<MessageLocation> ParseMessageLocation(const QString& message,
   return std::nullopt;
 }
 
+namespace {
+
+// The column after a character that stands at column at.
+int nextColumn(int at, QChar c) {
+  return c == u'\t' ? (at - 1) / kToolTabWidth * kToolTabWidth + kToolTabWidth + 1 : at + 1;
+}
+
+}  // namespace
+
 int ColumnIndex(const QString& line, int column) {
   int at = 1;
   for (qsizetype i = 0; i < line.size(); ++i) {
-    const int next =
-        line[i] == u'\t' ? (at - 1) / kToolTabWidth * kToolTabWidth + kToolTabWidth + 1 : at + 1;
+    const int next = nextColumn(at, line[i]);
     // A column inside a tab's width names the tab.
     if (column < next) return int(i);
     at = next;
   }
   return int(line.size());
+}
+
+int ToolColumn(QStringView line, qsizetype index) {
+  int at = 1;
+  for (qsizetype i = 0; i < index && i < line.size(); ++i) at = nextColumn(at, line[i]);
+  return at;
 }
 
 }  // namespace tarn::build

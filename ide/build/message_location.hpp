@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -30,5 +31,7 @@ std::optional<MessageLocation> ParseMessageLocation(const QString& message,
 // of line that such a column names: 0 for column 0 (none), the line's length past its end.
 inline constexpr int kToolTabWidth = 8;
 int ColumnIndex(const QString& line, int column);
+// The column (from 1) the compiler gives the character of line at index.
+int ToolColumn(QStringView line, qsizetype index);
 
 }  // namespace tarn::build

@@ -109,6 +109,20 @@ class BuildWindowTest : public QObject {
     writeFile(file("code.asm"), ".ifdef USE_F\nf:\n  ret\n.endif\n");
   }
   QListWidget& list(TMainForm& form) { return *form.HTMListBox2; }
+  QStringList listLines(TMainForm& form) {
+    QStringList lines;
+    for (int i = 0; i < list(form).count(); ++i) lines << list(form).item(i)->text();
+    return lines;
+  }
+  // Where the caret is, as "<file name>:<line>:<index>" (from 1 and from 0).
+  QString caretAt(TMainForm& form) {
+    int line = 0, index = 0;
+    form.active_child->SynMem1->getCursorPosition(&line, &index);
+    return QString("%1:%2:%3")
+        .arg(QFileInfo(form.active_child->path).fileName())
+        .arg(line + 1)
+        .arg(index);
+  }
   // The line of the editor that holds the caret, as "<file name>:<line from 1>".
   QString caret(TMainForm& form) {
     TMDIChild* child = form.active_child;
@@ -745,17 +759,72 @@ class BuildWindowTest : public QObject {
     form->prj_name = folder;
     form->prj_files = sources;
     QTest::keyClick(form.get(), Qt::Key_F9);
-    QStringList lines;
-    for (int i = 0; i < list(*form).count(); ++i) lines << list(*form).item(i)->text();
-    QVERIFY2(form->active_child, qPrintable(lines.join('\n')));
-    int line = 0, index = 0;
-    form->active_child->SynMem1->getCursorPosition(&line, &index);
-    QCOMPARE(QString("%1:%2:%3")
-                 .arg(QFileInfo(form->active_child->path).fileName())
-                 .arg(line + 1)
-                 .arg(index),
-             at);
+    QVERIFY2(form->active_child, qPrintable(listLines(*form).join('\n')));
+    QCOMPARE(caretAt(*form), at);
     QCOMPARE(form->mark_kind, 1);
+    form->close();
+  }
+
+  // The edges of a project's files: what a file leaves open is one message where it opens, and
+  // F9 puts the caret there; skipped text, a comment that spans lines and a #line build clean.
+  // files holds names and texts in turn, all of them sources; at is empty for a clean build.
+  void f9AtTheEdgesOfFiles_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("at");
+    const QString later = "int b;\nvoid main(void) {\n  a = 1;\n  b = 7;\n}\n";
+    QTest::newRow("an #ifdef without #endif")
+        << QStringList{"a.tc", "int a;\n  #ifdef DEBUG\nint dbg;\n", "later.tc", later}
+        << "a.tc:2:2";
+    QTest::newRow("a comment without its end")
+        << QStringList{"a.tc", "int a;\nvoid f(void) {\n}\n\t/* open\n", "later.tc", later}
+        << "a.tc:4:1";
+    QTest::newRow("a string without its end")
+        << QStringList{"a.tc",
+                       "int a;\nint length(char t[]) { return 0; }\nvoid f(void) {\n"
+                       "  a = length(\"abc);\n}\n",
+                       "later.tc", later}
+        << "a.tc:4:13";
+    QTest::newRow("an apostrophe in skipped text")
+        << QStringList{"a.tc", "int a;\n#ifdef NOT_THERE\n#error It doesn't fit\n#endif\n",
+                       "later.tc", later}
+        << "";
+    QTest::newRow("a #define over a comment")
+        << QStringList{"a.tc",
+                       "#define SEVEN 3 /* a\n */ + 4\nint a;\nvoid main(void) {\n"
+                       "  a = SEVEN;\n}\n"}
+        << "";
+    QTest::newRow("#line") << QStringList{"a.tc",
+                                          "int a;\n#line 100 \"hello.tc\"\nvoid main(void) {\n"
+                                          "  a = 5;\n}\n"}
+                           << "";
+  }
+  void f9AtTheEdgesOfFiles() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, at);
+    QTemporaryDir root;
+    QStringList sources;
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+      sources << root.filePath(files[i]);
+      writeFile(sources.last(), files[i + 1].toUtf8());
+    }
+    auto form = start();
+    form->prj_folder = root.path();
+    form->prj_files = sources;
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QVERIFY(answer_->requests().isEmpty());
+    const QStringList lines = listLines(*form);
+    if (at.isEmpty()) {
+      QVERIFY2(!form->active_child, qPrintable(lines.join('\n')));
+      for (const QString& line : lines)
+        QVERIFY2(!line.contains("Error") && !line.contains("Warning"), qPrintable(line));
+      QVERIFY(QFile::exists(root.filePath("demo.bc")));
+    } else {
+      QVERIFY2(form->active_child, qPrintable(lines.join('\n')));
+      QCOMPARE(caretAt(*form), at);
+      QCOMPARE(form->mark_kind, 1);
+      // One message, the file's own.
+      QCOMPARE(lines.size(), 2);
+    }
     form->close();
   }
 

@@ -118,12 +118,8 @@ TEST_F(CompileInputFiles, LibrariesThenSourcesWithLanguageLinesAndMarkers) {
   const QString meta = R"(#mode meta "\w#\w" "\n" " " " " "\n" "" "")";
   const QStringList c_lines = {"#mode standard cpp", meta, R"(#pragma Language "TarnC" "null")",
                                "#define TARNC 1"};
-  const QStringList basic_lines = {"#mode standard cpp",
-                                   R"(#mode nostring "'")",
-                                   R"(#mode comment "'" "\n")",
-                                   meta,
-                                   R"(#pragma Language "TarnBasic" "null")",
-                                   "#define BASIC 1"};
+  const QStringList basic_lines = {"#mode standard cpp", R"(#mode nostring "'")", meta,
+                                   R"(#pragma Language "TarnBasic" "null")", "#define BASIC 1"};
   const auto marker = [&](const QString& name) { return "#xline 0 \"" + path(name) + "\""; };
   QByteArray expected = crlf({R"(#pragma Chip "KALDO")", "#define KALDO 1", R"(#pragma IPLen "10")",
                               R"(#pragma Options "0")", R"(#define __DATE__ "07.03.2026")",

@@ -1,0 +1,320 @@
+// F9's build with the real preprocessor and compiler at the edges of the project's files: what a
+// file leaves open ends with it and is reported where it opens, without touching the files after
+// it; text that the preprocessor skips gives no message; a comment that spans lines means to the
+// build what it means to the compiler; and a source's #line reaches the compiler. Every project
+// that builds is checked for the values its program stores.
+#include "build_driver.hpp"
+
+#include "e2e_listing.hpp"
+#include "real_tools.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarn::build {
+namespace {
+
+using Files = std::vector<std::pair<QString, QByteArray>>;
+using Values = std::map<QString, long long>;
+
+class BuildEdgesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tools_ = RealTools();
+    if (!HaveRealTools(tools_)) GTEST_SKIP() << "gpp or avra missing";
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("prog/Interpreter"));
+    write("prog/Interpreter/interp_kaldo.bin", QByteArray(4096, 'x'));
+  }
+  void write(const QString& name, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QFileInfo(name).path()));
+    QFile f(dir_.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QString prj() const { return dir_.filePath("prj"); }
+
+  // Builds the files in a fresh project folder; the sources are the project's files in order
+  // (the rest are headers).
+  BuildResult build(const Files& files, const QStringList& sources) {
+    QDir(prj()).removeRecursively();
+    for (const auto& [name, text] : files) write("prj/" + name, text);
+    BuildProject project;
+    project.chip = 1;
+    project.language = 2;
+    project.folder = prj();
+    project.name = "demo";
+    project.program_folder = dir_.filePath("prog");
+    for (const QString& s : sources) project.files << QDir(prj()).filePath(s);
+    log_.clear();
+    BuildDriver driver(log_, tools_);
+    return driver.run(project);
+  }
+
+  // The located message lines, with the project folder left out of their paths.
+  QStringList located() const {
+    QStringList out;
+    for (int i = 0; i < log_.size(); ++i)
+      if (log_.location(i)) out << QString(log_.line(i)).remove(prj() + "/");
+    return out;
+  }
+  QString dump() const { return log_.lines().join("\n"); }
+
+  // The constant the program stores last into each global variable named in values, read from
+  // the listings of the byte code and the symbol file.
+  Values stored(const Values& values) const {
+    std::string bc, symbols, error;
+    EXPECT_TRUE(e2e::output_listing(QDir(prj()).filePath("demo.bc").toStdString(), bc, error))
+        << error;
+    EXPECT_TRUE(
+        e2e::output_listing(QDir(prj()).filePath("demo.tcsym").toStdString(), symbols, error))
+        << error;
+    static const QRegularExpression kVar(R"(^\s*var (\w+) .*\bglobal\b.* @(\d+)$)");
+    static const QRegularExpression kLoad(R"(LoadImm\d+\s+(-?\d+)$)");
+    static const QRegularExpression kStore(R"(StoreTopAdr\d+\s+(\d+)$)");
+    std::map<QString, QString> names;  // address -> global variable
+    for (const QString& l : QString::fromStdString(symbols).split('\n'))
+      if (const QRegularExpressionMatch m = kVar.match(l); m.hasMatch())
+        names[m.captured(2)] = m.captured(1);
+    Values out;
+    std::optional<long long> loaded;
+    for (const QString& l : QString::fromStdString(bc).split('\n')) {
+      if (const QRegularExpressionMatch store = kStore.match(l); store.hasMatch() && loaded) {
+        const QString name = names[store.captured(1)];
+        if (values.count(name)) out[name] = *loaded;
+      }
+      const QRegularExpressionMatch load = kLoad.match(l);
+      loaded = load.hasMatch() ? std::optional(load.captured(1).toLongLong()) : std::nullopt;
+    }
+    return out;
+  }
+
+  // One build: the files, the project's sources among them, and either the located messages
+  // it gives or, when it gives none, the values its program stores.
+  struct Case {
+    const char* what;
+    Files files;
+    QStringList sources;
+    QStringList messages;
+    Values values;
+  };
+  void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const BuildResult r = build(c.files, c.sources);
+      EXPECT_TRUE(r.finished) << c.what;
+      EXPECT_EQ(located().join("\n").toStdString(), c.messages.join("\n").toStdString())
+          << c.what << "\n"
+          << dump().toStdString();
+      if (!c.messages.isEmpty()) {
+        EXPECT_FALSE(r.succeeded) << c.what;
+        EXPECT_EQ(r.first_location, log_.FindMessageLocation(0, +1)) << c.what;
+        continue;
+      }
+      EXPECT_TRUE(r.succeeded) << c.what << "\n" << dump().toStdString();
+      if (r.succeeded) {
+        EXPECT_EQ(stored(c.values), c.values) << c.what;
+      }
+    }
+  }
+
+  QTemporaryDir dir_;
+  BuildTools tools_;
+  MessageLog log_;
+};
+
+// A file after the one under test, with main and a global of its own: swallowed, main would be
+// missing. The file under test declares a.
+const std::pair<QString, QByteArray> kLater{"later.tc",
+                                            "int b;\nvoid main(void) {\n  a = 1;\n  b = 7;\n}\n"};
+const Values kLaterValues{{"a", 1}, {"b", 7}};
+
+TEST_F(BuildEdgesTest, WhatAFileLeavesOpenEndsWithItWithOneError) {
+  check({
+      {"a header guard without its #endif",
+       {{"a.tc", "#include \"g.h\"\nint a;\n"},
+        {"g.h", "#ifndef G_H\n#define G_H\nint g;\n"},
+        kLater},
+       {"a.tc", "later.tc"},
+       {"g.h(1,1): Syntax Error - #ifndef without #endif before the end of the file"},
+       {}},
+      {"the same header closed",
+       {{"a.tc", "#include \"g.h\"\nint a;\n"},
+        {"g.h", "#ifndef G_H\n#define G_H\nint g;\n#endif\n"},
+        kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"#ifdef DEBUG as a file's last lines",
+       {{"a.tc", "int a;\n  #ifdef DEBUG\nint dbg;\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {"a.tc(2,3): Syntax Error - #ifdef without #endif before the end of the file"},
+       {}},
+      {"nested conditionals: the outer one is named",
+       {{"a.tc", "int a;\n#if 0\n#ifdef X\n#endif\n#ifndef Y\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {"a.tc(2,1): Syntax Error - #if without #endif before the end of the file"},
+       {}},
+      {"the conditionals closed",
+       {{"a.tc", "int a;\n#ifdef DEBUG\nint dbg;\n#endif\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"a comment without its end",
+       {{"a.tc", "int a;\nvoid f(void) {\n}\n\t/* open\nvoid g(void) {\n}\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {"a.tc(4,9): Syntax Error - comment not closed before the end of the file"},
+       {}},
+      {"the comment closed",
+       {{"a.tc", "int a;\nvoid f(void) {\n}\n\t/* open */\nvoid g(void) {\n}\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"a string without its end",
+       {{"a.tc",
+         "int a;\nint length(char t[]) { return 0; }\nvoid f(void) {\n  a = length(\"abc);\n}\n"},
+        kLater},
+       {"a.tc", "later.tc"},
+       {"a.tc(4,14): Syntax Error - string not closed on its line"},
+       {}},
+      {"a character without its end",
+       {{"a.tc", "int a;\nvoid f(void) {\n  a = 'x;\n}\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {"a.tc(3,7): Syntax Error - character constant not closed on its line"},
+       {}},
+      {"a TarnBasic string without its end",
+       {{"a.tbas",
+         "Sub f(ByRef t As Char) As Integer\n    Return 0\nEnd Sub\nSub g()\n    f(\"abc)\n"
+         "End Sub\n"},
+        {"later.tc", "int a;\nint b;\nvoid main(void) {\n  a = 1;\n  b = 7;\n}\n"}},
+       {"a.tbas", "later.tc"},
+       {"a.tbas(5,7): Syntax Error - string not closed on its line"},
+       {}},
+      {"the literals closed",
+       {{"a.tc",
+         "int a;\nint length(char t[]) { return 0; }\nvoid f(void) {\n  a = length(\"abc\");\n"
+         "  a = 'x';\n}\n"},
+        kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"each file's own fault, and the file after them read as it stands",
+       {{"a.tc", "int a;\n/* open\n"},
+        {"b.tc", "#include \"g.h\"\nint c;\n#ifdef DEBUG\n"},
+        {"g.h", "int g;\n"},
+        {"c.tc", "int d;\n#include \"nowhere.h\"\n"},
+        kLater},
+       {"a.tc", "b.tc", "c.tc", "later.tc"},
+       {"a.tc(2,1): Syntax Error - comment not closed before the end of the file",
+        "b.tc(3,1): Syntax Error - #ifdef without #endif before the end of the file",
+        "c.tc(2) : error: Requested include file not found: nowhere.h"},
+       {}},
+  });
+}
+
+TEST_F(BuildEdgesTest, TextThePreprocessorSkipsGivesNoMessage) {
+  check({
+      {"#error with an apostrophe in a false #ifdef",
+       {{"a.tc", "int a;\n#ifdef NOT_THERE\n#error This program doesn't fit\n#endif\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"an apostrophe and an open string in #if 0",
+       {{"a.tc", "int a;\n#if 0\nit's not built\n\"nor this\n#endif\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"the same in a header",
+       {{"a.tc", "#include \"g.h\"\n"}, {"g.h", "int a;\n#if 0\nit's not built\n#endif\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {},
+       kLaterValues},
+      {"a TarnBasic macro whose string holds an apostrophe",
+       {{"a.tbas",
+         "#define MSG \"it's\"\nDim a As Integer\nDim b As Integer\n"
+         "Sub put(ByRef t As Char) As Integer\n    Return 0\nEnd Sub\n"
+         "Sub main()\n    a = put(MSG)\n    b = 7\nEnd Sub\n"}},
+       {"a.tbas"},
+       {},
+       {{"b", 7}}},
+      {"an open TarnBasic string in #if 0",
+       {{"a.tbas", "Dim a As Integer\n#if 0\n    s = \"open\n#endif\n"}, kLater},
+       {"a.tbas", "later.tc"},
+       {},
+       kLaterValues},
+  });
+}
+
+TEST_F(BuildEdgesTest, ACommentSpanningLinesMeansWhatItMeansToTheCompiler) {
+  check({
+      {"a TarnBasic statement goes on after a comment",
+       {{"a.tbas",
+         "Dim a As Integer\nDim b As Integer\nSub main()\n    a = 40 /* mid-line\n"
+         "    comment */ + 2\n    b = 40/* one\n\n  three */ + 3\nEnd Sub\n"}},
+       {"a.tbas"},
+       {},
+       {{"a", 42}, {"b", 43}}},
+      {"a TarnC #define ends after a comment",
+       {{"a.tc",
+         "#define SEVEN 3 /* three\n   lines\n   and more */ + 4\nint a;\nint b;\n"
+         "void main(void) {\n  a = SEVEN * 2;\n  b = 7;\n}\n"}},
+       {"a.tc"},
+       {},
+       {{"a", 11}, {"b", 7}}},
+      {"a TarnBasic #define ends after a comment",
+       {{"a.tbas",
+         "#define SEVEN 3 /* … \n … */ + 4\nDim a As Integer\nSub main()\n    a = SEVEN * 2\n"
+         "End Sub\n"}},
+       {"a.tbas"},
+       {},
+       {{"a", 11}}},
+      {"text after a comment on an #ifdef line is refused",
+       {{"a.tc", "int a;\n#ifdef TARNC /* a\n   b */ int y;\n#endif\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {"a.tc(3,9): Syntax Error - text after a comment spanning lines belongs to the #ifdef "
+        "line: close the comment on its line or put the text on a line of its own"},
+       {}},
+  });
+}
+
+TEST_F(BuildEdgesTest, ASourcesLineDirectiveReachesTheCompiler) {
+  check({
+      {"#line with a file name",
+       {{"a.tc", "int a;\n#line 100 \"hello.tc\"\nvoid main(void) {\n  a = 5;\n}\n"}},
+       {"a.tc"},
+       {},
+       {{"a", 5}}},
+      {"#line with blanks after the #",
+       {{"a.tc", "int a;\n#  line 100 \"hello.tc\"\nvoid main(void) {\n  a = 6;\n}\n"}},
+       {"a.tc"},
+       {},
+       {{"a", 6}}},
+      {"messages after it count from it",
+       {{"a.tc", "int a;\n#line 100 \"a.tc\"\nvoid main(void) {\n  a = = 5;\n}\n"}},
+       {"a.tc"},
+       {"a.tc(102,7): Syntax Error - unexpected symbol: '='"},
+       {}},
+      {"without a file name the compiler wants one, as it does on its own",
+       {{"a.tc", "int a;\n#line 100\nvoid main(void) {\n  a = 5;\n}\n"}},
+       {"a.tc"},
+       {"a.tc(101,1): Syntax Error - expected 'STRING_LITERAL'  , found 'void'"},
+       {}},
+      {"in TarnBasic",
+       {{"a.tbas", "Dim a As Integer\n#line 50 \"b.tbas\"\nSub main()\n    a = 9\nEnd Sub\n"}},
+       {"a.tbas"},
+       {},
+       {{"a", 9}}},
+  });
+}
+
+}  // namespace
+}  // namespace tarn::build
