@@ -17,7 +17,7 @@ class AppStartupBench : public QObject {
     timer.start();
     TMainForm form;
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) qWarning("window not exposed");
+    if (!QTest::qWaitForWindowExposed(&form, kWaitMs)) qWarning("window not exposed");
     QCoreApplication::processEvents();
     const qint64 ms = timer.elapsed();
     form.close();

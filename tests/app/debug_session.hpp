@@ -100,10 +100,10 @@ class Session {
     form_->prj_files = {source_path};
 
     LinkController& link = *form_->link_controller;
-    if (!link.worker().WaitIdle(5000)) return "link worker busy";
+    if (!link.worker().WaitIdle(kWaitMs)) return "link worker busy";
     link.dxBarCombo1->setEditText(QString::fromStdString(pty_->path()));
     QTest::keyClick(link.dxBarCombo1->lineEdit(), Qt::Key_Return);
-    if (!QTest::qWaitFor([&] { return port_open(); }, 5000)) return "port not opened";
+    if (!QTest::qWaitFor([&] { return port_open(); }, kWaitMs)) return "port not opened";
 
     editor = form_->OpenEditor(source_path);
     if (!editor) return "source not opened";
@@ -112,7 +112,7 @@ class Session {
 
     QSignalSpy transferred(&link, &LinkController::transferFinished);
     if (!Trigger(link.Transfer1)) return "transfer not enabled";
-    if (!QTest::qWaitFor([&] { return transferred.count() == 1; }, 20000))
+    if (!QTest::qWaitFor([&] { return transferred.count() == 1; }, kWaitMs))
       return "transfer did not end";
     if (!transferred.at(0).at(0).toBool()) {
       QString why = "transfer failed:";
@@ -124,9 +124,9 @@ class Session {
     // start line read as module output before the tests begin: a debug run would start it
     // itself, but the start line may then run into the reply of the command that follows.
     link.worker().Post([](tarn::link::Link& l) { l.StartInterpreter(true); });
-    if (!QTest::qWaitFor([&] { return Terminal().contains("Interpreter started"); }, 5000))
+    if (!QTest::qWaitFor([&] { return Terminal().contains("Interpreter started"); }, kWaitMs))
       return "interpreter not started";
-    if (!link.worker().WaitIdle(5000)) return "link worker busy";
+    if (!link.worker().WaitIdle(kWaitMs)) return "link worker busy";
     module_->ClearCommands();
     return {};
   }
@@ -161,8 +161,8 @@ class Session {
     form_.reset();
     NewWindow();
     LinkController& link = *form_->link_controller;
-    if (!link.worker().WaitIdle(5000)) return "link worker busy";
-    if (!QTest::qWaitFor([&] { return port_open(); }, 5000)) return "port not opened again";
+    if (!link.worker().WaitIdle(kWaitMs)) return "link worker busy";
+    if (!QTest::qWaitFor([&] { return port_open(); }, kWaitMs)) return "port not opened again";
     const QString failed = OpenProject();
     if (!failed.isEmpty()) return failed;
     if (!core().state().symbols().debug_info()) return "no line table after the restart";
@@ -201,7 +201,7 @@ class Session {
            form_->active_child == editor;
   }
   bool WaitHaltedAt(int line) {
-    return QTest::qWaitFor([&] { return HaltedAt(line); }, 5000);
+    return QTest::qWaitFor([&] { return HaltedAt(line); }, kWaitMs);
   }
   // What the environment and the module stand at, for a failure's message.
   QString Describe() {
@@ -223,7 +223,7 @@ class Session {
   }
   // Triggers an action once it is enabled (the actions follow the run state on a timer).
   bool Trigger(QAction* a) {
-    if (!QTest::qWaitFor([&] { return a->isEnabled(); }, 5000)) return false;
+    if (!QTest::qWaitFor([&] { return a->isEnabled(); }, kWaitMs)) return false;
     a->trigger();
     return true;
   }

@@ -29,7 +29,7 @@ class HelpScreenshots : public QObject {
     browser.resize(760, 1000);
     browser.setSource(QUrl::fromLocalFile(QStringLiteral(TARN_HELP_DIR "/") + page));
     browser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QVERIFY(QTest::qWaitForWindowExposed(&browser, kWaitMs));
     // The page was found and laid out: its title and its sample are there.
     QVERIFY(browser.toPlainText().contains(QStringLiteral("TarnC")) ||
             browser.toPlainText().contains(QStringLiteral("TarnBasic")));

@@ -396,7 +396,7 @@ class HelpTest : public QObject {
     ScopedShellRecorder shell;
     TMainForm form;
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
     form.program_folder = dir.path() + "/";
     struct Word {
       QString file;

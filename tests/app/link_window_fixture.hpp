@@ -126,7 +126,7 @@ class LinkWindowTest : public QObject {
     form_ = std::make_unique<TMainForm>();
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
     // The module's replies end every wait early; only a wait that runs out takes this longer.
     // A loaded machine (or a sanitizer build) then does not make a slow reply a silent module.
     setTimeScale(kTimeScale);
@@ -138,12 +138,12 @@ class LinkWindowTest : public QObject {
   // Scales the link's time-outs and pauses.
   void setTimeScale(double scale) {
     link().worker().Post([scale](tarn::link::Link& l) { l.options().time_scale = scale; });
-    QVERIFY(link().worker().WaitIdle(5000));  // the link's actions are disabled meanwhile
+    QVERIFY(link().worker().WaitIdle(kWaitMs));  // the link's actions are disabled meanwhile
   }
   void choosePort(const QString& path) {
     link().dxBarCombo1->setEditText(path);
     QTest::keyClick(link().dxBarCombo1->lineEdit(), Qt::Key_Return);
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
   }
   // An open project `prog` in the program folder for chip `chip`.
   void openProject(int chip) {
@@ -153,7 +153,7 @@ class LinkWindowTest : public QObject {
     form_->prj_name = QStringLiteral("prog");
   }
   int lampState() { return link().lamp->property("com_state").toInt(); }
-  void trigger(QAction* a, int timeout_ms = 10000) {
+  void trigger(QAction* a, int timeout_ms = kWaitMs) {
     QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     a->trigger();
     QVERIFY(link().worker().WaitIdle(timeout_ms));
@@ -161,7 +161,7 @@ class LinkWindowTest : public QObject {
   // Runs `step` on the window thread once `ready` holds: polled, so that it also works while a
   // modal dialog runs its own loop. When it never holds, the modal dialog is closed after
   // `timeout_ms` so that the test fails instead of hanging.
-  void when(std::function<bool()> ready, std::function<void()> step, int timeout_ms = 15000) {
+  void when(std::function<bool()> ready, std::function<void()> step, int timeout_ms = kWaitMs) {
     auto* t = new QTimer(this);
     t->setInterval(20);
     auto since = std::make_shared<QElapsedTimer>();
@@ -212,7 +212,7 @@ class LinkWindowTest : public QObject {
       l.options().broadcast_address = {127, 255, 255, 255};
       l.options().module_port = port;
     });
-    [&] { QVERIFY(link().worker().WaitIdle(5000)); }();
+    [&] { QVERIFY(link().worker().WaitIdle(kWaitMs)); }();
     QStringList lines;
     TEtherDevForm* f = link().ether_form;
     when([f, units] { return f->isVisible() && f->cxMCListBox1->topLevelItemCount() >= units; },
@@ -225,7 +225,7 @@ class LinkWindowTest : public QObject {
            take(f);
          });
     link().SearchEther->trigger();
-    [&] { QVERIFY(link().worker().WaitIdle(5000)); }();
+    [&] { QVERIFY(link().worker().WaitIdle(kWaitMs)); }();
     return lines;
   }
 };

@@ -114,7 +114,7 @@ class MainFormDebugTest : public QObject {
     QVERIFY2(s.WaitHaltedAt(d.after), qPrintable(s.Describe()));
     // The program spins until the stop request halts it.
     QVERIFY(s.Trigger(s.link().Start1));
-    QVERIFY(QTest::qWaitFor([&] { return s.module().run_state() == "running"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return s.module().run_state() == "running"; }, kWaitMs));
     QVERIFY(s.Trigger(debug.Stop1));
     QVERIFY2(s.WaitHaltedAt(d.loop), qPrintable(s.Describe()));
     // The end leaves debug mode with the run time on the Output page.
@@ -190,7 +190,7 @@ class MainFormDebugTest : public QObject {
                    return !s.core().IsDebugMode() &&
                           s.form().mark_kind == tarn::editor::kMarkErrorLocation;
                  },
-                 5000),
+                 kWaitMs),
              qPrintable(s.Describe()));
     const auto expected = symbols.AddressToNearestLine(at);
     QVERIFY(expected);

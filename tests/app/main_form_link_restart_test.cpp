@@ -29,9 +29,9 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     form_ = std::make_unique<TMainForm>();
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
     setTimeScale(kTimeScale);
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
   }
   QString usbPath() const { return QString::fromStdString(pty_->path()); }
   // Picks entry `index` of the interface combo from its open list, with the keyboard.
@@ -44,7 +44,7 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     QTest::keyClick(list, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
   }
   bool transfer() {
     QSignalSpy done(&link(), &LinkController::transferFinished);
@@ -77,10 +77,10 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     restart();
     QCOMPARE(lampState(), 2);
     pty_->Unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 1, kWaitMs);
     QVERIFY(!link().Transfer1->isEnabled());
     pty_->Replug();
-    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 2, kWaitMs);
 
     // Another interpreter: the unit goes to its bootloader and back, re-enumerating each time.
     openProject(ORSKA);
@@ -116,9 +116,9 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     QCOMPARE(lampState(), 2);
     QCOMPARE(link().dxBarCombo1->currentText(), usbPath());
     pty_->Unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 1, kWaitMs);
     pty_->Replug();
-    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lampState(), 2, kWaitMs);
 
     pick(0);
     QCOMPARE(lampState(), 0);
@@ -176,10 +176,10 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     start(Module(0x0201), true);
     LangDispatcher::instance().setActiveLanguage(language);
     link().OpenTerminalPort(usbPath(), 115200);
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
     QTRY_VERIFY(link().terminal_form->port().isOpen());
     pty_->Unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kWaitMs);
     QCOMPARE(boxTexts().front(), text.arg(usbPath()));
     QVERIFY(!link().terminal_form->port().isOpen());
   }

@@ -546,7 +546,7 @@ class MainFormProjectTest : public QObject {
     ProjectMenu* menu = form->project_menu;
     TTodoForm* todo = menu->todoForm();
     menu->Todo1Execute();
-    QVERIFY(QTest::qWaitForWindowExposed(todo));
+    QVERIFY(QTest::qWaitForWindowExposed(todo, kWaitMs));
     QVERIFY(!todo->LMDButtonCreate->isEnabled());
     QTest::mouseClick(todo->LMDButtonCreate, Qt::LeftButton);
     QCOMPARE(todo->model()->rowCount(), 0);

@@ -104,7 +104,7 @@ class MainFormSearchOptionsTest : public QObject {
     QVERIFY(child);
     form.show();
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form, kWaitMs));
     EditorControl* e = child->SynMem1;
     e->setFocus();
     e->setSelection(1, 0, 2, 0);  // the second line

@@ -247,7 +247,7 @@ class MainShellTest : public QObject {
     QCOMPARE(shell_commands_->ToolsListItem->actions().size(), 2);
     QCOMPARE(shell_commands_->ToolsListItem->actions()[0]->text(), QStringLiteral("Args"));
     shell_commands_->ToolsListItem->actions()[0]->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/out.txt"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/out.txt"), kWaitMs);
     QFile out(folder + "/out.txt");
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(

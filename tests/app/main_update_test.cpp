@@ -90,7 +90,7 @@ class MainUpdateTest : public QObject {
     // Due: the refused connection may already be told while the window is shown, so wait for
     // the message rather than expecting the check to be still running.
     auto form = start(now_.addDays(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!texts().isEmpty() && idle(*form), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!texts().isEmpty() && idle(*form), kWaitMs);
     // Not interactive, yet a failed connection is told, once.
     QTest::qWait(100);
     QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
@@ -104,7 +104,7 @@ class MainUpdateTest : public QObject {
     QVERIFY(action->isEnabled());
     QCOMPARE(action->text(), QStringLiteral("Check for Update"));
     action->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(idle(*form), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(*form), kWaitMs);
     QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(action->text(), QStringLiteral("Nach Update suchen"));
@@ -124,7 +124,7 @@ class MainUpdateTest : public QObject {
   void withoutServerNothingIsAsked() {
     TMainForm form;  // no address: every check reports no connection without any transfer
     form.CheckForUpdate(true);
-    QTRY_VERIFY_WITH_TIMEOUT(idle(form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(form), kWaitMs);
     QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
   }
 };

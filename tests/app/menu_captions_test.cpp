@@ -106,7 +106,7 @@ class MenuCaptionsTest : public QObject {
     form.setOptions(options);
     form.ApplyDocumentLayout();
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
     form.OpenFile(path);
     TMDIChild* child = form.FindEditor(path);
     QVERIFY(child != nullptr);

@@ -110,7 +110,7 @@ class ProjectScreenshots : public QObject {
     TLibraryForm libraries(&settings, program.path() + "/");
     libraries.FormShow();
     libraries.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&libraries));
+    QVERIFY(QTest::qWaitForWindowExposed(&libraries, kWaitMs));
     QListWidget* list = libraries.LMDCheckListBox1;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());

@@ -41,7 +41,7 @@ class QtTranslationsTest : public QObject {
   void fileDialogFollowsTheLanguageMenu() {
     TMainForm form(MainFormStart{});
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
     struct Step {
       QAction* language;
       QStringList buttons;

@@ -14,5 +14,5 @@ inline bool ShowMainWindow(TMainForm& form, int language, int editors,
   form.resize(size);
   form.show();
   LangDispatcher::instance().setActiveLanguage(language);
-  return QTest::qWaitFor([&] { return form.editors().size() == editors; }, 5000);
+  return QTest::qWaitFor([&] { return form.editors().size() == editors; }, kWaitMs);
 }

@@ -103,7 +103,7 @@ class TerminalFloodBench : public LinkWindowTest {
     TTerminalForm* t = link().terminal_form;
     t->show();
     link().OpenTerminalPort(program.path, 115200);
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
     QVERIFY(t->port().isOpen());
     flood(
         "terminal window", [&](QByteArrayView b) { WriteAllTo(program.master, b); }, "\r\n",

@@ -78,7 +78,7 @@ class TerminalScreensTest : public LinkWindowTest {
     TTerminalForm* t = link().terminal_form;
     t->show();
     link().OpenTerminalPort(far_end.path, 115200);
-    [&] { QVERIFY(link().worker().WaitIdle(5000)); }();
+    [&] { QVERIFY(link().worker().WaitIdle(kWaitMs)); }();
     return t;
   }
 
@@ -217,7 +217,7 @@ class TerminalScreensTest : public LinkWindowTest {
                          NumberedLines(3 * 1024 * 1024, "\r", &last));
       QTRY_VERIFY_WITH_TIMEOUT(module.done(), 60000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(lastNumberShown(out), last, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastNumberShown(out), last, kWaitMs);
     verifyNewestLinesInOrder(out, last, 500);
   }
 
@@ -237,7 +237,7 @@ class TerminalScreensTest : public LinkWindowTest {
                           NumberedLines(3 * 1024 * 1024, "\r\n", &last));
       QTRY_VERIFY_WITH_TIMEOUT(far_end.done(), 60000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(lastNumberShown(t->AdTerminal1), last, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastNumberShown(t->AdTerminal1), last, kWaitMs);
     const qint64 frames = clock.elapsed() * 120 / 1000;  // even on a fast screen
     QVERIFY2(paints <= frames + 5, qPrintable(QStringLiteral("%1 paints").arg(paints)));
     verifyNewestLinesInOrder(t->AdTerminal1, last, TTerminalForm::kScrollBack);

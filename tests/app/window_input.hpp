@@ -46,7 +46,7 @@ inline QMenu* menuOf(QMainWindow& form, QAction* action) {
 inline void clickMenuItem(QMainWindow& form, QMenu* menu, QAction* action) {
   QMenuBar* bar = form.menuBar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-  QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+  QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }, kWaitMs));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
 }
 

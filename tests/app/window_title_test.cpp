@@ -13,7 +13,7 @@ QString shownTitle(const QWidget& window) {
   QProcess xprop;
   xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
                                         QStringLiteral("_NET_WM_NAME")});
-  if (!xprop.waitForFinished(5000)) return QStringLiteral("(xprop did not answer)");
+  if (!xprop.waitForFinished(kWaitMs)) return QStringLiteral("(xprop did not answer)");
   const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
   const qsizetype first = out.indexOf(QLatin1Char('"'));
   const qsizetype last = out.lastIndexOf(QLatin1Char('"'));
@@ -29,11 +29,11 @@ class WindowTitleTest : public QObject {
   void dialogsShowTheirOwnTitle() {
     TAboutBox about(QStringLiteral("1.54"));
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, kWaitMs));
     QCOMPARE(shownTitle(about), QString::fromUtf8("Info  Tarnis Pro"));
     TVersionForm hardware;
     hardware.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&hardware));
+    QVERIFY(QTest::qWaitForWindowExposed(&hardware, kWaitMs));
     QCOMPARE(shownTitle(hardware), QString::fromUtf8("Hardware Information"));
   }
 };

@@ -60,7 +60,7 @@ class EditorIndentBench : public QObject {
     child.resize(1000, 700);
     QVERIFY(child.OpenDoc(path));
     child.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&child));
+    QVERIFY(QTest::qWaitForWindowExposed(&child, kWaitMs));
     EditorControl* e = child.SynMem1;
     e->setFocus();
 

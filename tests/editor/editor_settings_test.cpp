@@ -197,7 +197,7 @@ class EditorSettingsTest : public QObject {
     QVERIFY(fresh.OpenDoc(path));
     fresh.resize(400, 200);
     fresh.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh, kWaitMs));
     const QStringList expected = controlState(*fresh.SynMem1);
     QVERIFY(expected.last() != QStringLiteral("gutter pixel 0"));
     const QStringList got = controlState(*refreshed.SynMem1);

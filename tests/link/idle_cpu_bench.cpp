@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "condition_wait.hpp"
 #include "link_worker.hpp"
 #include "memory_settings_store.hpp"
 #include "recording_ui.hpp"
@@ -58,18 +59,18 @@ TEST(IdleLinkBench, NoPortChosen) {
   MemorySettingsStore settings;
   LinkWorker worker(ui, settings);
   worker.Start();
-  ASSERT_TRUE(worker.WaitIdle(3000));
+  ASSERT_TRUE(worker.WaitIdle(tarn::test::kWaitMs));
   Report("no port chosen", IdleShare());
 }
 
 TEST(IdleLinkBench, SimulatorPortOpen) {
   QProcess sim;
   sim.start(QStringLiteral(TARN_MODULE_SIM_PATH), {QStringLiteral("--port"), QStringLiteral("0")});
-  ASSERT_TRUE(sim.waitForStarted(3000));
+  ASSERT_TRUE(sim.waitForStarted(tarn::test::kWaitMs));
   QString pty;
   QElapsedTimer t;
   t.start();
-  while (pty.isEmpty() && t.elapsed() < 5000) {
+  while (pty.isEmpty() && t.elapsed() < tarn::test::kWaitMs) {
     sim.waitForReadyRead(100);
     while (sim.canReadLine()) {
       const QString line = QString::fromLatin1(sim.readLine()).trimmed();
@@ -83,7 +84,7 @@ TEST(IdleLinkBench, SimulatorPortOpen) {
   settings.values[kActComKey] = pty.toStdString();
   LinkWorker worker(ui, settings);
   worker.Start();
-  ASSERT_TRUE(worker.WaitIdle(3000));
+  ASSERT_TRUE(worker.WaitIdle(tarn::test::kWaitMs));
   ASSERT_EQ(worker.snapshot().com_state, 2);
   Report("simulator port open", IdleShare());
   worker.Stop();

@@ -272,7 +272,7 @@ class ProjectWindowsTest : public QObject {
       auto closer = qScopeGuard([&] {
         if (form.isVisible()) form.reject();
       });
-      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
       QCOMPARE(list->count(), 5);
       for (int row = 0; row < 5; ++row) QVERIFY(!form.entryFound(row));
 
@@ -339,7 +339,7 @@ class ProjectWindowsTest : public QObject {
     TTodoForm form(items, nullptr, [] {});
     form.resize(640, 240);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
     QTest::mouseClick(form.LMDButtonCreate, Qt::LeftButton);
     QTest::mouseClick(form.LMDButtonCreate, Qt::LeftButton);
     QCOMPARE(items.size(), size_t(2));

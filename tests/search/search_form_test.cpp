@@ -238,7 +238,7 @@ class SearchFormTest : public QObject {
     editor_->setCursorPosition(2, 6);  // inside "other"
     form.FormShow(page);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
     QComboBox* field = page == TSearchForm::kSearchPage    ? form.ComboBox1
                        : page == TSearchForm::kProjectPage ? form.LMDComboBox1
                                                            : form.ComboBox2;
@@ -322,7 +322,7 @@ class SearchFormTest : public QObject {
     editor_->setCursorPosition(0, 0);
     form.FormShow(TSearchForm::kReplacePage);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWaitMs));
     QLineEdit* find = form.ComboBox2->lineEdit();
     QTest::mouseDClick(find, Qt::LeftButton);
     find->selectAll();

@@ -253,7 +253,7 @@ class TerminalViewTest : public QObject {
     TerminalView terminal(45, 80, 500);
     terminal.resize(terminal.sizeHint());
     terminal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&terminal));
+    QVERIFY(QTest::qWaitForWindowExposed(&terminal, kWaitMs));
     QVERIFY(terminal.visibleRows() >= 45);
     QCOMPARE(terminal.horizontalScrollBar()->maximum(), 0);
   }

@@ -166,7 +166,7 @@ class TarnLexerTest : public QObject {
     edited.resize(500, 200);  // a few lines shown: the rest is styled as it scrolls into view
     edited.setText(start);
     edited.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edited));
+    QVERIFY(QTest::qWaitForWindowExposed(&edited, kWaitMs));
     restyleAsTheControl(edited);
     QRandomGenerator rng(20261217);
     for (int step = 0; step < 1000; ++step) {
@@ -232,7 +232,7 @@ class TarnLexerTest : public QObject {
     ed.resize(500, 300);
     ed.setText(basic ? QStringLiteral("Dim a As Integer\n") : QStringLiteral("int a;\n"));
     ed.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    QVERIFY(QTest::qWaitForWindowExposed(&ed, kWaitMs));
     ed.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     typeText(ed, typed);
     const QString text = ed.text();

@@ -77,7 +77,7 @@ class DebugWindowsTest : public QObject {
     QVERIFY(!window.editValueAction()->isEnabled());
     QVERIFY(window.refreshAction()->isEnabled());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
     shoot(window, "debug_variable_window");
     window.removeAllAction()->trigger();
     QCOMPARE(m->rowCount(), 0);
@@ -129,7 +129,7 @@ class DebugWindowsTest : public QObject {
     QTRY_COMPARE(bench.arrays.view(slot)->refresh_state(), 0);  // timer, paint, timer
     QCOMPARE(text(m, 3, 1), QString("3 (0x3)"));
     QVERIFY(!m->data(m->index(3, 1), Qt::FontRole).value<QFont>().italic());
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, kWaitMs));
     shoot(*w, "debug_array_window");
     // Manual mode: the next request shows the stored values in italics.
     w->modeAction(ArrayView::kManual)->trigger();

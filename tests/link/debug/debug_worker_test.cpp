@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "compiled_program.hpp"
+#include "condition_wait.hpp"
 #include "debugger_core.hpp"
 #include "link_worker.hpp"
 #include "memory_settings_store.hpp"
@@ -21,7 +22,7 @@
 namespace tarn::debug {
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
+bool WaitFor(const std::function<bool()>& cond, int ms = tarn::test::kWaitMs) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
@@ -65,7 +66,7 @@ class DebugOverWorker : public ::testing::TestWithParam<int> {
     });
     worker_.Start();
     worker_.ChooseTypedPort(pty_.path());
-    EXPECT_TRUE(worker_.WaitIdle(5000));
+    EXPECT_TRUE(worker_.WaitIdle(tarn::test::kWaitMs));
     core_.SymbolsLoaded(program_.sym_path);
   }
   static sim::ModuleConfig Interpreter() {

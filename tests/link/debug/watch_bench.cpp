@@ -78,7 +78,7 @@ class WatchBench : public QObject {
                      });
     worker.Start();
     worker.ChooseTypedPort(pty.path());
-    QVERIFY(worker.WaitIdle(5000));
+    QVERIFY(worker.WaitIdle(kWaitMs));
     QCOMPARE(worker.snapshot().baud, kBaud);
     core.SymbolsLoaded(program.sym_path);
     QVERIFY(core.state().symbols().debug_info());
@@ -122,7 +122,7 @@ class WatchBench : public QObject {
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
 
     // The window's first paint (fonts, layout) is done before the measurement starts.
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
     QTest::qWait(50);
     pulse.start();
     last_tick = clock.elapsed();
