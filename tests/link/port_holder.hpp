@@ -6,17 +6,26 @@
 #include <QProcess>
 #include <QString>
 
+#include "condition_wait.hpp"
+
 namespace tarn::sim {
 
 class PortHolder {
  public:
-  // Starts the holder on `path` and waits until it holds the port.
+  // Starts the holder on `path` and waits until it holds the port: until its first line, the
+  // end of the program, or the tests' deadline, whichever comes first. A slow start (a loaded
+  // machine) only makes the wait longer.
   explicit PortHolder(const QString& path) {
     process_.start(QStringLiteral(TARN_PORT_HOLDER_PATH), {path});
     QElapsedTimer t;
     t.start();
-    while (!held_ && t.elapsed() < 5000 && process_.waitForReadyRead(100))
-      held_ = process_.readAll().startsWith("held");
+    QByteArray said;
+    while (!said.contains('\n') && t.elapsed() < tarn::test::kWaitMs) {
+      if (!process_.waitForReadyRead(100) && process_.state() == QProcess::NotRunning) break;
+      said += process_.readAll();
+    }
+    said += process_.readAll();
+    held_ = said.startsWith("held");
   }
   ~PortHolder() { Release(); }
   PortHolder(const PortHolder&) = delete;
