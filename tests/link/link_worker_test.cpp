@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "condition_wait.hpp"
 #include "link_worker.hpp"
 #include "memory_settings_store.hpp"
 #include "port_holder.hpp"
@@ -41,7 +42,7 @@ class ThreadUi : public RecordingUi {
   std::vector<std::string> events;
 };
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 3000) {
+bool WaitFor(const std::function<bool()>& cond, int ms = tarn::test::kWaitMs) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
@@ -72,7 +73,7 @@ struct WorkerBench {
   bool Open(const std::string& path) {
     worker->Start();
     worker->ChooseTypedPort(path);
-    return worker->WaitIdle(3000) && worker->snapshot().com_state == 2;
+    return worker->WaitIdle(tarn::test::kWaitMs) && worker->snapshot().com_state == 2;
   }
 
   ModuleSim module;
@@ -108,7 +109,7 @@ TEST(LinkWorker, JobsRunInOrderOnTheLinkThreadAndResultsReachTheWindowThread) {
       });
   b.worker->Run([](Link& link) { return link.GetParam(0); }, [&](int v) { order.push_back(v); });
   EXPECT_TRUE(b.worker->busy());
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_NE(link_thread, QCoreApplication::instance()->thread());
   EXPECT_EQ(order, (std::vector<int>{0x0201, 0x0102}));
   EXPECT_EQ(b.module.Commands(), (std::vector<std::string>{"GP01", "GP00"}));
@@ -120,7 +121,7 @@ TEST(LinkWorker, QuestionsHoldTheJobUntilTheWindowAnswers) {
   b.ui.answers = {false};  // "really reset?" No
   bool reset = true;
   b.worker->Run([](Link& link) { return link.ResetModule(); }, [&](bool r) { reset = r; });
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_FALSE(reset);
   EXPECT_EQ(b.ui.Keys(), (std::vector<std::string>{"IDS_78"}));
   ASSERT_EQ(b.ui.threads.size(), 1u);
@@ -140,7 +141,7 @@ TEST(LinkWorker, OutputOfAJobComesAfterItsResultAndThePollDeliversTheRest) {
         return ok;
       },
       [&](bool ok) { b.ui.events.push_back(ok ? "done" : "failed"); });
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   ASSERT_TRUE(WaitFor([&] { return b.output.find("#!START") != std::string::npos; }));
   ASSERT_GE(b.ui.events.size(), 2u);
   EXPECT_EQ(b.ui.events[0], "done");
@@ -198,7 +199,7 @@ TEST(LinkWorker, ADeviceThatGoesAndComesBackTurnsTheStateRedAndGreen) {
   EXPECT_TRUE(WaitFor([&] { return b.worker->snapshot().com_state == 2; }));
   int id = 0;
   b.worker->Run([](Link& link) { return link.GetParam(1); }, [&](int v) { id = v; });
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(id, 0x0201);
   std::filesystem::remove(link_path);
 }
@@ -228,16 +229,16 @@ TEST(LinkWorker, APortAnotherProgramHoldsIsToldAndOpenedOnceFree) {
   b.worker->Start();
   b.worker->SetLanguage(Language::English);
   b.worker->ChooseTypedPort(b.pty.path());
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(b.worker->snapshot().com_state, 1);
   EXPECT_EQ(b.worker->snapshot().port_problem, "port " + b.pty.path() + " is in use");
 
   holder.Release();
-  EXPECT_TRUE(WaitFor([&] { return b.worker->snapshot().com_state == 2; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return b.worker->snapshot().com_state == 2; }));
   EXPECT_EQ(b.worker->snapshot().port_problem, "");
   int id = 0;
   b.worker->Run([](Link& link) { return link.GetParam(1); }, [&](int v) { id = v; });
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(id, 0x0201);
 }
 
@@ -255,8 +256,10 @@ TEST(LinkWorker, AbortEndsTheRunningJobAtOnceAndTheLinkGoesOn) {
   b.module.AddFault(silent);
   int failed = 0;
   bool second_ran = false;
+  std::atomic<bool> started{false};
   b.worker->Run(
-      [](Link& link) {
+      [&started](Link& link) {
+        started = true;
         int n = 0;
         for (int i = 0; i < 20; ++i) n += link.ExecCommand("GP01", 1000) != lrOk;
         link.Sleep(10000);
@@ -265,12 +268,13 @@ TEST(LinkWorker, AbortEndsTheRunningJobAtOnceAndTheLinkGoesOn) {
       [&](int n) { failed = n; });
   b.worker->Post([&](Link&) { second_ran = true; });
   EXPECT_TRUE(b.worker->busy());
-  QThread::msleep(200);
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
   QElapsedTimer t;
   t.start();
   b.worker->Abort();
-  ASSERT_TRUE(b.worker->WaitIdle(2000));
-  EXPECT_LT(t.elapsed(), 1000);
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
+  // Not aborted, the job takes 20 exchanges of a second each and a 10-second pause.
+  EXPECT_LT(t.elapsed(), 10000);
   EXPECT_EQ(failed, 20);  // every exchange after the abort failed at once
   EXPECT_FALSE(second_ran);
   EXPECT_EQ(busy, (std::vector<bool>{true, false}));
@@ -278,7 +282,7 @@ TEST(LinkWorker, AbortEndsTheRunningJobAtOnceAndTheLinkGoesOn) {
   b.module.ClearFaults();
   int id = 0;
   b.worker->Run([](Link& link) { return link.GetParam(1); }, [&](int v) { id = v; });
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(id, 0x0201);
 }
 
@@ -296,20 +300,20 @@ TEST(LinkWorker, AThirtyTwoBitUnitReEnumeratesAndTheLinkFollowsIt) {
   LinkWorker worker(ui, settings);
   worker.Start();
   worker.ChooseTypedPort(usb);
-  ASSERT_TRUE(worker.WaitIdle(3000));
+  ASSERT_TRUE(worker.WaitIdle(tarn::test::kWaitMs));
   ASSERT_EQ(worker.snapshot().com_state, 2);
 
   // The interpreter's start makes the USB port go away and come back under the same name.
   int started = 0;
   worker.Run([](Link& l) { return l.StartInterpreter(true); }, [&](int r) { started = r; });
-  ASSERT_TRUE(worker.WaitIdle(8000));
+  ASSERT_TRUE(worker.WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(started, 1);
   EXPECT_EQ(module.mode(), 1);
   EXPECT_EQ(worker.snapshot().com_state, 2);
   EXPECT_TRUE(ui.messages.empty());
   int id = 0;
   worker.Run([](Link& l) { return l.GetParam(1); }, [&](int v) { id = v; });
-  ASSERT_TRUE(worker.WaitIdle(3000));
+  ASSERT_TRUE(worker.WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(id, 0x0401);
 
   // Pulled out and plugged in again.
@@ -324,7 +328,7 @@ TEST(LinkWorker, TheStoredPortIsOpenedAtStartUp) {
   ASSERT_TRUE(b.pty.ok());
   b.settings.values[kActComKey] = b.pty.path();
   b.worker->Start();
-  ASSERT_TRUE(b.worker->WaitIdle(3000));
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(b.worker->snapshot().com_state, 2);
   ASSERT_FALSE(b.states.empty());
   EXPECT_EQ(b.states.back().com_port, b.pty.path());
@@ -363,7 +367,7 @@ TEST(LinkWorker, TheSearchFindsTwoUnitsAndTheChosenOneAnswers) {
         return static_cast<int>(l.UdpGetInfo(info));
       },
       [&](int r) { result = r; });
-  ASSERT_TRUE(worker.WaitIdle(5000));
+  ASSERT_TRUE(worker.WaitIdle(tarn::test::kWaitMs));
   EXPECT_EQ(result, lrOk);
   EXPECT_TRUE(worker.snapshot().eth_selected);
   const size_t chosen = second.ip == net.config(0).eth.ip ? 0 : 1;

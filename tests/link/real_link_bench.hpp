@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "condition_wait.hpp"
 #include "link.hpp"
 #include "memory_settings_store.hpp"
 #include "qt_datagram_socket.hpp"
@@ -16,6 +20,16 @@
 #include "sim_transports.hpp"
 
 namespace tarn::sim {
+
+// Waits until `done` holds, up to the tests' deadline; false if it never did.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kWaitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // The port list of the pseudo-terminal: its path; a device event whenever the module
 // re-enumerates (the path itself stays).
@@ -74,13 +88,12 @@ struct RealLinkBench : RealAdapters {
 
   void SelectEthernet() { link->SelectEthDevice(cfg_copy.eth); }
 
-  // Polls the module output until it holds `text` or a second has passed.
+  // Polls the module output until it holds `text`, up to the tests' deadline.
   bool WaitForOutput(const std::string& text) {
-    for (int i = 0; i < 200 && output.find(text) == std::string::npos; ++i) {
-      clock.SleepMs(5);
+    return WaitUntil([&] {
       link->PollModuleOutput();
-    }
-    return output.find(text) != std::string::npos;
+      return output.find(text) != std::string::npos;
+    });
   }
 
   ModuleConfig cfg_copy;

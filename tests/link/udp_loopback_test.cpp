@@ -97,8 +97,10 @@ TEST(UdpLoopback, ADuplicateIsNotTheNextReply) {
   b.SelectEthernet();
   ASSERT_TRUE(b.socket.Activate());
   b.module.AddUdpFault({UdpFaultKind::Duplicate, 6, 1, 0, 0});
+  const uint64_t sent = b.udp.datagrams_out();
   EXPECT_EQ(b.link->ExecUdpCommand(6, nullptr, true, false, 800, 0), lrOk);
-  b.clock.SleepMs(50);  // the duplicate has arrived
+  // The duplicate has arrived: the unit sent it after the reply.
+  ASSERT_TRUE(WaitUntil([&] { return b.udp.datagrams_out() >= sent + 2; }));
   b.module.AddUdpFault({UdpFaultKind::Drop, 6, 3, 0, 0});
   EXPECT_EQ(b.link->ExecUdpCommand(6, nullptr, true, false, 800, 0), lrTimeout);
   EXPECT_TRUE(b.socket.IsActive());

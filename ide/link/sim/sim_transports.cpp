@@ -311,6 +311,7 @@ void UdpModule::Run() {
       int fd = d.other && other_fd_ >= 0 ? other_fd_ : fd_;
       ::sendto(fd, d.data.data(), d.data.size(), 0, reinterpret_cast<const sockaddr*>(&d.to),
                sizeof d.to);
+      ++datagrams_out_;
       due.pop_front();
     }
   }

@@ -79,6 +79,8 @@ class UdpModule {
   bool other_address_ok() const { return other_fd_ >= 0; }
   // Datagrams this unit took in (sent to its address, or broadcast), answered or not.
   uint64_t datagrams_in() const { return datagrams_in_; }
+  // Datagrams this unit sent; on loopback each is in the receiver's queue once counted.
+  uint64_t datagrams_out() const { return datagrams_out_; }
 
  private:
   void Run();
@@ -90,6 +92,7 @@ class UdpModule {
   int other_fd_ = -1;
   uint16_t port_ = 0;
   std::atomic<uint64_t> datagrams_in_{0};
+  std::atomic<uint64_t> datagrams_out_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
