@@ -134,12 +134,12 @@ TEST_F(BuildStopTest, KilledEnvironmentTakesItsToolAlong) {
     QProcess environment;
     environment.start(TARN_BUILD_PROJECT_PATH,
                       {"--program-folder", dir_.filePath("prog"), file("demo.tprj")});
-    ASSERT_TRUE(environment.waitForStarted(5000));
+    ASSERT_TRUE(environment.waitForStarted(tarn::test::kWaitMs));
     const qint64 tool = PidInFile(pidFile("gpp"));
     ASSERT_GT(tool, 0) << environment.readAllStandardError().toStdString();
     EXPECT_FALSE(ProcessEnded(tool));
     ::kill(pid_t(environment.processId()), SIGKILL);
-    ASSERT_TRUE(environment.waitForFinished(5000));
+    ASSERT_TRUE(environment.waitForFinished(tarn::test::kWaitMs));
     EXPECT_TRUE(WaitForProcessEnd(tool));
   }
 }

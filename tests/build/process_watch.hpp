@@ -1,11 +1,14 @@
 // Whether a process still runs, for the tests that check that no tool outlives its end.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QThread>
 
 #include <signal.h>
+
+#include "condition_wait.hpp"
 
 namespace tarn::build {
 
@@ -20,19 +23,23 @@ inline bool ProcessEnded(qint64 pid) {
   return after_name >= 0 && text.mid(after_name + 2, 1) == "Z";
 }
 
-// Waits up to five seconds for the process to end.
+// Waits up to the tests' deadline for the process to end.
 inline bool WaitForProcessEnd(qint64 pid) {
-  for (int i = 0; i < 500; ++i) {
-    if (ProcessEnded(pid)) return true;
+  QElapsedTimer clock;
+  clock.start();
+  while (!ProcessEnded(pid)) {
+    if (clock.elapsed() > tarn::test::kWaitMs) return false;
     QThread::msleep(10);
   }
-  return false;
+  return true;
 }
 
-// The number a program wrote into the file (its pid), once the file holds one; 0 after five
-// seconds without.
+// The number a program wrote into the file (its pid), once the file holds one; 0 after the
+// tests' deadline without.
 inline qint64 PidInFile(const QString& path) {
-  for (int i = 0; i < 500; ++i) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() <= tarn::test::kWaitMs) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
       const qint64 pid = file.readAll().trimmed().toLongLong();

@@ -136,7 +136,7 @@ TEST_F(ToolRunnerTest, StartedHookRunsOnceWhileTheToolRuns) {
   // The tool ends well only when the hook has made its file while it was still running.
   const QString tool = script("wait.sh",
                               "i=0\nwhile [ ! -e go ]; do\n  i=$((i+1))\n"
-                              "  [ $i -gt 500 ] && exit 1\n  sleep 0.01\ndone\n");
+                              "  [ $i -gt 3000 ] && exit 1\n  sleep 0.01\ndone\n");
   int calls = 0;
   const auto hook = [&] {
     ++calls;
