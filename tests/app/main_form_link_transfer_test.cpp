@@ -86,11 +86,11 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     // line in its echo.
     if (!orska) {
       link().worker().Post([](Link& l) { l.StartInterpreter(true); });
-      QVERIFY(link().worker().WaitIdle(10000));
-      QTest::qWait(300);
+      QVERIFY(link().worker().WaitIdle(kWaitMs));
+      QTRY_VERIFY(form_->AdTerminal1->toPlainText().contains(QLatin1String("Interpreter started")));
     }
     // Started without a question: the program was transferred.
-    trigger(link().Start1, 15000);
+    trigger(link().Start1);
     QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
     QCOMPARE(module_->Commands().back(), std::string("GO 00 00"));
     QCOMPARE(module_->run_state(), std::string("running"));

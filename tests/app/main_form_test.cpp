@@ -55,6 +55,15 @@ QByteArray fileBytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Whether the process runs a thread by the name `name` (Qt names a thread after its object).
+bool runsThread(qint64 pid, const QByteArray& name) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (fileBytes(tasks.filePath(task + QStringLiteral("/comm"))).trimmed() == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -141,10 +150,11 @@ class MainFormTest : public QObject {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     first.setProcessEnvironment(env);
     first.start(TARNIDE_PATH, {});
-    QVERIFY(first.waitForStarted(5000));
+    QVERIFY(first.waitForStarted(kWaitMs));
     const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TARNIS_PROF";
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 15000);
-    QTest::qWait(500);  // past its start-up
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), kWaitMs);
+    // Past its start-up: the settings file is read before the link's thread starts.
+    QTRY_VERIFY(runsThread(first.processId(), "link"));
     // The running program ignores the file-size signal: a save past the limit fails and is
     // reported instead of ending the program.
     {
@@ -190,7 +200,7 @@ class MainFormTest : public QObject {
       allowed.close();
     }
     first.kill();
-    first.waitForFinished(5000);
+    first.waitForFinished(kWaitMs);
   }
 
   // The splash window stays on top of every window. The second-instance question, asked while
@@ -205,8 +215,8 @@ class MainFormTest : public QObject {
     const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TARNIS_PROF";
     QFile::remove(lock);
     first.start(TARNIDE_PATH, {});
-    QVERIFY(first.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 15000);
+    QVERIFY(first.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), kWaitMs);
 
     answer_.reset();  // real boxes
     QPointer<TSplashForm> splash = new TSplashForm("1.54");
@@ -237,7 +247,7 @@ class MainFormTest : public QObject {
     }
     if (splash) splash->close();
     first.kill();
-    first.waitForFinished(5000);
+    first.waitForFinished(kWaitMs);
   }
 
   void closingAsksEditorsFirstAndCancelKeepsEverything() {
@@ -367,12 +377,12 @@ class MainFormTest : public QObject {
     const auto outside = [&](const char* text) {
       QProcess writer;
       writer.start("/bin/sh", {"-c", QString("printf '%1' > \"$0\"").arg(text), file("w.tc")});
-      QVERIFY(writer.waitForFinished(5000));
+      QVERIFY(writer.waitForFinished(kWaitMs));
       QCOMPARE(writer.exitCode(), 0);
     };
     next_answer_ = mrNo;
     outside("other1\\n");
-    QTRY_COMPARE_WITH_TIMEOUT(questions(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(questions(), 1, kWaitMs);
     QCOMPARE(asked().last().text, QString("File w.tc has been changed in the background. Reload?"));
     QCOMPARE(asked().last().buttons, MsgDlgButtons(mbYes | mbNo));
     QCOMPARE(child->SynMem1->text(), QString("mine0\n"));
@@ -383,7 +393,7 @@ class MainFormTest : public QObject {
 
     next_answer_ = mrYes;
     outside("other2\\n");
-    QTRY_COMPARE_WITH_TIMEOUT(questions(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(questions(), 2, kWaitMs);
     QCOMPARE(child->SynMem1->text(), QString("other2\n"));
     QVERIFY(!child->modified);
     QVERIFY(form->Timer1->isActive());

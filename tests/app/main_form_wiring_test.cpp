@@ -76,7 +76,7 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     form_ = std::make_unique<TMainForm>();
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY(link().worker().WaitIdle(kWaitMs));
   }
   // An open project "demo" of one TarnC source for CPU `chip`, saved as demo.tprj; its build
   // uses `tools`.
@@ -94,10 +94,15 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     build().setLibrarySource([] { return QStringList(); });
     build().updateActions();
   }
-  // Tools that do nothing; the preprocessor takes `seconds` first.
-  tarn::build::BuildTools idleTools(double seconds) {
+  // Tools that do nothing; the preprocessor first waits until the file `gate` exists (at most
+  // the tests' deadline), so that the build runs for as long as the test needs it to.
+  tarn::build::BuildTools gatedTools(const QString& gate) {
     const QString slow = dir_.filePath("slow-tool"), quick = dir_.filePath("quick-tool");
-    WriteFile(slow, QStringLiteral("#!/bin/sh\nsleep %1\nexit 0\n").arg(seconds).toUtf8());
+    WriteFile(slow, QStringLiteral("#!/bin/sh\ni=0\nwhile [ ! -e '%1' ] && [ $i -lt %2 ]; do\n"
+                                   "  sleep 0.01\n  i=$((i+1))\ndone\nexit 0\n")
+                        .arg(gate)
+                        .arg(kWaitMs / 10)
+                        .toUtf8());
     WriteFile(quick, "#!/bin/sh\nexit 0\n");
     for (const QString& f : {slow, quick})
       QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOwner);
@@ -110,7 +115,7 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     form_.reset();
     start(std::nullopt);
   }
-  void idle() { QVERIFY(link().worker().WaitIdle(10000)); }
+  void idle() { QVERIFY(link().worker().WaitIdle(kWaitMs)); }
   // Closes the next modal dialog of type T after `look` saw it.
   template <typename T>
   void answerModal(std::function<void(T&)> look) {
@@ -346,7 +351,8 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     QFETCH(QString, action);
     start();
     WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), QByteArray(1000, '\x11'));
-    openBuildProject(2, idleTools(0.8));
+    const QString gate = dir_.filePath("gate");
+    openBuildProject(2, gatedTools(gate));
     const QString other = dir_.filePath("prj/other.tprj");
     QVERIFY(QFile::copy(form_->prj_path, other) || QFileInfo::exists(other));
     SetFileDialogAnswer([](const FileDialogRequest&) { return QStringList(); });
@@ -360,27 +366,29 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
       done = [this] { return !module_->Commands().empty(); };
     if (action == "quit") done = [this] { return !form_->isVisible(); };
     bool ran = false, done_during = true, compile_during = true;
-    QTimer::singleShot(200, this, [&] {
-      ran = build().building();
-      QAction* compile = build().Compile1;
-      form_->project_menu->UpdateActions();  // does not enable Compile meanwhile
-      compile_during = compile->isEnabled();
-      if (action == "close project") form_->project_menu->ClosePrj1->trigger();
-      if (action == "open project") form_->LoadProject(other);
-      if (action == "new project") {
-        when([new_form] { return new_form->isVisible(); },
-             [new_form] {
-               new_form->setProjectName(QStringLiteral("fresh"));
-               new_form->accept();
-             });
-        form_->project_menu->NewProj1->trigger();
-      }
-      if (action == "transfer") link().Transfer1->trigger();
-      if (action == "start") link().Start1->trigger();
-      if (action == "quit") form_->close();
-      QTest::qWait(100);
-      done_during = done() || link().worker().busy();
-    });
+    when([this] { return build().building(); },
+         [&] {
+           ran = true;
+           QAction* compile = build().Compile1;
+           form_->project_menu->UpdateActions();  // does not enable Compile meanwhile
+           compile_during = compile->isEnabled();
+           if (action == "close project") form_->project_menu->ClosePrj1->trigger();
+           if (action == "open project") form_->LoadProject(other);
+           if (action == "new project") {
+             when([new_form] { return new_form->isVisible(); },
+                  [new_form] {
+                    new_form->setProjectName(QStringLiteral("fresh"));
+                    new_form->accept();
+                  });
+             form_->project_menu->NewProj1->trigger();
+           }
+           if (action == "transfer") link().Transfer1->trigger();
+           if (action == "start") link().Start1->trigger();
+           if (action == "quit") form_->close();
+           QTest::qWait(100);  // an action that did not wait would run meanwhile
+           done_during = done() || link().worker().busy();
+           WriteFile(gate, {});  // the build may end now
+         });
     build().Compile1Execute();
     QVERIFY(ran);
     QVERIFY(!compile_during);

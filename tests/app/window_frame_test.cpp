@@ -36,8 +36,8 @@ QRect frameOf(const QWidget* window) {
 // Waits until the window manager has framed the window and whatever follows from that (a
 // fit, a centring) has been done.
 bool waitFramed(QWidget* window) {
-  if (!QTest::qWaitForWindowExposed(window, 20000)) return false;
-  if (!QTest::qWaitFor([window] { return !frameMargins(window).isNull(); }, 20000)) return false;
+  if (!QTest::qWaitForWindowExposed(window, kWaitMs)) return false;
+  if (!QTest::qWaitFor([window] { return !frameMargins(window).isNull(); }, kWaitMs)) return false;
   QTest::qWait(300);
   return true;
 }
@@ -71,13 +71,14 @@ class WindowFrameTest : public QObject {
   void firstStartIsCentredWithItsWholeFrame() {
     auto form = start();
     QVERIFY(waitFramed(form.get()));
-    const QRect frame = frameOf(form.get());
-    QVERIFY2(available().contains(frame), qPrintable(rectText(frame)));
-    QCOMPARE(form->width(), 903);
+    // A loaded machine may take a while for the fit that follows the frame: waited for.
+    QTRY_VERIFY2(available().contains(frameOf(form.get())),
+                 qPrintable(rectText(frameOf(form.get()))));
+    QTRY_COMPARE(form->width(), 903);
     const QMargins m = frameMargins(form.get());
-    QCOMPARE(form->height(), std::min(789, available().height() - m.top() - m.bottom()));
-    QVERIFY(qAbs(frame.center().x() - available().center().x()) <= 1);
-    QVERIFY(qAbs(frame.center().y() - available().center().y()) <= 1);
+    QTRY_COMPARE(form->height(), std::min(789, available().height() - m.top() - m.bottom()));
+    QTRY_VERIFY(qAbs(frameOf(form.get()).center().x() - available().center().x()) <= 1);
+    QTRY_VERIFY(qAbs(frameOf(form.get()).center().y() - available().center().y()) <= 1);
     form->close();
   }
 
@@ -110,8 +111,8 @@ class WindowFrameTest : public QObject {
         QVERIFY2(available().contains(frameOf(form.get())),
                  qPrintable(rectText(frameOf(form.get()))));
       } else {
-        QCOMPARE(form->geometry(), left_at);
-        QCOMPARE(QSize(left->width(), bottom->height()), panels);
+        QTRY_COMPARE(form->geometry(), left_at);
+        QTRY_COMPARE(QSize(left->width(), bottom->height()), panels);
       }
       left_at = form->geometry();
       panels = QSize(left->width(), bottom->height());
@@ -134,7 +135,7 @@ class WindowFrameTest : public QObject {
     auto form = start();
     QVERIFY(waitFramed(form.get()));
     QTRY_COMPARE(frameOf(form.get()).topLeft(), available().topLeft());
-    QCOMPARE(form->size(), QSize(800, 500));
+    QTRY_COMPARE(form->size(), QSize(800, 500));
     QCOMPARE(frameMargins(form.get()), m);
     form->close();
   }
@@ -156,7 +157,7 @@ class WindowFrameTest : public QObject {
           todo->setGeometry(wanted);
           QTRY_COMPARE(todo->geometry(), wanted);
         } else {
-          QCOMPARE(todo->geometry(), left_at);
+          QTRY_COMPARE(todo->geometry(), left_at);
         }
         left_at = todo->geometry();
         click(todo->LMDButtonClose);

@@ -105,7 +105,7 @@ class WebUpdateTest : public QObject {
   void run(bool interactive) {
     QSignalSpy done(check_.get(), &UpdateCheck::finished);
     check_->CheckForUpdate(interactive);
-    if (done.isEmpty()) QVERIFY(done.wait(20000));
+    if (done.isEmpty()) QVERIFY(done.wait(kWaitMs));
     QVERIFY(!check_->running());
   }
 
@@ -411,21 +411,24 @@ class WebUpdateTest : public QObject {
   // stalled. Neither leaves a file behind.
   void downloadsEndedEarlyAreToldAsSuch_data() {
     QTest::addColumn<Route>("route");
+    QTest::addColumn<int>("stall_ms");
     QTest::addColumn<QString>("message");
     const QString name = QStringLiteral("tarnissetupide.exe");
     const int third = int(setup_.size() / 3);
+    // The cut is told however slowly the machine runs: no stall may come first.
     QTest::newRow("connection ends at a third")
-        << Route{.body = setup_, .cut_after = third}
+        << Route{.body = setup_, .cut_after = third} << kWaitMs
         << text("UPDATE_TRUNCATED").replace(QLatin1String("%s"), name);
     QTest::newRow("stops sending")
-        << Route{.body = setup_, .pause_ms = 60000} << text("UPDATE_STALLED");
+        << Route{.body = setup_, .pause_ms = 60000} << 500 << text("UPDATE_STALLED");
   }
   void downloadsEndedEarlyAreToldAsSuch() {
     QFETCH(Route, route);
+    QFETCH(int, stall_ms);
     QFETCH(QString, message);
     offer(setupLine());
     server_->setRoute("/webupdate/tarnissetupide.exe", route);
-    web_->setTimeout(500);
+    web_->setTimeout(stall_ms);
     run(false);
     QCOMPARE(user_->messages, QStringList({text("IDS_189"), message}));
     QVERIFY(QDir(download()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -467,10 +470,10 @@ class WebUpdateTest : public QObject {
     check.CheckForUpdate(false);
     QTRY_VERIFY_WITH_TIMEOUT(
         window_user.progressWindow() != nullptr && window_user.progressWindow()->isVisible(),
-        10000);
-    QVERIFY(QTest::qWaitForWindowExposed(window_user.progressWindow()));
+        kWaitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(window_user.progressWindow(), kWaitMs));
     QTest::mouseClick(window_user.progressWindow()->cancel_button, Qt::LeftButton);
-    if (done.isEmpty()) QVERIFY(done.wait(5000));
+    if (done.isEmpty()) QVERIFY(done.wait(kWaitMs));
     QCOMPARE(yes.requests().size(), 1);  // the download question, nothing after it
     QVERIFY(!web_->busy());
     QVERIFY(QDir(download()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -482,7 +485,7 @@ class WebUpdateTest : public QObject {
     QVERIFY(web_->busy());
     QSignalSpy done(check_.get(), &UpdateCheck::finished);
     web_->abort();
-    if (done.isEmpty()) QVERIFY(done.wait(10000));
+    if (done.isEmpty()) QVERIFY(done.wait(kWaitMs));
     QVERIFY(user_->messages.isEmpty());
   }
 
@@ -491,7 +494,7 @@ class WebUpdateTest : public QObject {
     QSignalSpy done(check_.get(), &UpdateCheck::finished);
     check_->CheckForUpdate(true);
     check_->CheckForUpdate(true);
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(kWaitMs));
     QTest::qWait(100);
     QCOMPARE(done.size(), 1);
     QCOMPARE(user_->messages, QStringList{text("IDS_188")});
