@@ -148,8 +148,10 @@ TEST(PtyLink, AVanishedFarEndClosesThePortAndIsReportedOnce) {
   port.SetPortName(pty->path());
   ASSERT_TRUE(port.Open());
   pty.reset();  // the module's side goes away
-  for (int i = 0; i < 5 && port.IsOpen(); ++i) port.WaitReadable(20);
-  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(WaitUntil([&] {
+    port.WaitReadable(20);
+    return !port.IsOpen();
+  }));
   EXPECT_EQ(reports, 1);
   EXPECT_FALSE(port.Write(reinterpret_cast<const uint8_t*>("GP01\r"), 5));
   EXPECT_EQ(reports, 1);
