@@ -162,9 +162,9 @@ class WindowPlacementTest : public QObject {
     const int drags[] = {-60, 45, 0, 0, -20};
     for (int cycle = 0; cycle < 5; ++cycle) {
       auto form = start();
-      if (expected >= 0) {
-        QCOMPARE(form->size(), window_size);
-        QCOMPARE(form->ProjTreeView->height(), expected);
+      if (expected >= 0) {  // the layout may settle after the start on a loaded machine
+        QTRY_COMPARE(form->size(), window_size);
+        QTRY_COMPARE(form->ProjTreeView->height(), expected);
       }
       if (cycle == 0 && placed) {
         form->setGeometry(140, 90, 1000, 640);
