@@ -32,6 +32,8 @@ class BuildController : public QObject {
   QAction* Compile1 = nullptr;    // "&Kompilieren", F9
   QAction* NextError1 = nullptr;  // "Nächster Fehler", F11
   QAction* PrevError1 = nullptr;  // "Vorheriger Fehler", Shift+F11
+  // "Übersetzung abbrechen": enabled while a build runs; Escape, or F9 once more.
+  QAction* StopBuild1 = nullptr;
   QMenu* menu() const { return menu_; }
 
   void Compile1Execute();

@@ -96,16 +96,22 @@ BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) 
   PrevError1 = new QAction(&form);
   PrevError1->setObjectName(QStringLiteral("PrevError1"));
   PrevError1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F11));
-  for (QAction* a : {Compile1, NextError1, PrevError1}) {
+  // While a build runs, Compile is disabled and F9 stops the build, as Escape does.
+  StopBuild1 = new QAction(&form);
+  StopBuild1->setObjectName(QStringLiteral("StopBuild1"));
+  StopBuild1->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_F9)});
+  StopBuild1->setEnabled(false);
+  for (QAction* a : {Compile1, StopBuild1, NextError1, PrevError1}) {
     a->setShortcutContext(Qt::ApplicationShortcut);
     form.addAction(a);
   }
   connect(Compile1, &QAction::triggered, this, [this] { Compile1Execute(); });
+  connect(StopBuild1, &QAction::triggered, this, [this] { StopBuild(); });
   connect(NextError1, &QAction::triggered, this, [this] { NextError1Execute(); });
   connect(PrevError1, &QAction::triggered, this, [this] { PrevError1Execute(); });
 
   menu_ = form.menuBar()->addMenu(QString());
-  menu_->addActions({Compile1, NextError1, PrevError1});
+  menu_->addActions({Compile1, StopBuild1, NextError1, PrevError1});
   connect(menu_, &QMenu::aboutToShow, this, [this] { updateActions(); });
 
   form.HTMListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -140,12 +146,14 @@ BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) 
 void BuildController::retranslate() {
   menu_->setTitle(LangPick("&Übersetzen", "&Build"));
   Compile1->setText(LangPick("&Kompilieren", "&Compile"));
+  StopBuild1->setText(LangPick("Übersetzung &abbrechen", "&Stop Build"));
   NextError1->setText(LangPick("Nächster Fehler", "Next Error"));
   PrevError1->setText(LangPick("Vorheriger Fehler", "Previous Error"));
 }
 
 void BuildController::updateActions() {
   Compile1->setEnabled(form_.prj_state != 0 && !building_);
+  StopBuild1->setEnabled(building_ && !stop_.requested());
   NextError1->setEnabled(log_.next_location);
   PrevError1->setEnabled(log_.prev_location);
 }
@@ -290,7 +298,9 @@ void BuildController::runBuild(const BuildProject& p) {
 }
 
 void BuildController::StopBuild() {
-  if (building_) stop_.request();
+  if (!building_) return;
+  stop_.request();
+  updateActions();
 }
 
 bool BuildController::confirmStopForClose() {

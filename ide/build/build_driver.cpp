@@ -1,5 +1,6 @@
 #include "build_driver.hpp"
 
+#include "build_folder.hpp"
 #include "build_texts.hpp"
 #include "checked_file_writer.hpp"
 #include "chips.hpp"
@@ -14,7 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
+
+#include <csignal>
 
 namespace tarn::build {
 
@@ -25,9 +27,11 @@ namespace {
 // leaves the earlier file (or none) and gives the system's reason, never a cut file that the
 // next tool would read as the whole. They are scratch files or outputs that the next build
 // writes again, so they are not synced to the disk.
+//
+// None of them is written through a symbolic link found at its name: the build refuses it.
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
   const storage::FileWriteResult written =
-      storage::writeFileWhole(path, bytes, storage::FileSync::None);
+      storage::writeFileWhole(path, bytes, storage::FileSync::None, storage::FileLinks::Refuse);
   if (written.ok) return std::nullopt;
   return written.error;
 }
@@ -101,7 +105,8 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
                                             const QStringList& args, bool output_to_list,
                                             bool errors_to_list,
                                             std::function<void(const QString&)> take_line,
-                                            const std::function<void()>& on_started) {
+                                            const std::function<void()>& on_started,
+                                            QByteArray* output) {
   start_error_.clear();
   if (program.isEmpty()) return std::nullopt;
   ToolLineAssembler lines;
@@ -109,7 +114,9 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
     for (const QString& l : lines.feed(piece)) take_line(l);
   };
   const ToolSink sink = take;
-  ToolRun run = RunTool(program, args, project_->folder, output_to_list ? sink : ToolSink(),
+  ToolSink on_output = output_to_list ? sink : ToolSink();
+  if (output) on_output = [output](QByteArrayView piece) { output->append(piece); };
+  ToolRun run = RunTool(program, args, project_->folder, on_output,
                         errors_to_list ? sink : ToolSink(), on_started, stop_);
   if (run.outcome == ToolRun::Outcome::Stopped) {
     stopped_ = true;
@@ -121,7 +128,12 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
     return std::nullopt;
   }
   if (const std::optional<QString> last = lines.flush()) take_line(*last);
-  if (run.outcome == ToolRun::Outcome::Killed) line(text("BUILD_KILLED", {tool_name, run.error}));
+  if (run.outcome == ToolRun::Outcome::Killed) {
+    if (run.signal == SIGXFSZ)
+      line(text("BUILD_FILE_SIZE_LIMIT", {tool_name}));
+    else
+      line(text("BUILD_KILLED", {tool_name, run.error}));
+  }
   return run;
 }
 
@@ -148,6 +160,28 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     result.box = text("BUILD_BAD_NAME", {project.name});
     return result;
   }
+  // Nothing of the build is written through a link that someone put at one of its names (the
+  // tools would write where it points), and no file a link points at is taken for the
+  // build's.
+  if (const QString linked = FirstLinkedBuildFile(project.folder, project.name);
+      !linked.isEmpty()) {
+    result.box = text("BUILD_LINK_REFUSED", {linked});
+    return result;
+  }
+  // Another build of a project of this name in this folder writes the same outputs: it ends
+  // first.
+  OutputLock lock;
+  const OutputLock::Result locked = lock.acquire(project.folder, project.name, stop_, [&] {
+    line(text("BUILD_WAITING", {project.name, project.folder}));
+  });
+  if (locked == OutputLock::Result::Stopped) {
+    result.stopped = true;
+    return result;
+  }
+  if (locked == OutputLock::Result::Failed) {
+    result.box = text("BUILD_WRITE_FAILED", {lock.path(), lock.error()});
+    return result;
+  }
   // Scratch files are removed while the tools run; every way out of here waits for that.
   FileRemover remover;
   // Whatever happens below, no byte code of an earlier build is left to be transferred. It is
@@ -155,6 +189,10 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   remover.remove(staleOutputs(project));
   if (survey.sources == 0) {
     result.box = text("IDS_56");
+    return result;
+  }
+  if (const QString unreadable = unreadableInput(); !unreadable.isEmpty()) {
+    result.box = unreadable;
     return result;
   }
 
@@ -187,10 +225,12 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   spec.program_folder = project.program_folder;
   spec.libraries = project.libraries;
   spec.sources = project.files;
-  // The headers' prepared copies live as long as this build.
-  const QTemporaryDir scratch(QDir(QDir::tempPath()).filePath("tarn-gpp-XXXXXX"));
+  // The headers' prepared copies live as long as this build; those of a build that was killed
+  // go now.
+  SweepDeadScratchFolders(QDir::tempPath());
+  const ScratchFolder scratch(QDir::tempPath());
   if (!scratch.isValid()) {
-    result.box = text("BUILD_WRITE_FAILED", {scratch.path(), scratch.errorString()});
+    result.box = text("BUILD_WRITE_FAILED", {QDir::tempPath(), scratch.error()});
     return result;
   }
   GppSources gpp_sources(project.folder, scratch.path(), project.language);
@@ -203,6 +243,25 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   if (!gpp_sources.failedWrite().isEmpty()) {
     result.box =
         text("BUILD_WRITE_FAILED", {gpp_sources.failedWrite(), gpp_sources.failedWriteReason()});
+    return result;
+  }
+  if (!gpp_sources.refusals().isEmpty()) {
+    // The preprocessor would wait for ever on a folder or run out of stack in the chain: it
+    // does not run, and the includes are named where they stand.
+    log_.clear();
+    line(text("IDS_90", {project.name}));
+    for (const IncludeRefusal& refused : gpp_sources.refusals()) {
+      const QString at = QDir::toNativeSeparators(refused.file);
+      const QString number = QString::number(refused.line);
+      if (refused.kind == IncludeRefusal::Kind::NotAFile)
+        line(text("BUILD_INCLUDE_NOT_FILE", {at, number, refused.name}));
+      else
+        line(text("BUILD_INCLUDE_TOO_DEEP",
+                  {at, number, refused.name, QString::number(kMaxIncludeDepth)}));
+    }
+    result.finished = true;
+    result.first_location = log_.FindMessageLocation(0, +1);
+    result.symbol_file = path(".tcsym");
     return result;
   }
   const QString inc = path(".inc");
@@ -220,16 +279,20 @@ BuildResult BuildDriver::run(const BuildProject& project) {
 
   // The preprocessor. Its error lines name the compile input and included files as written:
   // they are put in terms of the sources once the preprocessed file is there.
+  // The preprocessed source comes on the preprocessor's standard output and is written here:
+  // never through a link, and a disk that is full is told, not left as a short file.
   QStringList gpp_lines;
-  const std::optional<ToolRun> gpp = runTool("gpp", tools_.gpp, GppArguments(tmp, inc), false, true,
-                                             [&](const QString& l) { gpp_lines.append(l); });
+  QByteArray preprocessed;
+  const std::optional<ToolRun> gpp = runTool(
+      "gpp", tools_.gpp, GppArguments({}, inc), false, true,
+      [&](const QString& l) { gpp_lines.append(l); }, {}, &preprocessed);
   if (!gpp) {
     result.box = notStarted("IDS_94", "gpp", tools_.gpp);
     return result;
   }
+  if (stopped_) return stoppedEnd(result, remover);
   const IncludeMap& includes = gpp_sources.includes();
   IncludeMarkers markers(inc, project.folder, input.marks, includes);
-  QFile tmp_file(tmp);
   // A literal that its line leaves open is a fault where the preprocessor kept its line.
   QStringList open_literals;
   const auto find_open_literals = [&](const QString& file, int at, QByteArrayView bytes) {
@@ -237,9 +300,9 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     const auto found = includes.open_literals.constFind({file, at});
     if (found != includes.open_literals.constEnd()) open_literals.append(*found);
   };
-  if (tmp_file.open(QIODevice::ReadOnly)) {
-    QByteArray rewritten = markers.rewrite(tmp_file.readAll(), find_open_literals);
-    tmp_file.close();
+  const bool gpp_finished = gpp->outcome == ToolRun::Outcome::Finished;
+  if (gpp_finished) {
+    QByteArray rewritten = markers.rewrite(preprocessed, find_open_literals);
     RestoreQuotes(rewritten);
     if (const auto failed = writeFile(tmp, rewritten))
       line(text("BUILD_WRITE_FAILED", {tmp, *failed}));
@@ -252,8 +315,9 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     if (!told.contains(message)) line(message);
     told.insert(message);
   }
-  if (stopped_) return stoppedEnd(result, remover);
-  int last_exit = gpp->outcome == ToolRun::Outcome::Finished ? gpp->exit_code : -1;
+  int last_exit = gpp_finished ? gpp->exit_code : -1;
+  if (gpp_finished && last_exit != 0 && log_.size() <= 1)
+    line(text("BUILD_GPP_STATUS", {QString::number(last_exit)}));
 
   bool compiled = false;
   // The compiler, when the preprocessor wrote nothing. Once it runs, the compile input is
@@ -322,6 +386,40 @@ void BuildDriver::asmLine(const QString& message, const QString& joined,
     }
   }
   line(message);
+}
+
+QString BuildDriver::unreadableInput() const {
+  QStringList inputs;
+  for (const QString& file : project_->files) {
+    const QString extension = LowerExtension(file);
+    if (extension == u".tc" || extension == u".tbas" || extension == u".asm") inputs << file;
+  }
+  for (const QString& entry : project_->libraries) {
+    const QString library = LibraryPath(entry, project_->program_folder);
+    const QString extension = LowerExtension(library);
+    if (extension == u".tc" || extension == u".tbas") inputs << library;
+  }
+  for (const QString& input : inputs) {
+    const QFileInfo info(input);
+    if (!info.exists()) return text("BUILD_SOURCE_MISSING", {input});
+    if (!info.isFile()) return text("BUILD_SOURCE_NOT_FILE", {input});
+    if (!info.isReadable()) return text("BUILD_SOURCE_UNREADABLE", {input});
+  }
+  return {};
+}
+
+void BuildDriver::reportAsmWithoutCode(const QList<AsmFile>& files) {
+  QStringList paths;
+  bool named = false;
+  for (const AsmFile& file : files) {
+    paths << file.path;
+    QFile f(file.path);
+    if (f.open(QIODevice::ReadOnly) && f.readAll().trimmed().isEmpty()) {
+      line(text("BUILD_ASM_EMPTY", {file.path}));
+      named = true;
+    }
+  }
+  if (!named) line(text("BUILD_ASM_NO_CODE", {paths.join(QStringLiteral(", "))}));
 }
 
 void BuildDriver::reportUnlinkedCalls() {
@@ -400,7 +498,10 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
       line(text("IDS_79"));
     } else if (const HexImage read = ReadIntelHex(hex, image);
                read.end == 0 || read.overflow || read.end <= start) {
-      line(text("IDS_80"));
+      if (read.overflow)
+        line(text("IDS_80"));
+      else
+        reportAsmWithoutCode(files);
     } else if (!bc_file.open(QIODevice::ReadOnly)) {
       // left as the compiler wrote it
     } else {

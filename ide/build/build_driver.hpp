@@ -102,7 +102,12 @@ class BuildDriver {
   std::optional<ToolRun> runTool(const QString& tool_name, const QString& program,
                                  const QStringList& args, bool output_to_list, bool errors_to_list,
                                  std::function<void(const QString&)> take_line = {},
-                                 const std::function<void()>& on_started = {});
+                                 const std::function<void()>& on_started = {},
+                                 QByteArray* output = nullptr);
+  // Why the build cannot read one of its sources or assembler files; empty when it can.
+  QString unreadableInput() const;
+  // Names the assembler files that hold no code, when the assembler made none.
+  void reportAsmWithoutCode(const QList<AsmFile>& files);
   // The box for a tool that could not be started: the key's text ("cannot execute ..."), then
   // the tool with the folders it was looked for in, or its path and why it did not start.
   QString notStarted(const char* key, const QString& tool_name, const QString& program) const;

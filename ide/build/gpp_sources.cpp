@@ -19,6 +19,11 @@ const QRegularExpression& includeLine() {
   return kInclude;
 }
 
+// A header has one prepared copy per comment rules.
+QString copyKey(const QString& header, CommentRules rules) {
+  return header + QLatin1String(rules == CommentRules::Basic ? "\n'" : "\n/");
+}
+
 }  // namespace
 
 GppSources::GppSources(QString project_folder, QString scratch_folder, int language)
@@ -39,6 +44,19 @@ QString GppSources::find(const QString& name, const QString& includer) const {
     const QString candidate = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
     if (QFileInfo(candidate).isFile()) return candidate;
   }
+  return {};
+}
+
+QString GppSources::notAFile(const QString& name, const QString& includer) const {
+  QStringList candidates;
+  if (QFileInfo(name).isAbsolute()) {
+    candidates << QDir::cleanPath(name);
+  } else {
+    for (const QString& folder : {QFileInfo(includer).absolutePath(), project_folder_})
+      candidates << QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+  }
+  for (const QString& candidate : candidates)
+    if (QFileInfo::exists(candidate)) return candidate;
   return {};
 }
 
@@ -65,8 +83,20 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     const QString name = m.captured(group);
     const QString found = find(name, path);
     if (found.isEmpty()) {
+      if (const QString other = notAFile(name, path); !other.isEmpty()) {
+        refusals_.append({IncludeRefusal::Kind::NotAFile, path, int(i) + 1, other});
+        out.append(source.encode(line));
+        continue;
+      }
       // Left as written: the preprocessor reports it, and its message gets the name.
       includes_.missing.insert({path, int(i) + 1}, name);
+      out.append(source.encode(line));
+      continue;
+    }
+    if (depth_ >= kMaxIncludeDepth && !copies_.contains(copyKey(found, rules))) {
+      // The chain ends here, with one message: nothing deeper is read.
+      if (refusals_.isEmpty() || refusals_.last().kind != IncludeRefusal::Kind::TooDeep)
+        refusals_.append({IncludeRefusal::Kind::TooDeep, path, int(i) + 1, name});
       out.append(source.encode(line));
       continue;
     }
@@ -92,7 +122,7 @@ QString GppSources::message(const QString& path, const TextFaultAt& fault) const
 }
 
 QString GppSources::copyOf(const QString& header, CommentRules rules) {
-  const QString key = header + QLatin1String(rules == CommentRules::Basic ? "\n'" : "\n/");
+  const QString key = copyKey(header, rules);
   if (const auto known = copies_.constFind(key); known != copies_.constEnd()) return *known;
   const std::optional<SourceText> text = ReadSourceText(header);
   // A header that cannot be read is left to the preprocessor, which reports it.
@@ -104,7 +134,9 @@ QString GppSources::copyOf(const QString& header, CommentRules rules) {
   copies_.insert(key, copy);
   includes_.originals.insert(copy, header);
   QByteArray bytes;
+  ++depth_;
   for (const QByteArray& line : prepare(header, *text, rules)) bytes += line + '\n';
+  --depth_;
   // A scratch file: whole or not at all, but not synced. A folder that could not be made
   // fails the write, which gives the reason.
   QDir().mkpath(folder);

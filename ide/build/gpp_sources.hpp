@@ -25,6 +25,21 @@
 
 namespace tarn::build {
 
+// Includes nest at most this deep. The preprocessor's own limit lies far deeper, but the chain
+// is followed here first, and no project needs more.
+inline constexpr int kMaxIncludeDepth = 200;
+
+// An include that is not handed to the preprocessor: it names something that is no file (a
+// folder, a pipe, a device: the preprocessor would wait on it for ever), or it lies deeper in a
+// chain of includes than kMaxIncludeDepth.
+struct IncludeRefusal {
+  enum class Kind { NotAFile, TooDeep };
+  Kind kind = Kind::NotAFile;
+  QString file;  // the file that holds the #include line
+  int line = 0;  // its line, from 1
+  QString name;  // the name as written (NotAFile: the path it names)
+};
+
 class GppSources {
  public:
   // project_folder: where an include not found beside its includer is looked for;
@@ -43,6 +58,8 @@ class GppSources {
   const QString& failedWriteReason() const { return failed_reason_; }
   // Faults that the build reports before the preprocessor runs, as message lines.
   const QStringList& faults() const { return faults_; }
+  // The includes refused, in the order met; the preprocessor must not run when there are any.
+  const QList<IncludeRefusal>& refusals() const { return refusals_; }
 
  private:
   QList<QByteArray> prepare(const QString& path, const SourceText& source, CommentRules rules);
@@ -50,6 +67,8 @@ class GppSources {
   QString copyOf(const QString& header, CommentRules rules);
   QString find(const QString& name, const QString& includer) const;
   QString message(const QString& path, const TextFaultAt& fault) const;
+  // What the name would open that is not a readable file; empty when nothing is in the way.
+  QString notAFile(const QString& name, const QString& includer) const;
 
   QString project_folder_;
   QString scratch_folder_;
@@ -59,6 +78,8 @@ class GppSources {
   QString failed_reason_;
   int language_;
   QStringList faults_;
+  QList<IncludeRefusal> refusals_;
+  int depth_ = 0;  // headers being prepared, one inside the other
 };
 
 }  // namespace tarn::build

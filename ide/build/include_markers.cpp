@@ -73,7 +73,9 @@ int directiveLine(int number, const QList<int>& return_lines) {
 }  // namespace
 
 QStringList GppArguments(const QString& output, const QString& input) {
-  return {"-o", output, "--includemarker", "#line@?@\"?\"@?", input};
+  QStringList args{"--includemarker", "#line@?@\"?\"@?", input};
+  if (!output.isEmpty()) args = QStringList{"-o", output} + args;
+  return args;
 }
 
 IncludeMarkers::IncludeMarkers(QString inc_path, QString work_folder, QList<SourceMarker> sources,

@@ -48,7 +48,8 @@ struct IncludeMap {
 };
 
 // The preprocessor's arguments: the compile input into the preprocessed source, with include
-// markers that tell a file's start (flag 1) from a return into its includer (flag 2).
+// markers that tell a file's start (flag 1) from a return into its includer (flag 2). An empty
+// output is the preprocessor's standard output.
 QStringList GppArguments(const QString& output, const QString& input);
 
 class IncludeMarkers {

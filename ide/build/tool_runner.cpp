@@ -138,6 +138,8 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const QStr
   if (process.exitStatus() == QProcess::CrashExit) {
     run.outcome = ToolRun::Outcome::Killed;
     run.error = process.errorString();
+    // For a program ended by a signal, the exit code is that signal.
+    run.signal = process.exitCode();
     return run;
   }
   run.outcome = ToolRun::Outcome::Finished;

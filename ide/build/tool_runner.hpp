@@ -41,6 +41,7 @@ struct ToolRun {
   };
   Outcome outcome = Outcome::NotStarted;
   int exit_code = 0;  // the exit status as a signed 8-bit value (255 is -1)
+  int signal = 0;     // Killed: the signal that ended it, when known
   QString error;      // why it did not start or how it ended, for a message line
 };
 

@@ -91,8 +91,12 @@ bool copyAll(int from, int to) {
 
 }  // namespace
 
-CheckedFileWriter::CheckedFileWriter(const QString& path, FileSync sync)
-    : path_(path), sync_(sync) {
+CheckedFileWriter::CheckedFileWriter(const QString& path, FileSync sync, FileLinks links)
+    : path_(path), sync_(sync), links_(links) {
+  if (links == FileLinks::Refuse) {
+    target_ = path;
+    return;
+  }
   const Resolved resolved = resolvedTarget(path);
   target_ = resolved.path;
   link_error_ = resolved.error;
@@ -134,6 +138,8 @@ bool CheckedFileWriter::open() {
   if (link_error_ != 0) return fail(link_error_);
   const QByteArray target = QFile::encodeName(target_);
   struct stat old {};
+  if (links_ == FileLinks::Refuse && ::lstat(target.constData(), &old) == 0 && S_ISLNK(old.st_mode))
+    return fail(ELOOP);
   const bool replacing = ::stat(target.constData(), &old) == 0;
   if (!replacing && errno != ENOENT) return fail(errno);
   if (replacing) {
@@ -347,8 +353,9 @@ void CheckedFileWriter::closeAndRemove() {
   }
 }
 
-FileWriteResult writeFileWhole(const QString& path, QByteArrayView bytes, FileSync sync) {
-  CheckedFileWriter writer(path, sync);
+FileWriteResult writeFileWhole(const QString& path, QByteArrayView bytes, FileSync sync,
+                               FileLinks links) {
+  CheckedFileWriter writer(path, sync, links);
   FileWriteResult result;
   result.ok = writer.open() && writer.write(bytes) && writer.commit();
   if (result.ok)

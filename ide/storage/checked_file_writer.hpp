@@ -41,9 +41,15 @@ struct WrittenFile {
 // does not write the new one out at once as it does for a file renamed over another.
 enum class FileSync { ToDisk, None };
 
+// What a symbolic link at the path means. A file the user keeps is replaced where the link
+// points. A build's scratch files and outputs are never written through a link that someone
+// may have planted in a shared folder: the write fails (ELOOP) and the link stays as it was.
+enum class FileLinks { WriteTarget, Refuse };
+
 class CheckedFileWriter {
  public:
-  explicit CheckedFileWriter(const QString& path, FileSync sync = FileSync::ToDisk);
+  explicit CheckedFileWriter(const QString& path, FileSync sync = FileSync::ToDisk,
+                             FileLinks links = FileLinks::WriteTarget);
   ~CheckedFileWriter();  // cancels a file not committed
   CheckedFileWriter(const CheckedFileWriter&) = delete;
   CheckedFileWriter& operator=(const CheckedFileWriter&) = delete;
@@ -88,6 +94,7 @@ class CheckedFileWriter {
   QString target_;
   int link_error_ = 0;  // why a link could not be followed
   FileSync sync_;
+  FileLinks links_;
   QByteArray temp_path_;
   int fd_ = -1;
   bool failed_ = false;
@@ -110,6 +117,7 @@ struct FileWriteResult {
 
 // The whole file in one go: open, write, commit.
 FileWriteResult writeFileWhole(const QString& path, QByteArrayView bytes,
-                               FileSync sync = FileSync::ToDisk);
+                               FileSync sync = FileSync::ToDisk,
+                               FileLinks links = FileLinks::WriteTarget);
 
 }  // namespace tarn::storage

@@ -5,6 +5,8 @@
 #include "trs_storage.hpp"
 #include "trs_xml_data.hpp"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -31,7 +33,34 @@ bool isBlank(QChar c) {
          c == QLatin1Char(' ');
 }
 
-// The file's bytes as text: UTF-16 after a byte-order mark, else the 8-bit code page.
+// The encoding an XML declaration at the start names, in lower case; empty when none does.
+QByteArray declaredEncoding(const QByteArray& bytes) {
+  if (!bytes.startsWith("<?xml")) return {};
+  const qsizetype end = bytes.indexOf("?>");
+  if (end < 0) return {};
+  static const QRegularExpression kEncoding(
+      QStringLiteral(R"re(\sencoding\s*=\s*["']([A-Za-z0-9._-]+)["'])re"));
+  const QRegularExpressionMatch m = kEncoding.match(QString::fromLatin1(bytes.first(end)));
+  return m.hasMatch() ? m.captured(1).toLatin1().toLower() : QByteArray();
+}
+
+// 8-bit text: UTF-8 when the declaration says so, or when it names no encoding (XML's rule,
+// for files written by hand) and the bytes are valid UTF-8. The program's own files name no
+// encoding and hold the 8-bit code page; one with a character beyond ASCII is not valid UTF-8
+// and is read as before.
+QString decodeEightBit(const QByteArray& bytes) {
+  const QByteArray declared = declaredEncoding(bytes);
+  if (declared.isEmpty() || declared == "utf-8" || declared == "utf8") {
+    // A byte-order mark stays a character: it is no begin tag mark, as before.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+  }
+  return trs::DecodeCodePage(bytes);
+}
+
+// The file's bytes as text: UTF-16 after a byte-order mark, else 8-bit text.
 QString decodeText(const QByteArray& bytes) {
   if (bytes.size() >= 2) {
     const quint16 mark = qFromLittleEndian<quint16>(bytes.constData());
@@ -45,7 +74,7 @@ QString decodeText(const QByteArray& bytes) {
       return s;
     }
   }
-  return trs::DecodeCodePage(bytes);
+  return decodeEightBit(bytes);
 }
 
 struct Attribute {
