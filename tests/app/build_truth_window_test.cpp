@@ -3,6 +3,7 @@
 // gpp, tarncomp and avra, under the real condition: files that are missing or empty, a full
 // disk, the file size limit, an include of a folder, a chain of 10,000 headers, links planted
 // at the build's names, two builds at once, a build that was killed, a project file in UTF-8.
+#include "../build/endless_macros.hpp"
 #include "../build/real_tools.hpp"
 #include "test_settings_folder.hpp"
 #include "active_language.hpp"
@@ -61,15 +62,6 @@ QByteArray projectText(const QByteArray& name, const QStringList& files) {
 }
 
 const QByteArray kCallsF = "void f $asm(\"USE_F\") (void);\nvoid main(void) {\n  f();\n}\n";
-
-// Macros that expand to 2^40 words: gpp works on them far longer than any test waits.
-QByteArray endlessMacros() {
-  QByteArray text = "#define A0 x\n";
-  for (int i = 1; i <= 40; ++i)
-    text += "#define A" + QByteArray::number(i) + " A" + QByteArray::number(i - 1) + " A" +
-            QByteArray::number(i - 1) + "\n";
-  return text + "A40\nvoid main(void) {\n}\n";
-}
 
 struct CliRun {
   bool ended = false;  // within the deadline
@@ -417,7 +409,7 @@ class BuildTruthWindowTest : public QObject {
   void runningBuildIsStoppedFromTheWindow() {
     QFETCH(QString, how);
     const QString folder = dir_.filePath("endless");
-    makeProject(folder, {"main.tc", endlessMacros()}, {"main.tc"});
+    makeProject(folder, {"main.tc", tarn::build::EndlessMacros()}, {"main.tc"});
     auto form = window(folder, {"main.tc"});
     auto* stop = form->findChild<QAction*>("StopBuild1");
     QVERIFY(stop);
@@ -562,9 +554,10 @@ class BuildTruthWindowTest : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", temp.path());
     const QString endless = dir_.filePath("killed");
-    const QString endless_tprj =
-        makeProject(endless, {"main.tc", "#include \"h.h\"\n" + endlessMacros(), "h.h", "int h;\n"},
-                    {"main.tc"});
+    const QString endless_tprj = makeProject(
+        endless,
+        {"main.tc", "#include \"h.h\"\n" + tarn::build::EndlessMacros(), "h.h", "int h;\n"},
+        {"main.tc"});
     const QString clean = dir_.filePath("clean");
     const QString clean_tprj = makeProject(
         clean, {"main.tc", "#include \"h.h\"\nvoid main(void) {\n  h = 1;\n}\n", "h.h", "int h;\n"},

@@ -1,6 +1,7 @@
 // A build that does not end: a stop request ends its tool wherever the build stands, and an
 // environment that is killed takes its tool along. The tools are real programs that hang: a
 // stand-in that sleeps, and the real gpp on macros that double forty times.
+#include "endless_macros.hpp"
 #include "build_driver.hpp"
 #include "build_texts.hpp"
 #include "process_watch.hpp"
@@ -23,15 +24,6 @@ void write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
   f.write(bytes);
-}
-
-// Macros that expand to 2^40 words: gpp works on them far longer than any test waits.
-QByteArray endlessMacros() {
-  QByteArray text = "#define A0 x\n";
-  for (int i = 1; i <= 40; ++i)
-    text += "#define A" + QByteArray::number(i) + " A" + QByteArray::number(i - 1) + " A" +
-            QByteArray::number(i - 1) + "\n";
-  return text + "A40\nvoid main(void) {\n}\n";
 }
 
 class BuildStopTest : public ::testing::Test {
@@ -119,7 +111,7 @@ TEST_F(BuildStopTest, KilledEnvironmentTakesItsToolAlong) {
     QByteArray source;
   } cases[] = {
       {"sleeping stand-in", "sleep 600", "void main(void) {\n}\n"},
-      {"real gpp", "'" + tools_.gpp.toUtf8() + "' \"$@\"", endlessMacros()},
+      {"real gpp", "'" + tools_.gpp.toUtf8() + "' \"$@\"", EndlessMacros()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
