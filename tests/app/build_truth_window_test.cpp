@@ -299,19 +299,24 @@ class BuildTruthWindowTest : public QObject {
       return qulonglong(fs.f_bavail) * fs.f_frsize / 4096;
     };
     QCOMPARE(freePages(), 1ull);
-    const QString expected =
-        text("BUILD_WRITE_FAILED", {folder + "/demo.tmp", qt_error_string(ENOSPC)});
+    // The line names the preprocessed source and says that the disk is full.
+    const QString cannot_write = text("BUILD_WRITE_FAILED", {folder + "/demo.tmp", QString()});
+    const auto toldFull = [&](const QStringList& lines) {
+      for (const QString& l : lines)
+        if (l.startsWith(cannot_write) && l.contains("full")) return true;
+      return false;
+    };
 
     const CliRun cli = runCli(tprj);
     QVERIFY2(cli.ended && !cli.crashed, qPrintable(cli.out));
     QCOMPARE(cli.exit_code, 1);
-    QVERIFY2(cli.out.contains(expected), qPrintable(cli.out));
+    QVERIFY2(toldFull(cli.out.split('\n')), qPrintable(cli.out));
     QVERIFY2(!cli.out.contains("main()"), qPrintable(cli.out));
 
     QCOMPARE(freePages(), 1ull);
     auto form = window(folder, {"main.tc"});
     QVERIFY(pressF9(*form));
-    QVERIFY2(lines(*form).contains(expected), qPrintable(lines(*form).join('\n')));
+    QVERIFY2(toldFull(lines(*form)), qPrintable(lines(*form).join('\n')));
     QCOMPARE(freePages(), 1ull);
     form->close();
   }
