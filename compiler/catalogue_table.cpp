@@ -28,6 +28,11 @@ const catalogue_entry table[] = {
     {"IDS_13", R"~(unerwartetes Ende des Baums)~", R"~(unexpected end of tree)~"},
     {"IDS_14", R"~(unerwartetes Symbol: ')~", R"~(unexpected symbol: ')~"},
     {"IDS_15", R"~(%s(%d,%d): Syntax Fehler - %s\n)~", R"~(%s(%d,%d): Syntax Error - %s\n)~"},
+    // Words of the syntax-error reports (compiler/syntax_errors.cpp): the identifier's token
+    // name, and a line end and a tab inside a found token's text.
+    {"IDS_980", R"~(Symbolnamen)~", R"~(symbol name)~"},
+    {"IDS_981", R"~(<Zeilenende>)~", R"~(<newline>)~"},
+    {"IDS_982", R"~(<Tabulator>)~", R"~(<tab>)~"},
 
     // Program main: usage, banner, command line.
     {"IDS_16", R"~(Aufruf:   Optionen    Dateiname\n\n)~", R"~(Usage:   Options    Filename\n\n)~"},

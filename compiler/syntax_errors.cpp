@@ -6,6 +6,8 @@
 #include <antlr/MismatchedTokenException.hpp>
 #include <antlr/NoViableAltException.hpp>
 
+#include <cstdio>
+#include <string_view>
 #include <typeinfo>
 
 #include "catalogue.hpp"
@@ -19,14 +21,49 @@ std::string piece(const char* key) {
   return text;
 }
 
+// Token names that are words of one language are shown in the active one; every other
+// name (upper-case token names, punctuation, quoted keywords) is the same in both.
+struct worded_name {
+  const char* name;
+  const char* key;
+};
+constexpr worded_name worded_names[] = {
+    {"Symbolnamen", "IDS_980"},  // the identifier, in both dialects' name tables
+};
+
 std::string token_name(int type, const char* const* names, int count) {
-  if (names && type >= 0 && type < count && names[type]) return names[type];
-  return "<" + std::to_string(type) + ">";
+  if (!names || type < 0 || type >= count || !names[type]) return "<" + std::to_string(type) + ">";
+  const std::string_view name = names[type];
+  for (const auto& worded : worded_names)
+    if (name == worded.name) return piece(worded.key);
+  return names[type];
+}
+
+// The text of a found token as the message shows it: a line end (LF, CR LF or a lone CR)
+// and a tab are named in words, any other control character by its code, so the message
+// stays on one line however the token was cut.
+std::string shown_text(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\n' || c == '\r')
+      shown += piece("IDS_981");
+    else if (c == '\t')
+      shown += piece("IDS_982");
+    else if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "<0x%02X>", c);
+      shown += code;
+    } else
+      shown += static_cast<char>(c);
+  }
+  return shown;
 }
 
 std::string mismatch_text(const antlr::MismatchedTokenException& ex, const char* const* names,
                           int count, bool at_end) {
-  const std::string found = at_end ? std::string() : ex.tokenText;
+  const std::string found = at_end ? std::string() : shown_text(ex.tokenText);
   switch (ex.mismatchType) {
     case antlr::MismatchedTokenException::TOKEN:
       return piece("IDS_0") + token_name(ex.expecting, names, count) + piece("IDS_1") + found + "'";
@@ -57,7 +94,7 @@ std::string no_viable_text(const antlr::NoViableAltException& ex, bool at_end) {
   switch (ex.token->getType()) {
     case antlr::Token::EOF_TYPE: return piece("IDS_12");
     case antlr::Token::NULL_TREE_LOOKAHEAD: return piece("IDS_13");
-    default: return piece("IDS_14") + ex.token->getText() + "'";
+    default: return piece("IDS_14") + shown_text(ex.token->getText()) + "'";
   }
 }
 

@@ -118,6 +118,40 @@ TEST_F(SyntaxErrorTest, TypesOutsideTheNameTableAreNamedByNumber) {
   EXPECT_EQ(text_of(ex), "expected '<200>'  , found 'Sub'");
 }
 
+// A message is one line: control characters of the found text are named, a line end and
+// a tab in the active language; the identifier's name is a word of that language too.
+TEST_F(SyntaxErrorTest, FoundTextAndIdentifierNameInWordsOfTheLanguage) {
+  struct shown_case {
+    const char* found;
+    const char* english;
+    const char* german;
+  };
+  const shown_case cases[] = {
+      {"\n", "<newline>", "<Zeilenende>"},
+      {"\"ab\r\n", "\"ab<newline>", "\"ab<Zeilenende>"},
+      {"a\rb", "a<newline>b", "a<Zeilenende>b"},
+      {"x\ty", "x<tab>y", "x<Tabulator>y"},
+      {"\x1a\x7f\x01", "<0x1A><0x7F><0x01>", "<0x1A><0x7F><0x01>"},
+      {"Gr\xc3\xb6\xc3\x9f", "Gr\xc3\xb6\xc3\x9f", "Gr\xc3\xb6\xc3\x9f"},
+  };
+  for (const auto& c : cases) {
+    for (int lang : {LANG_ENGLISH, LANG_GERMAN}) {
+      set_language(lang);
+      const char* shown = lang == LANG_ENGLISH ? c.english : c.german;
+      const std::string ident = lang == LANG_ENGLISH ? "symbol name" : "Symbolnamen";
+      const std::string unexpected =
+          lang == LANG_ENGLISH ? "unexpected symbol: '" : "unerwartetes Symbol: '";
+      const std::string expected = lang == LANG_ENGLISH ? "expected '" : "erwartete '";
+      const std::string found = lang == LANG_ENGLISH ? "'  , found '" : "'  , gefunden '";
+      SCOPED_TRACE(c.found);
+      EXPECT_EQ(text_of(antlr::NoViableAltException(token(75, c.found), "")),
+                unexpected + shown + "'");
+      EXPECT_EQ(text_of(MTE(tables.names(), tables.count(), token(75, c.found), 57, false, "")),
+                expected + ident + found + shown + "'");
+    }
+  }
+}
+
 TEST_F(SyntaxErrorTest, ReportPrintsOneLineAtTheTokenAndCountsIt) {
   g_codegen.srcname = "/p/main.tbas";
   const MTE ex = make_mismatch(tables, MTE::TOKEN, token(75, "Sub", 4, 3));

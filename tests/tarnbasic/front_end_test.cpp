@@ -140,13 +140,13 @@ const error_case error_cases[] = {
     {"statement outside a Sub", "#xline 0 \"m.tbas\"\nx = 1\n#pragma Options \"1\"\n",
      "m.tbas(1,1): Syntax Error - expected 'EOF'  , found 'x'\n", 1},
     {"Sub without parentheses", "#xline 0 \"m.tbas\"\nSub main\n#pragma Options \"1\"\n",
-     "m.tbas(1,9): Syntax Error - expected '('  , found '\n'\n", 1},
+     "m.tbas(1,9): Syntax Error - expected '('  , found '<newline>'\n", 1},
     {"a second string after a pragma value", "#xline 0 \"m.tbas\"\n#pragma Options \"1\" \"x\"\n",
      "m.tbas(1,21): Syntax Error - expected 'EOF'  , found '\"x\"'\n", 1},
     {"a preprocessor line, then recovery goes on",
      "#xline 0 \"m.tbas\"\n#define X 1\n#pragma Optionz\n#pragma Options \"8\"\n",
      "m.tbas(1,2): Syntax Error - unexpected symbol: 'define'\n"
-     "m.tbas(2,16): Syntax Error - expected 'BAS_STRING_LITERAL'  , found '\n'\n",
+     "m.tbas(2,16): Syntax Error - expected 'BAS_STRING_LITERAL'  , found '<newline>'\n",
      2},
     {"a thread directive with semicolons", "#line 9 \"m.tbas\"\n#thread 1; 100; 2\n",
      "m.tbas(10,10): Syntax Error - expected ','  , found ';'\n", 1},
@@ -155,7 +155,7 @@ const error_case error_cases[] = {
     {"xline without its number", "#xline 0 \"m.tbas\"\n#xline \"n.tbas\"\n",
      "m.tbas(1,8): Syntax Error - expected 'BAS_DECIMALINT'  , found '\"n.tbas\"'\n", 1},
     {"end of input inside a directive", "#xline 0 \"m.tbas\"\n#pragma",
-     "m.tbas(1,8): Syntax Error - expected 'Symbolnamen'  , found ''\n", 1},
+     "m.tbas(1,8): Syntax Error - expected 'symbol name'  , found ''\n", 1},
 };
 
 TEST_F(TarnBasicTest, SyntaxErrorsAtTheirPlace) {
