@@ -13,6 +13,7 @@ header "pre_include_hpp" {
 #include "directives.hpp"
 #include "syntax_errors.hpp"
 #include "char_source.hpp"
+#include "character_columns.hpp"
 #include "number_lookahead.hpp"
 #include "parser_recovery.hpp"
 #include "token_buffer.hpp"
@@ -990,9 +991,18 @@ public:
     // to the end of input. When the offending "character" is the end of input itself, the run
     // time would append the end marker (-1, a 0xFF byte) to the token's text; here nothing is
     // appended, the rest of the bookkeeping stays the run time's.
+    //
+    // A byte that continues a UTF-8 character adds to the text but not to the column
+    // (character_columns.hpp); every other byte is counted by the run time as usual.
     void consume() override
     {
         if (LA(1) != EOF_CHAR) {
+            if (inputState->guessing == 0 &&
+                !columns_.takes_column([this](unsigned int i) { return LA(i); })) {
+                append(static_cast<char>(LA(1)));
+                inputState->getInput().consume();
+                return;
+            }
             ANTLR_USE_NAMESPACE(antlr)CharScanner::consume();
             return;
         }
@@ -1020,6 +1030,7 @@ public:
 
 private:
     source_char_buffer* chars_ = nullptr;
+    character_columns columns_;
 }
 
 // Operators, in token-number order: within one length of look-ahead the generated dispatch
