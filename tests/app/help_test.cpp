@@ -227,6 +227,30 @@ const Statement kStatements[] = {
      "$Opc(22) Str_Printf(ByRef text As Char, ByRef format As Char, ...)\nDim text(20) As Char\n"
      "Sub main()\n    Str_Printf(text, \"no items\")\nEnd Sub\n",
      "not enough arguments for call of function Str_Printf"},
+    // A reachable end of a function with a result, and a source's own #line.
+    {"tc_functions.html", "returns 0 there, with the warning",
+     "gibt dort 0 zurück, mit der Warnung", "tc",
+     "int f(int x)\n{\n    if (x) return 1;\n}\nvoid main(void)\n{\n    f(0);\n}\n",
+     "main.tc(4,1): Warning - function f can reach its end without return: it returns 0 there"},
+    {"tb_subs.html", "returns 0 there, with a warning", "gibt dort 0 zurück, mit einer Warnung",
+     "tbas",
+     "Sub F(x As Integer) As Integer\n    If x Then\n        Return 1\n    End If\nEnd Sub\n"
+     "Sub main()\n    F(0)\nEnd Sub\n",
+     "can reach its end without return"},
+    {"preprocessor.html", "so the messages after it name line 101 and\non of that file",
+     "die\nMeldungen danach nennen Zeile 101 und folgende jener Datei", "tc",
+     "#line 100 \"main.tc\"\nint r;\nvoid main(void)\n{\n    r = = 1;\n}\n", "main.tc(104,9)"},
+    {"preprocessor.html", "A <code>#line</code> without a file name is an error",
+     "Ein <code>#line</code> ohne Dateinamen\nist ein Fehler", "tc",
+     "#line 100\nint r;\nvoid main(void)\n{\n}\n", "Syntax Error"},
+    {"preprocessor.html", "\"thread value 70000 not in allowed range 0 to 65535\"",
+     "(\"Thread-Wert 70000 nicht im erlaubten Bereich 0 bis 65535\")", "tc",
+     "#thread 2, 70000, 2\nvoid main(void)\n{\n}\n",
+     "thread value 70000 not in allowed range 0 to 65535"},
+    {"tc_functions.html", "\"function f\nhas no body, it is only declared\"",
+     "(\"Funktion f hat keinen Rumpf, sie ist nur deklariert\")", "tc",
+     "int f(int a);\nint r;\nvoid main(void)\n{\n    r = f(1);\n}\n",
+     "function f has no body, it is only declared"},
     // The .def file holds each global's position: the first global int is 2.
     {"mixing.html", "(the first global int is 2)", "(das erste globale int hat 2)", "tc",
      "void led_on $asm(\"USE_LED\") (void);\nint level;\nlong big;\nvoid main(void)\n{\n"
