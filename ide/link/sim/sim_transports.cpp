@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -154,12 +153,7 @@ void PtyModule::Run() {
     if (!link_path_.empty() && master_ >= 0 && due.empty() &&
         module_.reenumerations() != seen_reenumerations) {
       seen_reenumerations = module_.reenumerations();
-      // The unit leaves once the link has read its answer: closed earlier, the port would take
-      // the unread answer with it (a loaded machine may read it late). At most ten seconds.
-      const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
-      for (int unread = 0;
-           ::ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0 && Clock::now() < give_up;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the link reads the answer
       ClosePty();
       replug_at = Clock::now() + std::chrono::milliseconds(300);
     }
