@@ -1,4 +1,5 @@
 // tarnide: the Tarnis Pro development environment.
+#include "end_signals.hpp"
 #include "ide_application.hpp"
 #include "main_form.hpp"
 #include "small_dialogs.hpp"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     splash->close();
     return 0;
   }
+  EndSessionOnSignals(main_form);
   main_form.show();
   return app.exec();
 }

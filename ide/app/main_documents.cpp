@@ -2,6 +2,7 @@
 // File actions, the recent lists and what the editor windows ask of their host.
 #include "active_language.hpp"
 #include "file_dialogs.hpp"
+#include "file_watch.hpp"
 #include "lexer_format_properties.hpp"
 #include "lexer_manager.hpp"
 #include "main_form.hpp"
@@ -28,7 +29,9 @@
 #include <QMenu>
 #include <QLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QDir>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -72,6 +75,19 @@ TMDIChild* TMainForm::OpenEditor(const QString& path) {
     delete child;
     return nullptr;
   }
+  showEditor(child);
+  return child;
+}
+
+TMDIChild* TMainForm::OpenUntitledEditor(const QString& name) {
+  auto* child = new TMDIChild(this);
+  child->OpenUntitled(name);
+  showEditor(child);
+  return child;
+}
+
+void TMainForm::showEditor(TMDIChild* child) {
+  connect(child, &TMDIChild::pathChanged, this, [this] { watchOpenFiles(); });
   QMdiSubWindow* window = DocumentArea->addSubWindow(child);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(child->windowTitle());
@@ -80,7 +96,7 @@ TMDIChild* TMainForm::OpenEditor(const QString& path) {
   else
     window->show();
   DocumentArea->setActiveSubWindow(window);
-  return child;
+  watchOpenFiles();
 }
 
 void TMainForm::OpenFile(const QString& path) {
@@ -130,7 +146,7 @@ void TMainForm::FileNew1Execute() {
       if (child->windowTitle() == candidate || child->file_name == candidate) return true;
     return false;
   });
-  OpenEditor(name);
+  OpenUntitledEditor(name);
 }
 
 void TMainForm::FileOpen1Execute() {
@@ -142,39 +158,64 @@ void TMainForm::FileOpen1Execute() {
 void TMainForm::FileSave1Execute() {
   QPointer<TMDIChild> child = active_child;
   if (child == nullptr) return;
+  // A new text has no file yet: the user names one.
+  if (child->untitled()) {
+    FileSaveAs1Execute();
+    return;
+  }
   // A change on disk that the watch has not seen yet is asked about before it is written over.
-  if (askAboutOutsideChange(child) || child == nullptr) return;
-  child->SaveFile(child->path);
+  const OutsideAnswer answer = askAboutOutsideChange(child);
+  if (answer == OutsideAnswer::Reloaded || child == nullptr) return;
+  // A version kept over earlier is replaced only after the user agreed; just kept: he did.
+  if (answer != OutsideAnswer::Kept && !child->ConfirmReplaceOtherVersion()) return;
+  if (child != nullptr) child->SaveFile(child->path);
+}
+
+std::optional<QString> TMainForm::chooseSavePath(const QString& title, const QString& own_path,
+                                                 const QString& default_ext,
+                                                 const QString& filter) {
+  QString suggested;
+  for (;;) {
+    const QString path = ::ExecuteSaveDialog(this, title, suggested, default_ext, filter);
+    if (path.isEmpty()) return std::nullopt;
+    // Writing over another file only after Yes; No chooses again, where the user was. The
+    // window's own file is no other file.
+    const QFileInfo chosen(path);
+    const bool own =
+        !own_path.isEmpty() && QFileInfo(own_path).absoluteFilePath() == chosen.absoluteFilePath();
+    const QString question = GetLangText(QStringLiteral("IDS_185"))
+                                 .replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+    if (own || !chosen.exists() ||
+        ShowMessageBox(question, mtWarning, mbYes | mbNo, 0, mbNo) == mrYes)
+      return path;
+    suggested = chosen.absoluteFilePath();
+  }
 }
 
 void TMainForm::FileSaveAs1Execute() {
   TMDIChild* child = active_child;
   if (child == nullptr) return;
-  QString path;
-  QString name;
-  for (;;) {
-    path = ::ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_37")), name,
-                               QStringLiteral("tc"), kSaveAsFilter);
-    if (path.isEmpty()) return;
-    // Writing over another file only after Yes; No chooses again. The window's own file is no
-    // other file.
-    const QFileInfo chosen(path);
-    const bool own = !child->path.isEmpty() &&
-                     QFileInfo(child->path).absoluteFilePath() == chosen.absoluteFilePath();
-    if (own || !chosen.exists() ||
-        ShowMessageBox(tarn::project::ProjectText("IDS_264"), mtWarning, mbYes | mbNo) == mrYes)
-      break;
-    name = chosen.fileName();
-  }
-  if (!child->SaveFile(path)) return;  // reported by the window; it keeps its old name
-  child->SetFileName(path);
-  child->ApplyLexerFor(path);
+  const std::optional<QString> path = chooseSavePath(
+      GetLangText(QStringLiteral("IDS_37")), child->untitled() ? QString() : child->path,
+      QStringLiteral("tc"), QString::fromLatin1(kSaveAsFilter));
+  if (!path) return;
+  if (!child->SaveFile(*path)) return;  // reported by the window; it keeps its old name
+  child->SetFileName(*path);
+  child->ApplyLexerFor(*path);
 }
 
 // ---- file watch
 
+void TMainForm::watchOpenFiles(TMDIChild* leaving) {
+  QStringList files;
+  if (!closing_)
+    for (TMDIChild* child : editors())
+      if (child != leaving && !child->untitled()) files << child->path;
+  file_watch_->setFiles(files);
+}
+
 void TMainForm::Timer1Timer() {
-  // The questions are modal: the ticks while one is open wait for its answer.
+  // The questions are modal: a change reported while one is open is looked at after it.
   if (watch_asking_) return;
   QList<QPointer<TMDIChild>> open;
   for (TMDIChild* child : editors()) open << child;
@@ -182,20 +223,40 @@ void TMainForm::Timer1Timer() {
     if (child != nullptr) askAboutOutsideChange(child);
 }
 
-bool TMainForm::askAboutOutsideChange(TMDIChild* editor) {
-  if (watch_asking_) return false;
-  const std::optional<tarn::editor::FileStamp> seen = editor->OutsideChange();
-  if (!seen) return false;
+TMainForm::OutsideAnswer TMainForm::askAboutOutsideChange(TMDIChild* editor) {
+  if (watch_asking_) return OutsideAnswer::None;
+  using DiskChange = TMDIChild::DiskChange;
+  const TMDIChild::DiskCheck check = editor->CheckDisk();
+  if (check.change == DiskChange::None) return OutsideAnswer::None;
+  if (check.change == DiskChange::Gone || check.change == DiskChange::Unreadable) {
+    // The text is the only copy now: it counts as modified (closing asks). An unreadable file
+    // is told once per change, not at every report.
+    if (editor->MarkFileLost(check) && check.change == DiskChange::Unreadable) {
+      QScopedValueRollback asking(watch_asking_, true);
+      const auto look_again = qScopeGuard([this] { Timer1->start(); });
+      QPointer<TMDIChild> child = editor;
+      const QString text = GetLangText(QStringLiteral("IDS_187"))
+                               .replace(QLatin1String("%1"), QDir::toNativeSeparators(child->path))
+                               .replace(QLatin1String("%2"), check.reason);
+      ShowMessageBox(text, mtWarning, mbOK);
+    }
+    return OutsideAnswer::None;
+  }
   QScopedValueRollback asking(watch_asking_, true);
+  // Reports that came while the question was open are looked at once it is answered.
+  const auto look_again = qScopeGuard([this] { Timer1->start(); });
   QPointer<TMDIChild> child = editor;
-  const QString text = GetLangText(QStringLiteral("IDS_184"));
-  const bool reload = ShowMessageBox(QString(text).replace(QLatin1String("%s"), child->file_name),
-                                     mtWarning, mbYes | mbNo) == mrYes;
-  if (child == nullptr) return false;  // closed meanwhile
-  if (reload) return child->ReloadFile();
+  // Unsaved changes are said in the question, and keeping them is what Enter does.
+  const bool unsaved = child->modified;
+  const QString text = GetLangText(QString::fromLatin1(unsaved ? "IDS_186" : "IDS_184"))
+                           .replace(QLatin1String("%s"), child->file_name);
+  const bool reload =
+      ShowMessageBox(text, mtWarning, mbYes | mbNo, 0, unsaved ? mbNo : mbYes) == mrYes;
+  if (child == nullptr) return OutsideAnswer::None;  // closed meanwhile
+  if (reload) return child->ReloadFile() ? OutsideAnswer::Reloaded : OutsideAnswer::None;
   // The version seen is the one kept over; a later change is asked about again.
-  child->KeepTextOver(*seen);
-  return false;
+  child->KeepTextOver(check.stamp);
+  return OutsideAnswer::Kept;
 }
 
 // ---- recent lists
@@ -247,6 +308,7 @@ void TMainForm::childClosed(TMDIChild* child) {
   if (SyntaxTreeView1->editor() == child) SyntaxTreeView1->setEditor(nullptr);
   if (active_child == child) setActiveChild(nullptr);
   if (mark_child == child) mark_child = nullptr;
+  watchOpenFiles(child);
   if (closing_) return;
   for (TMDIChild* other : editors()) {
     if (other != child) {
@@ -278,9 +340,9 @@ std::optional<QString> TMainForm::ExecuteSaveDialog(QWidget* parent, const QStri
                                                     const QString& file_name,
                                                     const QString& default_ext,
                                                     const QString& filter) {
-  const QString path = ::ExecuteSaveDialog(parent, title, file_name, default_ext, filter);
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  (void)parent;
+  (void)file_name;
+  return chooseSavePath(title, QString(), default_ext, filter);
 }
 
 bool TMainForm::openMaximized() const {

@@ -7,6 +7,7 @@
 #include "app_paths.hpp"
 #include "build_controller.hpp"
 #include "document_tiling.hpp"
+#include "file_watch.hpp"
 #include "ide_style.hpp"
 #include "ide_version.hpp"
 #include "lexer_manager.hpp"
@@ -31,6 +32,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
+#include <QWindow>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -105,10 +108,14 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { ApplyLanguage(); });
 
+  // The file watch wakes only on the system's reports; a burst of them (a program writing a file
+  // in pieces) is looked at once.
   Timer1 = new QTimer(this);
-  Timer1->setInterval(1000);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(50);
   connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-  Timer1->start();
+  file_watch_ = new tarn::editor::FileWatch(this);
+  connect(file_watch_, &tarn::editor::FileWatch::changed, Timer1, qOverload<>(&QTimer::start));
   Timer2 = new QTimer(this);
   Timer2->setSingleShot(true);
   Timer2->setInterval(3000);
@@ -461,11 +468,45 @@ void TMainForm::FormShow() {
 
 // ---- closing
 
+void TMainForm::EndSession() {
+  if (session_ending_) return;
+  session_ending_ = true;
+  const auto end = [this] {
+    file_watch_->setFiles({});
+    if (link_controller) link_controller->Shutdown();
+    if (instance_lock_) instance_lock_->release();
+    QCoreApplication::exit(0);
+  };
+  if (build_controller && build_controller->building()) {
+    build_controller->StopBuild();
+    // Ended once the build has unwound: its tool is killed and its scratch files are gone.
+    build_controller->afterBuild([this, end] { QTimer::singleShot(0, this, end); });
+    return;
+  }
+  end();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // A second request to close while the first is still deciding (Alt+F4 again during the wait
+  // for the link's job): the system would end the window without asking anything. It is
+  // dropped; the first request asks what there is to ask.
+  if (event->type() == QEvent::Close && close_running_ && watched == windowHandle()) {
+    event->ignore();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (start_aborted_) {
     event->accept();
     return;
   }
+  if (QWindow* window = windowHandle()) {
+    window->removeEventFilter(this);
+    window->installEventFilter(this);
+  }
+  QScopedValueRollback running(close_running_, true);
   if (build_controller && build_controller->building()) {
     // A build runs: once the user agrees, its tool is ended and the window closes as usual
     // (asking about unsaved files) when the build has unwound.
@@ -508,6 +549,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
+  file_watch_->setFiles({});
   Timer1->stop();
   LMDStrList1 = QStringList{(prj_state == 1 || prj_state == 2) ? prj_path : QString()};
   CloseProject();

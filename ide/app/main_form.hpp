@@ -41,6 +41,7 @@ class LinkController;
 class TrsWidgetSaver;
 
 namespace tarn::editor {
+class FileWatch;
 class SyntaxTreeView;
 class TMDIChild;
 }  // namespace tarn::editor
@@ -87,6 +88,8 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
 
   // --- documents
   TMDIChild* OpenEditor(const QString& path);
+  // A new, empty text under `name`; nothing is read.
+  TMDIChild* OpenUntitledEditor(const QString& name);
   void OpenFile(const QString& path);
   TMDIChild* FindEditor(const QString& path) const;
   TMDIChild* FindEditorByCaption(const QString& text) const;
@@ -108,8 +111,10 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   // --- web update (main_form_update.cpp)
   void CheckForUpdate(bool interactive);
 
-  // --- file watch: every open file, for the whole session; each change on disk is asked about
+  // --- file watch: every open file, for the whole session; each change on disk is asked about.
+  // The system's reports of changes start Timer1 (single-shot), which looks at the open files.
   void Timer1Timer();
+  const tarn::editor::FileWatch& fileWatch() const { return *file_watch_; }
   void FreeSplashForm();
 
   // --- the File actions
@@ -220,6 +225,11 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   QAction* DesktopSave1 = nullptr;
   BuildController* build_controller = nullptr;  // Compile, the message list, F11
 
+  // The session ends (SIGTERM, SIGHUP): a running build is stopped as a close during it stops it
+  // (its tool ended, its scratch files removed), the link's thread ends, and the program ends
+  // without asking anything.
+  void EndSession();
+
   // True when start-up ended with Abort at the second-instance question: the program ends
   // without opening or writing anything.
   bool startAborted() const { return start_aborted_; }
@@ -232,6 +242,7 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Another instance runs: asks whether this one goes on (the options may allow it).
@@ -248,9 +259,17 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void saveMainSettings();
   void AppHint(const QString& hint);
   QMdiSubWindow* subWindowOf(TMDIChild* child) const;
-  // Asks about a change of the editor's file on disk (reload or keep the text); true when the
-  // text was reloaded.
-  bool askAboutOutsideChange(TMDIChild* child);
+  // Asks about a change of the editor's file on disk (reload or keep the text); a file gone or
+  // unreadable makes the text modified (and is told once).
+  enum class OutsideAnswer { None, Reloaded, Kept };
+  OutsideAnswer askAboutOutsideChange(TMDIChild* child);
+  // The file watch follows the open editors' files.
+  void watchOpenFiles(TMDIChild* leaving = nullptr);
+  void showEditor(TMDIChild* child);
+  // The save dialog until the user chose a path (writing over another file only after Yes) or
+  // cancelled. `own_path`: the window's own file, which is no other file.
+  std::optional<QString> chooseSavePath(const QString& title, const QString& own_path,
+                                        const QString& default_ext, const QString& filter);
 
   friend class MainUpdate;
   friend class MainShellCommands;
@@ -268,7 +287,10 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   bool start_aborted_ = false;
   bool shown_once_ = false;
   bool closing_ = false;
-  bool watch_asking_ = false;  // a question of the file watch is open
+  bool close_running_ = false;
+  bool session_ending_ = false;  // closeEvent is deciding (it may wait with events running)
+  bool watch_asking_ = false;    // a question of the file watch is open
+  tarn::editor::FileWatch* file_watch_ = nullptr;
   QString settings_problem_;
   QRect first_geometry_;  // where the constructor put the window
   // The panels' sizes the saver read (0: none stored), given after the window's placement.

@@ -401,12 +401,20 @@ void ProjectMenu::showContextMenu(int index, const QPoint& pos) {
 
 // ---- ProjectHost
 
-void ProjectMenu::closeProjectEditors(const QStringList& paths) {
-  for (const QString& path : paths) {
-    TMDIChild* child = form_->FindEditor(path);
-    if (child == nullptr) continue;
-    if (auto* window = qobject_cast<QMdiSubWindow*>(child->parentWidget())) window->close();
+bool ProjectMenu::closeProjectEditors(const QStringList& paths) {
+  // Every window is asked before any closes, so that a Cancel at one keeps them all.
+  QList<TMDIChild*> asked;
+  for (TMDIChild* child : form_->editors()) {
+    if (!paths.contains(child->path)) continue;
+    if (!child->FormCloseQuery()) {
+      for (TMDIChild* confirmed : asked) confirmed->CloseAborted();
+      return false;
+    }
+    asked << child;
   }
+  for (TMDIChild* child : asked)
+    if (auto* window = qobject_cast<QMdiSubWindow*>(child->parentWidget())) window->close();
+  return true;
 }
 
 void ProjectMenu::showProjectMessage(const QString& text, int kind) {

@@ -67,7 +67,7 @@ class ProjectMenu : public QObject, public tarn::project::ProjectHost {
   QString selectedProjectFile() const;
 
   // --- ProjectHost
-  void closeProjectEditors(const QStringList& paths) override;
+  bool closeProjectEditors(const QStringList& paths) override;
   void showProjectMessage(const QString& text, int kind) override;
   void projectChanged() override;
   void addRecentProject(const QString& path) override;

@@ -15,6 +15,18 @@ const LangEntry kMainTexts[] = {
     {"IDS_110", "Projekt öffnen", "open Project"},
     {"IDS_184", "Datei %s hat sich im Hintergrund geändert. Neu laden?",
      "File %s has been changed in the background. Reload?"},
+    {"IDS_185", "Die Datei %s existiert schon. Soll sie überschrieben werden?",
+     "The file %s already exists. Overwrite it?"},
+    {"IDS_186",
+     "Datei %s hat sich im Hintergrund geändert.\\nDer Editor enthält ungespeicherte Änderungen, "
+     "die beim Neuladen verloren gehen. Neu laden?",
+     "File %s has been changed in the background.\\nThe editor holds unsaved changes that "
+     "reloading would lose. Reload?"},
+    {"IDS_187",
+     "Die Datei %1 kann nicht mehr gelesen werden: %2\\nDer Editor behält seinen Text, den es "
+     "nur noch hier gibt.",
+     "The file %1 can no longer be read: %2\\nThe editor keeps its text, which now exists only "
+     "here."},
 };
 
 }  // namespace

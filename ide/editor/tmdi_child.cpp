@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace tarn::editor {
 
 namespace {
@@ -83,6 +85,11 @@ const LangEntry kEditorTexts[] = {
      "%s). Speichern ersetzt sie.\\nTrotzdem speichern?",
      "The file %s held bytes that the editor cannot show (the first on line %s). Saving "
      "replaces them.\\nSave anyway?"},
+    {"IDS_112",
+     "Die Datei %s enthält die Änderungen eines anderen Programms, die dieser Text nicht "
+     "hat.\\nSoll sie durch diesen Text ersetzt werden?",
+     "The file %s holds another program's changes that this text does not have.\\nReplace "
+     "them with this text?"},
 };
 
 const LangTable& editorTexts() {
@@ -311,9 +318,11 @@ void TMDIChild::reportFileError(const char* key, const QString& file, const QStr
 }
 
 void TMDIChild::SetFileName(const QString& new_path) {
+  const bool moved = new_path != path;
   path = new_path;
   file_name = QFileInfo(new_path).fileName();
   updateCaption();
+  if (moved) emit pathChanged();
 }
 
 void TMDIChild::updateCaption() {
@@ -343,6 +352,18 @@ void TMDIChild::ApplyLexerFor(const QString& name) {
   invalidateSyntax();
 }
 
+void TMDIChild::bindTo(const QString& new_path) {
+  SetFileName(new_path);
+  host().childOpened(this);
+  ApplyLexerFor(new_path);
+  buildLists();
+}
+
+void TMDIChild::OpenUntitled(const QString& name) {
+  untitled_ = true;
+  bindTo(name);
+}
+
 bool TMDIChild::OpenDoc(const QString& new_path) {
   std::optional<ReadResult> read;
   std::optional<FileStamp> stamp;
@@ -357,14 +378,11 @@ bool TMDIChild::OpenDoc(const QString& new_path) {
       return false;
     }
   }
-  SetFileName(new_path);
-  host().childOpened(this);
-  ApplyLexerFor(new_path);
-  buildLists();
+  bindTo(new_path);
   if (read) {
     takeFile(*read);
     file_time = read->modified;
-    file_stamp_ = stamp;
+    recordFileVersion(path, stamp);
     src_index = host().debugger().FindSourceIndex(path);
     auto_replace_on_ = host().autoReplaceEnabled();
     // The symbol data may have been loaded before this window opened (a project's files open
@@ -433,26 +451,89 @@ bool TMDIChild::ReloadFile() {
   }
   takeFile(read);
   file_time = read.modified;
-  file_stamp_ = stamp;
+  recordFileVersion(path, stamp);
   emit modifiedChanged(false);
   tellDecoding(read.content);
   return true;
 }
 
-std::optional<FileStamp> TMDIChild::OutsideChange() const {
-  if (!file_stamp_) return std::nullopt;
-  const std::optional<FileStamp> now = fileStampOf(path);
-  // A file that is gone is no version to reload; one that comes back is compared again.
-  if (!now || *now == *file_stamp_) return std::nullopt;
-  return now;
+void TMDIChild::recordFileVersion(const QString& file, const std::optional<FileStamp>& stamp) {
+  file_stamp_ = stamp;
+  file_lost_.clear();
+  file_digest_.reset();
+  if (!stamp) return;
+  file_digest_ = fileDigestOf(file);
+  // Replaced while the digest was taken: the digest is of no known version, and the next look
+  // finds a change.
+  if (fileStampOf(file) != stamp) file_digest_.reset();
+}
+
+TMDIChild::DiskCheck TMDIChild::CheckDisk() {
+  DiskCheck check;
+  // A new text, or a file not yet read or written: nothing on disk is this window's.
+  if (untitled_ || !file_stamp_) return check;
+  const FileLook look = lookAtFile(path);
+  switch (look.kind) {
+    case FileLook::Kind::Missing: check.change = DiskChange::Gone; return check;
+    case FileLook::Kind::Unreachable:
+      check.change = DiskChange::Unreadable;
+      check.reason = qt_error_string(look.error);
+      return check;
+    case FileLook::Kind::NotAFile:
+      check.change = DiskChange::Unreadable;
+      check.stamp = *look.stamp;
+      check.reason = qt_error_string(QFileInfo(path).isDir() ? EISDIR : EINVAL);
+      return check;
+    case FileLook::Kind::File: break;
+  }
+  if (*look.stamp == *file_stamp_ && file_lost_.isEmpty()) return check;
+  QString error;
+  const std::optional<QByteArray> digest = fileDigestOf(path, &error);
+  if (!digest) {
+    check.change = DiskChange::Unreadable;
+    check.stamp = *look.stamp;
+    check.reason = error;
+    return check;
+  }
+  if (file_digest_ && *digest == *file_digest_) {
+    // The same bytes under a new time (`touch`), or the file back as it was.
+    file_stamp_ = look.stamp;
+    if (!file_lost_.isEmpty()) {
+      file_lost_.clear();
+      refreshModified();
+    }
+    return check;
+  }
+  check.change = DiskChange::Changed;
+  check.stamp = *look.stamp;
+  return check;
 }
 
 void TMDIChild::KeepTextOver(const FileStamp& seen) {
-  file_stamp_ = seen;
+  recordFileVersion(path, seen);
   const QDateTime time = QFileInfo(path).lastModified();
   if (time.isValid()) file_time = time;
   differs_from_file_ = true;
   refreshModified();
+}
+
+bool TMDIChild::MarkFileLost(const DiskCheck& check) {
+  const QString state = check.change == DiskChange::Gone ? QStringLiteral("gone")
+                                                         : QStringLiteral("%1 %2 %3")
+                                                               .arg(check.reason)
+                                                               .arg(check.stamp.inode)
+                                                               .arg(check.stamp.modified_ns);
+  if (state == file_lost_) return false;
+  file_lost_ = state;
+  refreshModified();
+  return true;
+}
+
+bool TMDIChild::ConfirmReplaceOtherVersion() {
+  if (!differs_from_file_ || !QFileInfo(path).isFile()) return true;
+  const QString shown = QDir::toNativeSeparators(path);
+  return ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_112")), {shown}), mtWarning,
+                        mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 std::optional<TextEncoding> TMDIChild::encodingToSave(const QString& text, const QString& target) {
@@ -487,8 +568,11 @@ bool TMDIChild::SaveFile(const QString& target) {
   file_text_ = text;
   unshown_bytes_line_ = 0;
   file_time = written.modified;
-  file_stamp_ = written.stamp;
+  // The stamp of the file written, not of whatever the name shows now: a file swapped in
+  // meanwhile is another version, which the watch finds.
+  recordFileVersion(target, written.stamp);
   differs_from_file_ = false;
+  untitled_ = false;
   SynMem1->setModified(false);
   refreshModified();
   host().addRecentFile(target);
@@ -510,7 +594,7 @@ void TMDIChild::UpdateStatusBar() {
 
 void TMDIChild::refreshModified() {
   const bool was = modified;
-  modified = SynMem1->isModified() || differs_from_file_;
+  modified = SynMem1->isModified() || differs_from_file_ || !file_lost_.isEmpty();
   updateCaption();
   if (was != modified) emit modifiedChanged(modified);
 }
@@ -554,15 +638,19 @@ bool TMDIChild::FormCloseQuery() {
                          mbYes | mbNo | mbCancel)) {
     case mrYes: {
       QString target = path;
-      if (target.isEmpty()) {
+      if (target.isEmpty() || untitled_) {
+        // A new text is saved only where the user says (the save dialog asks before it
+        // writes over a file).
         const auto chosen =
             host().ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_1")), QString(),
                                      QStringLiteral("tc"), QString::fromLatin1(kSaveFilter));
         if (!chosen) return false;
-        path = *chosen;
         target = *chosen;
+      } else if (!ConfirmReplaceOtherVersion()) {
+        return false;
       }
       if (!SaveFile(target)) return false;
+      path = target;
       break;
     }
     case mrNo: break;

@@ -56,14 +56,40 @@ class TMDIChild : public QWidget {
   // the user agreed to lose them. A failed or refused save returns false (a failure is
   // reported); the text stays modified.
   bool SaveFile(const QString& path);
+  // A new text under `name` (no file of that name is read, whatever the working folder holds):
+  // it is saved only under a name the user chooses.
+  void OpenUntitled(const QString& name);
+  // The text has no file yet (a new text).
+  bool untitled() const { return untitled_; }
   // Reads the text of `path` again (after a change on disk); false when it cannot be read.
   bool ReloadFile();
-  // The file on disk when it is another version than the one this window last read or wrote;
-  // nothing while it is the same (or there is no file).
-  std::optional<FileStamp> OutsideChange() const;
+
+  // What became of the file on disk since this window last read or wrote it.
+  enum class DiskChange {
+    None,        // the same content (a new time alone, as `touch` gives, is recorded silently)
+    Changed,     // another content
+    Gone,        // deleted or renamed away
+    Unreadable,  // a folder or something unreadable stands in its place
+  };
+  struct DiskCheck {
+    DiskChange change = DiskChange::None;
+    FileStamp stamp;  // Changed: the version found
+    QString reason;   // Unreadable: why
+  };
+  DiskCheck CheckDisk();
   // The user keeps this window's text over the version `seen` on disk: later changes are
   // compared with that version, and the text counts as modified, since it differs from the file.
   void KeepTextOver(const FileStamp& seen);
+  // The version of the file last read, written or looked at unchanged; nothing before either.
+  std::optional<FileStamp> fileStamp() const { return file_stamp_; }
+  // The text was kept over another program's version of the file, which a save replaces.
+  bool keptOverOtherVersion() const { return differs_from_file_; }
+  // The file is gone or unreadable: the text is the only copy, so it counts as modified. True
+  // the first time this state (this reason) is seen, so that it is told once per change.
+  bool MarkFileLost(const DiskCheck& check);
+  // Before a save over a file whose other version the text was kept over: asks whether that
+  // version may be replaced (No is the default). True when there is nothing to ask.
+  bool ConfirmReplaceOtherVersion();
 
   void UpdateStatusBar();
   QString GetLangText(const QString& key) const;
@@ -146,6 +172,8 @@ class TMDIChild : public QWidget {
   // The outline of the text changed.
   void outlineChanged();
   void modifiedChanged(bool modified);
+  // `path` changed (Save As, a rename).
+  void pathChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -184,6 +212,10 @@ class TMDIChild : public QWidget {
   void tellDecoding(const DecodedText& decoded);
   // Whether a changed text may replace bytes of the file the editor could not show; asks.
   bool mayReplaceUnshownBytes(const QString& target);
+  // The version of `file` this window now holds: its stamp and the digest of its bytes.
+  void recordFileVersion(const QString& file, const std::optional<FileStamp>& stamp);
+  // The parts of opening shared by a file and a new text.
+  void bindTo(const QString& path);
   void invalidateSyntax();
   void analyse();
   LineMark currentMark() const;
@@ -201,8 +233,14 @@ class TMDIChild : public QWidget {
   int unshown_bytes_line_ = 0;
   // The version of the file last read or written; nothing before either.
   std::optional<FileStamp> file_stamp_;
+  // The digest of the version file_stamp_ names.
+  std::optional<QByteArray> file_digest_;
   // The text was kept over another version of the file (so it differs from it).
   bool differs_from_file_ = false;
+  // The file is gone or unreadable; the state last told ("gone", or the reason it is
+  // unreadable), empty while the file is there.
+  QString file_lost_;
+  bool untitled_ = false;
   const syntax::Tokenizer* tokenizer_ = nullptr;
   bool loading_ = false;
   long caret_position_ = 0;

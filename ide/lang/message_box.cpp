@@ -55,7 +55,8 @@ QMessageBox::ButtonRole roleOf(int result) {
 }
 
 // Adds the chosen buttons with the captions of the language; returns the result each one gives.
-QHash<QAbstractButton*, int> addButtons(QMessageBox& box, MsgDlgButtons buttons, int language) {
+QHash<QAbstractButton*, int> addButtons(QMessageBox& box, MsgDlgButtons buttons, int language,
+                                        MsgDlgButtons default_button = 0) {
   QHash<QAbstractButton*, int> results;
   QAbstractButton* escape = nullptr;
   for (int i = 0; i < kMsgButtonCount; ++i) {
@@ -64,6 +65,7 @@ QHash<QAbstractButton*, int> addButtons(QMessageBox& box, MsgDlgButtons buttons,
     const int result = MessageButtonResult(b);
     QPushButton* button = box.addButton(MessageButtonCaption(b, language), roleOf(result));
     results.insert(button, result);
+    if (b == default_button) box.setDefaultButton(button);
     if (result == mrCancel || (escape == nullptr && (result == mrAbort || result == mrNo)))
       escape = button;
   }
@@ -86,16 +88,22 @@ QString ApplicationTitle() {
   return QStringLiteral("Tarnis Pro IDE");
 }
 
-int ShowMessageBox(const QString& text, int kind, MsgDlgButtons buttons, int help_context) {
+int ShowMessageBox(const QString& text, int kind, MsgDlgButtons buttons, int help_context,
+                   MsgDlgButtons default_button) {
   const int language = LangDispatcher::instance().activeLanguage();
   if (messageAnswer()) {
-    MessageBoxRequest request{
-        text, kind, buttons, help_context, ApplicationTitle(), MessageButtonCaptions(language)};
+    MessageBoxRequest request{text,
+                              kind,
+                              buttons,
+                              help_context,
+                              ApplicationTitle(),
+                              MessageButtonCaptions(language),
+                              default_button};
     return messageAnswer()(request);
   }
   QMessageBox box(iconOfKind(kind), ApplicationTitle(), text, QMessageBox::NoButton,
                   QApplication::activeWindow());
-  const auto results = addButtons(box, buttons, language);
+  const auto results = addButtons(box, buttons, language, default_button);
   return execBox(box, results, (buttons & mbCancel) ? mrCancel : mrNone);
 }
 

@@ -24,8 +24,9 @@ struct MessageBoxRequest {
   int kind = mtInformation;  // MsgDlgType
   MsgDlgButtons buttons = mbOK;
   int help_context = 0;
-  QString caption;       // window title
-  QStringList captions;  // the eleven button captions in the active language
+  QString caption;                   // window title
+  QStringList captions;              // the eleven button captions in the active language
+  MsgDlgButtons default_button = 0;  // the button Enter presses; 0: the first accepting one
 };
 
 enum TaskDialogIcon {
@@ -50,7 +51,10 @@ using TaskDialogAnswer = std::function<int(const TaskDialogRequest&)>;
 
 // The caption of the message boxes: the application's title.
 QString ApplicationTitle();
-int ShowMessageBox(const QString& text, int kind, MsgDlgButtons buttons, int help_context = 0);
+// `default_button` (one of `buttons`) is the one Enter presses; 0 leaves the first accepting
+// button (Yes, OK) the default.
+int ShowMessageBox(const QString& text, int kind, MsgDlgButtons buttons, int help_context = 0,
+                   MsgDlgButtons default_button = 0);
 int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content,
                    const QString& custom_button, MsgDlgButtons common_buttons, int icon);
 

@@ -272,12 +272,13 @@ bool Project::SaveProjectIfModified() {
   return true;
 }
 
-void Project::CloseProjectEditors() {
-  if (!prj_files.isEmpty()) host_->closeProjectEditors(prj_files);
+bool Project::CloseProjectEditors() {
+  return prj_files.isEmpty() || host_->closeProjectEditors(prj_files);
 }
 
 bool Project::CloseProject() {
-  CloseProjectEditors();
+  // A Cancel at an editor's question cancels the whole close: the project stays open with it.
+  if (!CloseProjectEditors()) return false;
   host_->closeArrayWindows();
   if (!SaveProjectIfModified()) return false;
   host_->clearBreakpoints();

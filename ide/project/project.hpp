@@ -80,9 +80,11 @@ class Project {
   bool SaveProjectIfModified();
   // Closes the project: editors asked, array windows closed, saved when modified, breakpoints
   // cleared, everything emptied (prj_name, prj_path and prj_folder stay). False, with nothing
-  // closed but the editors and array windows, when the save failed.
+  // closed, when the user cancelled at an editor's question; false, with nothing closed but the
+  // editors and array windows, when the save failed.
   bool CloseProject();
-  void CloseProjectEditors();
+  // False when the user cancelled at one editor: every editor stays open.
+  bool CloseProjectEditors();
 
   // --- file list
   // 0 added at the end, 1 no project open, 2 already in it (case-blind; reported).

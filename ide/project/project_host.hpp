@@ -13,9 +13,12 @@ class ProjectHost {
  public:
   virtual ~ProjectHost() = default;
 
-  // Asks each editor window that shows one of the paths to close; its close query may save it or
-  // keep it open.
-  virtual void closeProjectEditors(const QStringList& paths) { (void)paths; }
+  // Closes the editor windows that show one of the paths, after asking about each modified one;
+  // false when the user cancelled at one of them: then every window stays open.
+  virtual bool closeProjectEditors(const QStringList& paths) {
+    (void)paths;
+    return true;
+  }
   // A message with the button OK; kind is a MsgDlgType (mtWarning, mtError, ...).
   virtual void showProjectMessage(const QString& text, int kind) {
     (void)text;

@@ -17,6 +17,8 @@
 #include "tmdi_child.hpp"
 #include "todo_form.hpp"
 #include "todo_model.hpp"
+#include "window_input.hpp"
+#include "editor_control.hpp"
 
 #include <QAction>
 #include <QDir>
@@ -402,6 +404,44 @@ class MainFormProjectTest : public QObject {
     QCOMPARE(tree->contextIndex(), kNoNode);
     form->project_menu->DelPrj1Execute();
     QCOMPARE(form->prj_files.size(), 2);
+    form->close();
+  }
+
+  // Project > Close Project with two modified sources, clicked in the menu: No at the first
+  // source's question and Cancel at the second's keep the project and both editors open as they
+  // were; nothing is closed half.
+  void cancelAtASourceCancelsTheWholeProjectClose() {
+    auto form = start({writeExample()});
+    ProjectMenu* menu = form->project_menu;
+    QVERIFY(form->OpenEditor(file("hello.tbas")) != nullptr);
+    QCOMPARE(form->editors().size(), 2);
+    for (TMDIChild* child : form->editors()) {
+      child->SynMem1->setFocus();
+      QTest::keyClicks(child->SynMem1, "typed ");
+      QVERIFY(child->modified);
+    }
+    QList<int> answers = {mrNo, mrCancel};
+    answer_.reset();  // one answer at a time
+    answer_ = std::make_unique<ScopedMessageBoxAnswer>([&](const MessageBoxRequest&) {
+      return answers.isEmpty() ? int(mrCancel) : answers.takeFirst();
+    });
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    clickMenuItem(*form, menuOf(*form, menu->ClosePrj1), menu->ClosePrj1);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.isEmpty(), 30000);
+    QCOMPARE(asked().size(), 2);
+    QCOMPARE(form->prj_state, 1);
+    QCOMPARE(form->prj_path, file("hello.tprj"));
+    QCOMPARE(form->editors().size(), 2);
+    for (TMDIChild* child : form->editors()) {
+      QVERIFY(child->modified);
+      QVERIFY(child->SynMem1->text().startsWith("typed "));
+    }
+    // Asked again, No to both: now the project closes with its editors.
+    answers = {mrNo, mrNo};
+    QVERIFY(menu->CloseProject());
+    QCOMPARE(form->prj_state, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(form->editors().size(), 0, 30000);
     form->close();
   }
 

@@ -4,9 +4,11 @@
 #include "test_settings_folder.hpp"
 #include "active_language.hpp"
 #include "file_dialogs.hpp"
+#include "file_watch.hpp"
 #include "ide_application.hpp"
 #include "ide_settings.hpp"
 #include "main_form.hpp"
+#include "main_form_link.hpp"
 #include "small_dialogs.hpp"
 #include "message_box.hpp"
 #include "editor_control.hpp"
@@ -27,6 +29,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
+#include <QWindow>
+
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <stdexcept>
@@ -262,7 +273,6 @@ class MainFormTest : public QObject {
     QVERIFY(!form->close());
     QCOMPARE(form->editors().size(), 1);
     QVERIFY(!child->close_confirmed);
-    QVERIFY(form->Timer1->isActive());
     QVERIFY(!QFile::exists(configFile()));
     next_answer_ = mrNo;
     QVERIFY(form->close());
@@ -315,6 +325,79 @@ class MainFormTest : public QObject {
     form->close();
   }
 
+  // A new text never takes an existing file's content or place: Ctrl+N gives an empty text even
+  // where the working folder holds a file "Unnamed1", and Ctrl+S or Yes at closing save it only
+  // through the save dialog.
+  void untitledTextsAreEmptyAndSavedThroughTheDialog() {
+    writeFile(file("Unnamed1"), "someone's file\n");
+    const QString was = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(was); });
+    auto form = start();
+    const auto activate = [&] {
+      form->activateWindow();
+      return QTest::qWaitForWindowActive(form.get());
+    };
+    QVERIFY(activate());
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+    TMDIChild* child = form->active_child;
+    QVERIFY(child != nullptr);
+    QCOMPARE(child->windowTitle(), QString("Unnamed1"));
+    QCOMPARE(child->SynMem1->text(), QString());
+    QTest::keyClicks(child->SynMem1, "new text");
+
+    int dialogs = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest& r) {
+      dialogs += r.save;
+      return QStringList();  // cancelled
+    });
+    QTest::keyClick(child->SynMem1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs, 1);
+    next_answer_ = mrYes;  // "Save File?" at closing
+    QVERIFY(!child->parentWidget()->close());
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(fileBytes(file("Unnamed1")), QByteArray("someone's file\n"));
+    QVERIFY(child->modified);
+
+    SetFileDialogAnswer([&](const FileDialogRequest&) { return QStringList{file("chosen.tc")}; });
+    QVERIFY(activate());
+    QTest::keyClick(child->SynMem1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(fileBytes(file("chosen.tc")), QByteArray("new text"));
+    QCOMPARE(child->windowTitle(), QString("chosen.tc"));
+    QCOMPARE(fileBytes(file("Unnamed1")), QByteArray("someone's file\n"));
+    form->close();
+  }
+
+  // The window system asks to close again (Alt+F4 pressed twice) while the first close waits
+  // for the link's job: the second request is dropped, the window stays with its unsaved text,
+  // and a later close still asks about that text.
+  void secondCloseDuringTheCloseWaitIsDropped() {
+    auto form = start();
+    form->FileNew1Execute();
+    TMDIChild* child = form->active_child;
+    QVERIFY(child != nullptr);
+    QTest::keyClicks(child->SynMem1, "unsaved");
+    std::atomic<bool> release{false};
+    form->link_controller->worker().Post([&release](tarn::link::Link&) {
+      QElapsedTimer waited;
+      waited.start();
+      while (!release && waited.elapsed() < 60000) QThread::msleep(5);
+    });
+    next_answer_ = mrNo;  // the job is not stopped
+    // Handled while the first close waits for the job.
+    QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
+    QVERIFY(!form->close());
+    QVERIFY(form->windowHandle() != nullptr && form->windowHandle()->handle() != nullptr);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->editors().size(), 1);
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!form->link_controller->worker().busy(), 30000);
+    const qsizetype before = asked().size();
+    QVERIFY(form->close());
+    QVERIFY(asked().size() > before);
+    QVERIFY2(asked().last().text.startsWith("Save File"), qPrintable(asked().last().text));
+  }
+
   void saveAsRenamesAndSwitchesTheLexer() {
     auto form = start();
     form->FileNew1Execute();
@@ -355,7 +438,7 @@ class MainFormTest : public QObject {
   }
 
   // Another program changes a file opened with File > Open, twice: each change is asked about
-  // as the watch's timer finds it; after "keep" the text is the window's and counts as modified,
+  // as the system reports it; after "keep" the text is the window's and counts as modified,
   // and the next change asks again.
   void fileWatchAsksAtEveryOutsideChange() {
     writeFile(file("w.tc"), "mine0\n");
@@ -364,7 +447,7 @@ class MainFormTest : public QObject {
     form->FileOpen1Execute();
     TMDIChild* child = form->FindEditor(file("w.tc"));
     QVERIFY(child != nullptr);
-    QVERIFY(form->Timer1->isActive());
+    QCOMPARE(form->fileWatch().files(), QStringList{file("w.tc")});
     const auto questions = [&] {
       int n = 0;
       for (const MessageBoxRequest& r : asked()) n += r.text.contains("changed in the background");
@@ -396,7 +479,7 @@ class MainFormTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(questions(), 2, kWaitMs);
     QCOMPARE(child->SynMem1->text(), QString("other2\n"));
     QVERIFY(!child->modified);
-    QVERIFY(form->Timer1->isActive());
+    QCOMPARE(form->fileWatch().files(), QStringList{file("w.tc")});
     form->close();
   }
 
@@ -428,16 +511,19 @@ class MainFormTest : public QObject {
     form->close();
   }
 
-  // Save As over another existing file asks; No chooses again, Yes writes over it. The window's
-  // own file and a new name are not asked about.
+  // Save As over another existing file (in another folder) asks, naming it, with No as the
+  // default; No opens the dialog again on that file in its folder, Yes writes over it. The
+  // window's own file and a new name are not asked about.
   void saveAsOverAnotherFileAsksFirst() {
+    QVERIFY(QDir(dir_.path()).mkpath("elsewhere"));
+    const QString other = file("elsewhere/other.tc");
     writeFile(file("src.tc"), "int a;\n");
-    writeFile(file("other.tc"), "keep me\n");
+    writeFile(other, "keep me\n");
     auto form = start({file("src.tc")});
     TMDIChild* child = form->FindEditor(file("src.tc"));
     QVERIFY(child != nullptr);
     QStringList offered;
-    QStringList answers = {file("other.tc"), file("other.tc"), file("other.tc")};
+    QStringList answers = {other, other, other};
     SetFileDialogAnswer([&](const FileDialogRequest& r) {
       offered << r.file_name;
       return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
@@ -446,25 +532,63 @@ class MainFormTest : public QObject {
     next_answer_ = mrNo;
     form->FileSaveAs1Execute();
     QCOMPARE(asked().size(), 3);
-    QCOMPARE(asked()[0].text, QString("File already exists! Overwrite file?"));
+    QCOMPARE(asked()[0].text, QString("The file %1 already exists. Overwrite it?").arg(other));
     QCOMPARE(asked()[0].kind, mtWarning);
-    QCOMPARE(offered, QStringList({"", "other.tc", "other.tc", "other.tc"}));
-    QCOMPARE(fileBytes(file("other.tc")), QByteArray("keep me\n"));
+    QCOMPARE(asked()[0].default_button, MsgDlgButtons(mbNo));
+    QCOMPARE(offered, QStringList({"", other, other, other}));
+    QCOMPARE(fileBytes(other), QByteArray("keep me\n"));
     QCOMPARE(child->path, file("src.tc"));
     // Yes writes over it.
-    answers = {file("other.tc")};
+    answers = {other};
     next_answer_ = mrYes;
     form->FileSaveAs1Execute();
     QCOMPARE(asked().size(), 4);
-    QCOMPARE(fileBytes(file("other.tc")), QByteArray("int a;\n"));
-    QCOMPARE(child->path, file("other.tc"));
+    QCOMPARE(fileBytes(other), QByteArray("int a;\n"));
+    QCOMPARE(child->path, other);
     // Its own file again, and a new name: no question.
-    for (const char* name : {"other.tc", "new.tc"}) {
+    for (const char* name : {"elsewhere/other.tc", "new.tc"}) {
       answers = {file(name)};
       form->FileSaveAs1Execute();
       QCOMPARE(asked().size(), 4);
       QCOMPARE(child->path, file(name));
     }
+    form->close();
+  }
+
+  // The real save dialog: a path typed into another folder, No at the overwrite question, and
+  // the dialog opens again in that folder with that file's name; nothing is written.
+  void saveAsDialogReopensWhereTheUserWas() {
+    QVERIFY(QDir(dir_.path()).mkpath("far"));
+    const QString other = file("far/taken.tc");
+    writeFile(other, "keep\n");
+    writeFile(file("src2.tc"), "x\n");
+    auto form = start({file("src2.tc")});
+    next_answer_ = mrNo;
+    int shown = 0;
+    QString second_folder;
+    QString second_name;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* field = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (field == nullptr || !dialog->isVisible()) return;
+      if (++shown == 1) {
+        field->setText(other);
+        QTest::keyClick(field, Qt::Key_Return);
+      } else {
+        second_folder = dialog->directory().absolutePath();
+        second_name = field->text();
+        dialog->reject();
+      }
+    });
+    answer.start(20);
+    form->FileSaveAs1Execute();
+    QCOMPARE(shown, 2);
+    QCOMPARE(asked().size(), 1);
+    QVERIFY2(asked()[0].text.contains(other), qPrintable(asked()[0].text));
+    QCOMPARE(second_folder, QFileInfo(other).absolutePath());
+    QCOMPARE(second_name, QString("taken.tc"));
+    QCOMPARE(fileBytes(other), QByteArray("keep\n"));
     form->close();
   }
 

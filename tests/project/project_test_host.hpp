@@ -25,7 +25,10 @@ struct RecordingHost : ProjectHost {
   int new_options = 0;
   int new_cpu = 1;
 
-  void closeProjectEditors(const QStringList& paths) override { closed_editors << paths; }
+  bool closeProjectEditors(const QStringList& paths) override {
+    closed_editors << paths;
+    return true;
+  }
   void showProjectMessage(const QString& text, int) override { messages << text; }
   void projectChanged() override { ++changes; }
   void addRecentProject(const QString& path) override { recent << path; }
