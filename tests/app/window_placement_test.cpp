@@ -454,8 +454,10 @@ class WindowPlacementTest : public QObject {
             QTest::keyClicks(port, pty.path);
             click(dialog.LMDButtonOk);
           });
+      // The Terminal entry waits while a start-up job owns the link.
+      QTRY_VERIFY_WITH_TIMEOUT(form->link_controller->Terminal1->isEnabled(), tarn::test::kWaitMs);
       clickMenuItem(*form, form->link_controller->module_menu, form->link_controller->Terminal1);
-      QVERIFY(terminal->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(terminal->isVisible(), tarn::test::kWaitMs);
       QTRY_COMPARE(QApplication::activeWindow(), terminal);
       const QRect screen = terminal->screen()->availableGeometry();
       QVERIFY2(screen.contains(terminal->frameGeometry()),
