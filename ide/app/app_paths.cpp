@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 QString ProgramFolder() {
   QString folder = QCoreApplication::applicationDirPath();
@@ -14,7 +15,12 @@ QString CompilerProgram(const QString& program_folder) {
 }
 
 QString RuntimeFolder() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime;
-  return QDir::tempPath();
+  // $XDG_RUNTIME_DIR, or without it Qt's private per-user folder under the temporary folder:
+  // a shared folder would make one user's running (or crashed) environment block every other's.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty()) return runtime;
+  // Qt refuses a per-user folder that someone else owns: the user's own cache folder then.
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  QDir().mkpath(cache);
+  return cache;
 }

@@ -7,5 +7,6 @@
 QString ProgramFolder();
 // The compiler the environment runs: <program folder>bin/tarncomp.
 QString CompilerProgram(const QString& program_folder);
-// The runtime folder of the single-instance lock: $XDG_RUNTIME_DIR, else the temporary folder.
+// The user's own runtime folder (of the single-instance lock): $XDG_RUNTIME_DIR, else a private
+// per-user folder.
 QString RuntimeFolder();
