@@ -8,7 +8,10 @@
 //    Language line), the parse of the current file ends there: source_file_end unwinds to
 //    the start rule (the parser's parse()), which goes on with the next file;
 //  - where it meets a "#line" marker, it stops in front of it, and the rule that reads
-//    markers there (a statement, or the top level) reads it.
+//    markers there (a statement, or the top level) reads it. Where the rule after it cannot
+//    go on there either (the marker after a header whose function a fault cut short), the
+//    marker is not skipped: the parse unwinds to the start rule as at the next source
+//    file's start, and the start rule reads the marker and goes on behind it.
 // A fault is reported once: until a token has been matched again, further errors are
 // follow-on errors of the same fault and are not reported, and neither is the same fault
 // found again where tokens are read twice.
@@ -20,8 +23,9 @@
 
 #include <string>
 
-// Thrown where error recovery reaches the start of the next source file. It is no
-// recognition exception, so no rule's handler catches it.
+// Thrown where error recovery reaches the start of the next source file, or a "#line" marker
+// that it has stopped at before. It is no recognition exception, so no rule's handler catches
+// it.
 struct source_file_end {};
 
 // The directive tokens of one dialect.
@@ -94,15 +98,20 @@ class parser_recovery {
   // one of the rule's follow set are skipped, and the caller goes on there. Two tokens are
   // not skipped as the offending one: a "#line" marker, and a line end that may follow the
   // rule (in TarnBasic it ends the statement, which would otherwise run on into the next
-  // line), unless recovery has already stopped at that token once: then it is skipped, so
-  // that recovery always moves on. Further on, a "#line" marker is never skipped, and at
-  // the start of the next source file the parse of the current one ends.
+  // line), unless recovery has already stopped at that token once: then a line end is
+  // skipped, so that recovery always moves on, and at a marker the parse unwinds to the start
+  // rule, which reads it (skipped, its file name and line would be lost). Further on, a
+  // "#line" marker is never skipped, and at the start of the next source file the parse of
+  // the current one ends.
   void recover(const antlr::BitSet& follow) {
     if (at_source_start()) throw source_file_end();
     const int offending = parser_.LA(1);
     const bool keep =
         at_line_marker() || (offending == tokens_.line_end && follow.member(offending));
-    if (!keep || parser_.LT(1).get() == last_stop_.get()) parser_.consume();
+    if (!keep || parser_.LT(1).get() == last_stop_.get()) {
+      if (at_line_marker()) throw source_file_end();
+      parser_.consume();
+    }
     for (;;) {
       const int next = parser_.LA(1);
       if (next == antlr::Token::EOF_TYPE || follow.member(next)) break;

@@ -99,7 +99,8 @@ public:
 
     // The start rule on the rest of the input. Where error recovery ends the parse of a
     // source file early, what that file left open is closed and the start rule goes on with
-    // the next file.
+    // the next file. Where the start rule's own recovery stops at a "#line" marker, it goes
+    // on there: the text behind the marker is another file's, or the includer's again.
     void parse()
     {
         const int emit = g_codegen.emit;
@@ -107,7 +108,8 @@ public:
         for (;;) {
             try {
                 program();
-                return;
+                if (!recovery_.at_line_marker())
+                    return;
             } catch (const source_file_end&) {
                 if (tokens_)
                     tokens_->drop_marks();

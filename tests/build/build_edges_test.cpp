@@ -316,5 +316,47 @@ TEST_F(BuildEdgesTest, ASourcesLineDirectiveReachesTheCompiler) {
   });
 }
 
+TEST_F(BuildEdgesTest, OneFaultGivesOneMessageOnARealLine) {
+  // A function whose error on line 8 of 9 makes the compiler's recovery skip its closing brace:
+  // the rest of the build is read from the includer's line again, not as the function's body.
+  const QByteArray header =
+      "#include \"h2.h\"\nint h1;\nint h3;\nint h4;\nint h5;\n"
+      "int twice(int y) {\n  int z;\n    return y + 1 +;\n}\n";
+  const std::pair<QString, QByteArray> kInner{"h2.h", "int h2;\n"};
+  check({
+      {"an error in a header's function",
+       {{"a.tc", "#include \"h.h\"\nint a;\nvoid main(void) {\n  a = 1;\n}\n"},
+        {"h.h", header},
+        kInner},
+       {"a.tc"},
+       {"h.h(8,19): Syntax Error - unexpected symbol: ';'"},
+       {}},
+      {"another header right after it",
+       {{"a.tc", "#include \"h.h\"\n#include \"k.h\"\nint a;\nvoid main(void) {\n  a = k;\n}\n"},
+        {"h.h", header},
+        {"k.h", "int k;\n"},
+        kInner},
+       {"a.tc"},
+       {"h.h(8,19): Syntax Error - unexpected symbol: ';'"},
+       {}},
+      {"a TarnBasic error just before an include",
+       {{"a.tbas", "Dim a As Integer\na = = 1\n#include \"g.tbas\"\n"},
+        {"g.tbas", "Dim g As Integer\n"}},
+       {"a.tbas"},
+       {"a.tbas(2,1): Syntax Error - expected 'EOF'  , found 'a'"},
+       {}},
+      {"a TarnBasic error just after an include's return",
+       {{"a.tbas", "#include \"g.tbas\"\na = = 1\n"}, {"g.tbas", "Dim g As Integer\n"}},
+       {"a.tbas"},
+       {"a.tbas(2,1): Syntax Error - expected 'EOF'  , found 'a'"},
+       {}},
+      {"a TarnBasic error at a header's end",
+       {{"a.tbas", "#include \"g.tbas\"\nDim a As Integer\n"}, {"g.tbas", "g = = 1\n"}},
+       {"a.tbas"},
+       {"g.tbas(1,1): Syntax Error - expected 'EOF'  , found 'g'"},
+       {}},
+  });
+}
+
 }  // namespace
 }  // namespace tarn::build
