@@ -3,6 +3,7 @@
 #include "active_language.hpp"
 #include "app_paths.hpp"
 #include "lang_table.hpp"
+#include "trs_widget_saver.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,11 @@ TSmallDialog::TSmallDialog(QWidget* parent) : QDialog(parent) {
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TSmallDialog::showEvent(QShowEvent* event) {
+  TrsCentreOnParent(this);
+  QDialog::showEvent(event);
 }
 
 void TSmallDialog::startTranslation() {

@@ -30,6 +30,8 @@ class TSmallDialog : public QDialog {
  protected:
   virtual void retranslate() = 0;
   void startTranslation();
+  // Centred on the main window with the whole frame, at every opening.
+  void showEvent(QShowEvent* event) override;
 
  private:
   QPushButton* ok_;

@@ -9,6 +9,7 @@
 #include "active_language.hpp"
 #include "lang_table.hpp"
 #include "link_worker.hpp"
+#include "trs_widget_saver.hpp"
 
 using namespace tarn::link;
 
@@ -102,6 +103,7 @@ void TEtherDevForm::take(const QString& select_text) {
 }
 
 void TEtherDevForm::showEvent(QShowEvent* event) {
+  TrsCentreOnParent(this);  // the same place at every opening
   QDialog::showEvent(event);
   OkBtn->setEnabled(false);
   StartSearch();

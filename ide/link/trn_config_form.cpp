@@ -16,6 +16,7 @@
 #include "link_language.hpp"
 #include "link_worker.hpp"
 #include "message_box.hpp"
+#include "trs_widget_saver.hpp"
 
 using namespace tarn::link;
 
@@ -256,4 +257,9 @@ bool TTrnConfigForm::eventFilter(QObject* watched, QEvent* event) {
   edit->setText(QString::fromStdString(s.text));
   edit->setCursorPosition(s.caret);
   return true;  // Delete and everything else do nothing
+}
+
+void TTrnConfigForm::showEvent(QShowEvent* event) {
+  TrsCentreOnParent(this);  // the same place at every opening
+  QDialog::showEvent(event);
 }

@@ -49,6 +49,7 @@ class TTrnConfigForm : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void retranslate();

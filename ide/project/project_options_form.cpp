@@ -3,6 +3,7 @@
 #include "active_language.hpp"
 #include "lang_table.hpp"
 #include "library_form.hpp"
+#include "trs_widget_saver.hpp"
 #include "trs_exception.hpp"
 
 #include <QComboBox>
@@ -165,4 +166,9 @@ void TPrjOptForm::LMDSpeedButton2Click() {
   if (library_form_->editSelection(project_store_, true) &&
       tarn::project::LoadLibrarySelection(*project_store_) != before && libraries_changed)
     libraries_changed();
+}
+
+void TPrjOptForm::showEvent(QShowEvent* event) {
+  TrsCentreOnParent(this);  // the same place at every opening
+  QDialog::showEvent(event);
 }

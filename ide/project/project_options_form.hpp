@@ -50,6 +50,9 @@ class TPrjOptForm : public QDialog {
   // Called when the user changed the project's library selection ("Bibliothek Konfigurieren").
   std::function<void()> libraries_changed;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void retranslate();
   TrsStorage* project_store_;

@@ -51,13 +51,29 @@ QRect centredOnScreen(const QWidget* window, const QSize& size) {
   return TrsCentreFrame(size.grownBy(margins), screen->availableGeometry()).marginsRemoved(margins);
 }
 
+QRect centredOnParent(const QWidget* window, const QSize& size) {
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  if (parent == nullptr || !parent->isVisible() || parent->isMinimized())
+    return centredOnScreen(window, size);
+  const QMargins margins = TrsFrameMargins(window);
+  const QRect parent_frame = parent->geometry().marginsAdded(TrsFrameMargins(parent));
+  QRect frame(QPoint(), size.grownBy(margins));
+  frame.moveCenter(parent_frame.center());
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  return TrsFitFrame(frame, screens).marginsRemoved(margins);
+}
+
+enum class Placing { Fit, CentreOnScreen, CentreOnParent };
+
 // Until the window manager has framed the window, a place is fitted with the bare window alone:
 // an assumed frame would move a place that fits as it is. Once the real frame is known (after
 // the window is shown in it), the place is fitted or centred once more with that frame, unless
 // something else has placed the window meanwhile.
 class FrameWatch : public QObject {
  public:
-  FrameWatch(QWidget* window, bool centre) : QObject(window), window_(window), centre_(centre) {
+  FrameWatch(QWidget* window, Placing placing)
+      : QObject(window), window_(window), placing_(placing) {
     window->installEventFilter(this);
     // The window system tells no event when the frame arrives: looked at while showing.
     poll_.setInterval(20);
@@ -65,10 +81,10 @@ class FrameWatch : public QObject {
     if (window->isVisible()) poll_.start();
   }
 
-  static void watch(QWidget* window, bool centre) {
+  static void watch(QWidget* window, Placing placing) {
     for (QObject* child : window->children())
       if (auto* old = dynamic_cast<FrameWatch*>(child)) old->finish();
-    if (!TrsFrameKnown(window)) new FrameWatch(window, centre);
+    if (!TrsFrameKnown(window)) new FrameWatch(window, placing);
   }
 
  protected:
@@ -100,8 +116,12 @@ class FrameWatch : public QObject {
     finish();
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
       return;
-    const QRect wanted =
-        centre_ ? centredOnScreen(window, window->size()) : fitOnScreen(window, window->geometry());
+    QRect wanted;
+    switch (placing_) {
+      case Placing::Fit: wanted = fitOnScreen(window, window->geometry()); break;
+      case Placing::CentreOnScreen: wanted = centredOnScreen(window, window->size()); break;
+      case Placing::CentreOnParent: wanted = centredOnParent(window, window->size()); break;
+    }
     if (wanted != window->geometry()) window->setGeometry(wanted);
   }
 
@@ -109,7 +129,7 @@ class FrameWatch : public QObject {
   QWidget* window_;
   QTimer poll_;
   int ticks_ = 0;
-  bool centre_;
+  Placing placing_;
   bool done_ = false;
 };
 
@@ -121,12 +141,17 @@ QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry) {
 
 void TrsPlaceOnScreen(QWidget* window, const QRect& geometry) {
   window->setGeometry(fitOnScreen(window, geometry));
-  FrameWatch::watch(window, false);
+  FrameWatch::watch(window, Placing::Fit);
 }
 
 void TrsCentreOnScreen(QWidget* window, const QSize& size) {
   window->setGeometry(centredOnScreen(window, size));
-  FrameWatch::watch(window, true);
+  FrameWatch::watch(window, Placing::CentreOnScreen);
+}
+
+void TrsCentreOnParent(QWidget* window) {
+  window->setGeometry(centredOnParent(window, window->size()));
+  FrameWatch::watch(window, Placing::CentreOnParent);
 }
 
 void TrsShowInFront(QWidget* window) {

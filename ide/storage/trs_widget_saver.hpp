@@ -25,6 +25,11 @@ void TrsPlaceOnScreen(QWidget* window, const QRect& geometry);
 // its screen; centred again with the real frame once that is known.
 void TrsCentreOnScreen(QWidget* window, const QSize& size);
 
+// Centres the window's frame on the frame of its parent's window (on its screen when it has no
+// shown parent), kept on a screen; centred again with the real frame once that is known. A
+// dialog placed so at each opening opens at the same place every time.
+void TrsCentreOnParent(QWidget* window);
+
 // Shows the window in front of the others and activates it. A window that is not showing yet
 // is kept on a screen; one that was never placed is centred on its screen.
 void TrsShowInFront(QWidget* window);

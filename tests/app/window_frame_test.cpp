@@ -6,11 +6,17 @@
 #include "window_input.hpp"
 #include "active_language.hpp"
 #include "ide_application.hpp"
+#include "link_worker.hpp"
 #include "main_form.hpp"
+#include "main_form_link.hpp"
 #include "message_box.hpp"
 #include "todo_form.hpp"
+#include "trn_config_form.hpp"
 
+#include <QDialog>
 #include <QDockWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QWindow>
 #include <QtTest>
@@ -18,6 +24,12 @@
 #include <memory>
 
 namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
 
 QString rectText(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -137,6 +149,69 @@ class WindowFrameTest : public QObject {
     QTRY_COMPARE(frameOf(form.get()).topLeft(), available().topLeft());
     QTRY_COMPARE(form->size(), QSize(800, 500));
     QCOMPARE(frameMargins(form.get()), m);
+    form->close();
+  }
+
+  // Project Options, Search Ethernet and Tarnis Configuration open with their whole frame
+  // centred on the main window's frame, at the same place every time they open. The first two
+  // are opened from their menus; the configuration's entry needs a module on the link, so that
+  // dialog is opened directly.
+  void dialogsOpenCentredOnTheMainWindowEveryTime_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Project Options") << "OptionsPrj1";
+    QTest::newRow("Search Ethernet") << "SearchEther";
+    QTest::newRow("Tarnis Configuration") << QString();
+  }
+  void dialogsOpenCentredOnTheMainWindowEveryTime() {
+    QFETCH(QString, entry);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("hello.tc"), "void main() {}\n");
+    writeFile(dir.filePath("hello.tprj"),
+              "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n"
+              "<PrjName value=\"hello\"/>\n<PrjOptions value=\"16\"/>\n<PrjChip value=\"1\"/>\n"
+              "<Files>\n<0 value=\"hello.tc\"/>\n</Files>\n</Proj1>\n</Projects>\n</DOCUMENT>\n");
+    auto form = start();
+    QVERIFY(waitFramed(form.get()));
+    form->LoadProject(dir.filePath("hello.tprj"));
+    tarn::link::LinkWorker& link = form->link_controller->worker();
+    // The search's broadcast stays on this machine.
+    link.Post([](tarn::link::Link& l) { l.options().broadcast_address = {127, 255, 255, 255}; });
+    QVERIFY(link.WaitIdle(20000));
+    QAction* action = entry.isEmpty() ? nullptr : form->findChild<QAction*>(entry);
+    QVERIFY(entry.isEmpty() || (action != nullptr && action->isEnabled()));
+
+    QList<QRect> frames;
+    for (int opening = 0; opening < 3; ++opening) {
+      // The entries wait for the link (the search ends with jobs of its own).
+      QVERIFY(link.WaitIdle(20000));
+      bool seen = false;
+      auto watch = whenModal<QDialog>([&](QDialog& dialog) {
+        seen = true;
+        const QRect main_frame = frameOf(form.get());
+        // Once the window manager has framed it, the whole frame is centred.
+        const bool centred = QTest::qWaitFor(
+            [&] {
+              const QRect frame = frameOf(&dialog);
+              return !frameMargins(&dialog).isNull() &&
+                     qAbs(frame.center().x() - main_frame.center().x()) <= 1 &&
+                     qAbs(frame.center().y() - main_frame.center().y()) <= 1;
+            },
+            20000);
+        frames << frameOf(&dialog);
+        QVERIFY2(centred, qPrintable(QStringLiteral("opening %1: %2 on %3")
+                                         .arg(opening)
+                                         .arg(rectText(frameOf(&dialog)), rectText(main_frame))));
+        dialog.reject();
+      });
+      if (action)
+        clickMenuItem(*form, menuOf(*form, action), action);
+      else
+        form->link_controller->config_form->exec();
+      QTRY_VERIFY_WITH_TIMEOUT(seen && QApplication::activeModalWidget() == nullptr, 30000);
+    }
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(frames[2], frames[0]);
     form->close();
   }
 
