@@ -39,11 +39,17 @@
 
 namespace {
 
+// The file dialogs' filters, German and English.
 const char kOpenFilter[] =
     "Tarnis Dateien (*.tprj;*.tc;*.tbas;*.asm)|*.tprj;*.tc;*.tbas;*.asm|Alle Dateien (*.*)|*.*";
+const char kOpenFilterEnglish[] =
+    "Tarnis Files (*.tprj;*.tc;*.tbas;*.asm)|*.tprj;*.tc;*.tbas;*.asm|All Files (*.*)|*.*";
 const char kSaveAsFilter[] =
     "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Assembler Dateien (*.asm)|*.asm|"
     "Alle Dateien (*.*)|*.*";
+const char kSaveAsFilterEnglish[] =
+    "TarnC Files (*.tc)|*.tc|Basic Files (*.tbas)|*.tbas|Assembler Files (*.asm)|*.asm|"
+    "All Files (*.*)|*.*";
 
 }  // namespace
 
@@ -150,8 +156,9 @@ void TMainForm::FileNew1Execute() {
 }
 
 void TMainForm::FileOpen1Execute() {
-  const QStringList paths = ExecuteOpenDialog(this, GetLangText(QStringLiteral("IDS_36")),
-                                              odMultiSelect, QString(), QString(), kOpenFilter);
+  const QStringList paths =
+      ExecuteOpenDialog(this, GetLangText(QStringLiteral("IDS_36")), odMultiSelect, QString(),
+                        QString(), LangPick(kOpenFilter, kOpenFilterEnglish));
   for (const QString& path : paths) OpenFile(path);
 }
 
@@ -197,7 +204,7 @@ void TMainForm::FileSaveAs1Execute() {
   if (child == nullptr) return;
   const std::optional<QString> path = chooseSavePath(
       GetLangText(QStringLiteral("IDS_37")), child->untitled() ? QString() : child->path,
-      QStringLiteral("tc"), QString::fromLatin1(kSaveAsFilter));
+      QStringLiteral("tc"), LangPick(kSaveAsFilter, kSaveAsFilterEnglish));
   if (!path) return;
   if (!child->SaveFile(*path)) return;  // reported by the window; it keeps its old name
   child->SetFileName(*path);

@@ -219,9 +219,9 @@ void LinkController::retranslate() {
     const char* english;
   };
   const Caption captions[] = {
-      {Connect1, "Serielle Umschalten", "Serielle Umschalten"},
-      {RefreshCOM, "Schnittstellen suchen", "Schnittstellen suchen"},
-      {SearchCOM, "Suche Unit", "Search Unit"},
+      {Connect1, "Serielle Umschalten", "Toggle Serial"},
+      {RefreshCOM, "Schnittstellen suchen", "Search Ports"},
+      {SearchCOM, "Modul suchen", "Search Unit"},
       {Transfer1, "\u00dcbertragen", "Transfer"},
       {Transfer2, "\u00dcbertragen Datei", "Transfer File"},
       {Start1, "Starten", "Start Program"},
@@ -237,9 +237,9 @@ void LinkController::retranslate() {
   };
   for (const Caption& c : captions) c.action->setText(LangPick(c.german, c.english));
   TrnConfig->setStatusTip(LangPick("\u00c4ndert die Konfiguration einer ORSKABit Unit.",
-                                   "\u00c4ndert die Konfiguration einer ORSKABit Unit."));
+                                   "Changes the configuration of an ORSKABit Unit."));
   SearchEther->setStatusTip(LangPick("Sucht im lokalen LAN nach ORSKABit Modulen.",
-                                     "Sucht im lokalen LAN nach ORSKABit Modulen."));
+                                     "Searches the local LAN for ORSKABit modules."));
   module_menu->setTitle(LangPick("&Modul", "&Module"));
 }
 
@@ -344,7 +344,8 @@ void LinkController::transferProgram(bool choose_file, std::function<void(bool)>
                  } else {
                    QStringList chosen = ExecuteOpenDialog(
                        &form_, text("IDS_275"), 0, QString(), QStringLiteral("*.bc"),
-                       QStringLiteral("Bytecode Dateien (*.bc)|*.bc|Alle Dateien (*.*)|*.*"));
+                       LangPick("Bytecode Dateien (*.bc)|*.bc|Alle Dateien (*.*)|*.*",
+                                "Bytecode Files (*.bc)|*.bc|All Files (*.*)|*.*"));
                    if (chosen.isEmpty()) return finish(false);
                    path = chosen.front();
                  }

@@ -7,6 +7,7 @@
 #include "editor_options_dialog.hpp"
 #include "file_dialogs.hpp"
 #include "lang_table.hpp"
+#include "project_texts.hpp"
 #include "lexer_format_page.hpp"
 #include "lexer_manager.hpp"
 #include "literal_captions.hpp"
@@ -614,10 +615,10 @@ void MainShellCommands::ExploreDemos() {
 }
 
 void MainShellCommands::OpenDemo() {
-  const QStringList chosen = ExecuteOpenDialog(
-      &form_, form_.GetLangText(QStringLiteral("IDS_110")), 0,
-      DemoStartFolder(DemoFolder(), form_.program_folder), QStringLiteral("*.prj"),
-      QStringLiteral("Projekt Dateien (*.tprj)|*.tprj|Alle Dateien (*.*)|*.*"));
+  const QStringList chosen =
+      ExecuteOpenDialog(&form_, form_.GetLangText(QStringLiteral("IDS_110")), 0,
+                        DemoStartFolder(DemoFolder(), form_.program_folder),
+                        QStringLiteral("*.prj"), tarn::project::ProjectFileFilter());
   if (!chosen.isEmpty()) form_.LoadProject(chosen.first());
 }
 

@@ -114,6 +114,8 @@ QString formatText(const QString& text, const QStringList& args) {
 
 const char kSaveFilter[] =
     "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Alle Dateien (*.*)|*.*";
+const char kSaveFilterEnglish[] =
+    "TarnC Files (*.tc)|*.tc|Basic Files (*.tbas)|*.tbas|All Files (*.*)|*.*";
 
 // The pictures of the four gutter objects: a code dot, a breakpoint, and the execution arrow on
 // a code line and on a breakpoint.
@@ -641,9 +643,9 @@ bool TMDIChild::FormCloseQuery() {
       if (target.isEmpty() || untitled_) {
         // A new text is saved only where the user says (the save dialog asks before it
         // writes over a file).
-        const auto chosen =
-            host().ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_1")), QString(),
-                                     QStringLiteral("tc"), QString::fromLatin1(kSaveFilter));
+        const auto chosen = host().ExecuteSaveDialog(this, GetLangText(QStringLiteral("IDS_1")),
+                                                     QString(), QStringLiteral("tc"),
+                                                     LangPick(kSaveFilter, kSaveFilterEnglish));
         if (!chosen) return false;
         target = *chosen;
       } else if (!ConfirmReplaceOtherVersion()) {

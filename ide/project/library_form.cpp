@@ -217,8 +217,8 @@ void TLibraryForm::LMDSpeedButton2Click() {
 }
 
 void TLibraryForm::browse() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QString(), LMDFileOpenEdit1->text(),
-                                   QStringLiteral("TarnC Dateien (*.tc);;Alle Dateien (*)"));
+  const QString path = QFileDialog::getOpenFileName(
+      this, QString(), LMDFileOpenEdit1->text(),
+      LangPick("TarnC Dateien (*.tc);;Alle Dateien (*)", "TarnC Files (*.tc);;All Files (*)"));
   if (!path.isEmpty()) LMDFileOpenEdit1->setText(path);
 }

@@ -53,18 +53,21 @@ QString ProjectText(const char* key) {
 }
 
 QString ProjectFileFilter() {
-  return QStringLiteral("Projekt Dateien (*.tprj)|*.tprj|Alle Dateien (*.*)|*.*");
+  return LangPick("Projekt Dateien (*.tprj)|*.tprj|Alle Dateien (*.*)|*.*",
+                  "Project Files (*.tprj)|*.tprj|All Files (*.*)|*.*");
 }
 
 QString AddFilesFilter() {
-  return QStringLiteral(
-      "Tarnis Dateien (*.tc;*.tbas;*.asm)|*.tc;*.tbas;*.asm|Alle Dateien (*.*)|*.*");
+  return LangPick("Tarnis Dateien (*.tc;*.tbas;*.asm)|*.tc;*.tbas;*.asm|Alle Dateien (*.*)|*.*",
+                  "Tarnis Files (*.tc;*.tbas;*.asm)|*.tc;*.tbas;*.asm|All Files (*.*)|*.*");
 }
 
 QString NewFileFilter() {
-  return QStringLiteral(
+  return LangPick(
       "TarnC Dateien (*.tc)|*.tc|Basic Dateien (*.tbas)|*.tbas|Assembler Dateien "
-      "(*.asm)|*.asm|Alle Dateien (*.*)|*.*");
+      "(*.asm)|*.asm|Alle Dateien (*.*)|*.*",
+      "TarnC Files (*.tc)|*.tc|Basic Files (*.tbas)|*.tbas|Assembler Files (*.asm)|*.asm|All "
+      "Files (*.*)|*.*");
 }
 
 }  // namespace tarn::project

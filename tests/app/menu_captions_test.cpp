@@ -7,9 +7,12 @@
 #include "message_box.hpp"
 #include "test_settings_folder.hpp"
 #include "editor_control.hpp"
+#include "file_dialogs.hpp"
 #include "tmdi_child.hpp"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,6 +92,71 @@ class MenuCaptionsTest : public QObject {
       }
     }
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
+  }
+
+  // One language at a time. The language is chosen with the mouse in its menu; then the
+  // entries of every menu and tool bar, their status tips, the variable window's headers and
+  // the filters of the file dialogs (File Open, Open Project, Open Demos) show no text of the
+  // other language.
+  void textsFollowTheChosenLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("foreign");
+    QTest::newRow("English") << int(kLangEnglish)
+                             << QStringList{"Serielle", "Schnittstellen", "Variablen",  "Wert",
+                                            "Dateien",  "Sucht ",         "\u00c4ndert"};
+    QTest::newRow("German") << int(kLangGerman)
+                            << QStringList{"Suche Unit",   "Search Unit", "Toggle Serial",
+                                           "Search Ports", "Files",       "Variables",
+                                           "Value",        "Searches",    "Changes the"};
+  }
+  void textsFollowTheChosenLanguage() {
+    QFETCH(int, language);
+    QFETCH(QStringList, foreign);
+    ResetTestSettingsFolder();
+    ScopedMessageBoxAnswer answer(mrOk);
+    QStringList filters;
+    SetFileDialogAnswer([&](const FileDialogRequest& request) {
+      filters << request.filters;
+      return QStringList();
+    });
+    auto forget = qScopeGuard([] { SetFileDialogAnswer({}); });
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LangDispatcher::instance().setActiveLanguage(language == kLangGerman ? kLangEnglish
+                                                                         : kLangGerman);
+    form.ApplyLanguage();
+    QAction* choice = language == kLangGerman ? form.Deutsch1 : form.English1;
+    QMenu* menu = nullptr;
+    for (QObject* o : choice->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+    QVERIFY(menu != nullptr);
+    menu->popup(form.mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
+    QTRY_COMPARE_WITH_TIMEOUT(LangDispatcher::instance().activeLanguage(), language, 10000);
+
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);  // File Open
+    for (const char* name : {"OpenPrj1", "OpenDemo1"}) {
+      QAction* action = form.findChild<QAction*>(QLatin1String(name));
+      QVERIFY2(action != nullptr, name);
+      action->trigger();
+    }
+    QCOMPARE(filters.size(), 6);  // two filters each
+
+    QStringList texts = filters;
+    for (const QAction* action : form.findChildren<QAction*>())
+      texts << action->text() << action->statusTip();
+    auto* variables = form.findChild<QAbstractItemView*>(QStringLiteral("debugTreeList1"));
+    QVERIFY(variables != nullptr);
+    for (int column = 0; column < 2; ++column)
+      texts << variables->model()->headerData(column, Qt::Horizontal).toString();
+    QStringList mixed;
+    for (const QString& text : texts)
+      for (const QString& word : foreign)
+        if (text.contains(word)) mixed << text;
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join('\n')));
+    form.close();
   }
 
   void namesWithAmpersandShowLiterally() {

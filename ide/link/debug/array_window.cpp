@@ -56,7 +56,12 @@ QVariant ArrayModel::data(const QModelIndex& index, int role) const {
 
 QVariant ArrayModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section == 0 ? QStringLiteral("Index") : QStringLiteral("Wert");
+  return section == 0 ? QStringLiteral("Index") : UiText(lang_, "Wert", "Value");
+}
+
+void ArrayModel::setLanguage(Language lang) {
+  lang_ = lang;
+  emit headerDataChanged(Qt::Horizontal, 0, 1);
 }
 
 ArrayWindow::ArrayWindow(ArrayView& view, Language lang, QWidget* parent)
@@ -108,6 +113,7 @@ void ArrayWindow::retranslate(Language lang) {
   LMDButton1->setText(UiText(lang, "Aktualisieren", "Refresh"));
   for (int mode = 0; mode < 3; ++mode)
     mode_actions_[mode]->setText(UiText(lang, kGerman[mode], kEnglish[mode]));
+  model_->setLanguage(lang);
   // The value column's texts ("no Debug Mode", "no Context") follow at once.
   model_->valuesChanged();
 }

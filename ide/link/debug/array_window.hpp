@@ -25,10 +25,13 @@ class ArrayModel : public QAbstractTableModel {
   void reset();
   // Every value cell is to be asked again (their texts changed, not the layout).
   void valuesChanged();
+  // The column headers' language.
+  void setLanguage(Language lang);
 
  private:
   ArrayView& view_;
   int rows_ = 0;
+  Language lang_ = Language::German;
 };
 
 class ArrayWindow : public QWidget {

@@ -64,7 +64,12 @@ QVariant WatchModel::data(const QModelIndex& index, int role) const {
 
 QVariant WatchModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section == 0 ? QStringLiteral("Variablen") : QStringLiteral("Wert");
+  return section == 0 ? UiText(lang_, "Variablen", "Variables") : UiText(lang_, "Wert", "Value");
+}
+
+void WatchModel::setLanguage(Language lang) {
+  lang_ = lang;
+  emit headerDataChanged(Qt::Horizontal, 0, 1);
 }
 
 Qt::ItemFlags WatchModel::flags(const QModelIndex& index) const {
@@ -103,6 +108,7 @@ void VariableWindow::retranslate(Language lang) {
       {VarWinAutoUpdate1, "Auto Aktualisieren", "Auto Refresh"},
   };
   for (const auto& t : texts) t.action->setText(UiText(lang, t.german, t.english));
+  model_->setLanguage(lang);
 }
 
 VariableWindow::VariableWindow(WatchList& list, DebugState& state, Language lang, QWidget* parent)

@@ -22,10 +22,13 @@ class WatchModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   // The entry's id of a row, 0 for none.
   int idAt(int row) const;
+  // The column headers' language.
+  void setLanguage(Language lang);
 
  private:
   WatchList& list_;
   DebugState& state_;
+  Language lang_ = Language::German;
 };
 
 class VariableWindow : public QTreeView {

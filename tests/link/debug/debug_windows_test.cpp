@@ -44,8 +44,8 @@ class DebugWindowsTest : public QObject {
     haltAtCall(bench);
     QVERIFY(bench.HaltedAt(tarn::debug::testing::kTcMainCall));
     WatchModel* m = window.watchModel();
-    QCOMPARE(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Variablen"));
-    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Wert"));
+    QCOMPARE(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Variables"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Value"));
     QCOMPARE(text(m, 0, 1), QString("7 (0x7)"));
     QCOMPARE(text(m, 1, 1), QString("no Context"));
     QCOMPARE(text(m, 2, 1), QString("wrong Syntax"));
@@ -88,18 +88,23 @@ class DebugWindowsTest : public QObject {
     VariableWindow vars(bench.watches, bench.state, Language::German);
     ArrayWindowsUi ui(bench.arrays, Language::German);
     const int open = bench.arrays.Open("grid", tarn::debug::testing::kTarnCPath, 15);
+    auto header = [](QAbstractItemModel* m) {
+      return m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() + " | " +
+             m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
     auto captions = [&] {
-      QStringList c{vars.insertAction()->text(), vars.autoRefreshAction()->text()};
+      QStringList c{vars.insertAction()->text(), vars.autoRefreshAction()->text(),
+                    header(vars.watchModel())};
       ArrayWindow* w = ui.window(open);
-      c << w->refreshButton()->text() << w->modeAction(1)->text();
+      c << w->refreshButton()->text() << w->modeAction(1)->text() << header(w->arrayModel());
       return c;
     };
-    QCOMPARE(captions(), (QStringList{"Variable Einfügen", "Auto Aktualisieren", "Aktualisieren",
-                                      "bei Haltepunkt Aktual."}));
+    QCOMPARE(captions(), (QStringList{"Variable Einfügen", "Auto Aktualisieren", "Variablen | Wert",
+                                      "Aktualisieren", "bei Haltepunkt Aktual.", "Index | Wert"}));
     vars.retranslate(Language::English);
     ui.setLanguage(Language::English);
-    QCOMPARE(captions(),
-             (QStringList{"Insert Variable", "Auto Refresh", "Refresh", "Refresh at Breakpoint"}));
+    QCOMPARE(captions(), (QStringList{"Insert Variable", "Auto Refresh", "Variables | Value",
+                                      "Refresh", "Refresh at Breakpoint", "Index | Value"}));
     // A window opened after the switch starts in the new language.
     const int later = bench.arrays.Open("grid", tarn::debug::testing::kTarnCPath, 15);
     QVERIFY(later != open);
