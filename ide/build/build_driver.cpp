@@ -5,7 +5,9 @@
 #include "checked_file_writer.hpp"
 #include "chips.hpp"
 #include "compile_input.hpp"
+#include "expanded_columns.hpp"
 #include "include_markers.hpp"
+#include "message_location.hpp"
 #include "prepared_text.hpp"
 #include "interpreter_image.hpp"
 #include "project_name.hpp"
@@ -17,6 +19,7 @@
 #include <QSet>
 
 #include <csignal>
+#include <map>
 
 namespace tarn::build {
 
@@ -146,6 +149,35 @@ QString BuildDriver::notStarted(const char* key, const QString& tool_name,
           : text("BUILD_TOOL_NOT_STARTED", {program, start_error_});
   return text(key, {"1"}) + u'\n' + detail;
 }
+
+namespace {
+
+using ExpandedLines = QHash<std::pair<QString, int>, QByteArray>;
+using SourceTexts = std::map<QString, std::optional<SourceText>>;
+
+// A compiler message whose column counts in a line that a macro expansion changed, with the
+// column put on the line as its file holds it.
+QString sourceColumn(const QString& message, const ExpandedLines& expanded, SourceTexts& sources) {
+  const std::optional<MessageLocation> loc = ParseMessageLocation(message);
+  if (!loc || loc->column <= 0) return message;
+  const auto found = expanded.constFind({loc->path, loc->line});
+  if (found == expanded.constEnd() || found->isNull()) return message;
+  auto source = sources.find(loc->path);
+  if (source == sources.end()) source = sources.emplace(loc->path, ReadSourceText(loc->path)).first;
+  if (!source->second || loc->line > source->second->lines.size()) return message;
+  // One byte is one character in the code page.
+  const auto decode = [&](const QByteArray& bytes) {
+    return source->second->keeps_utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+  };
+  const QString held = decode(source->second->encode(source->second->lines[loc->line - 1]));
+  const int column = SourceColumn(held, decode(*found), loc->column);
+  const QString at = loc->path + u'(' + QString::number(loc->line) + u',';
+  const QString written = at + QString::number(loc->column) + u')';
+  if (column == loc->column || !message.startsWith(written)) return message;
+  return at + QString::number(column) + u')' + message.mid(written.size());
+}
+
+}  // namespace
 
 BuildResult BuildDriver::run(const BuildProject& project) {
   project_ = &project;
@@ -295,7 +327,19 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   IncludeMarkers markers(inc, project.folder, input.marks, includes);
   // A literal that its line leaves open is a fault where the preprocessor kept its line.
   QStringList open_literals;
+  // The lines as the compiler reads them, for its columns.
+  ExpandedLines expanded_lines;
+  SourceTexts source_texts;
   const auto find_open_literals = [&](const QString& file, int at, QByteArrayView bytes) {
+    // A line that the preprocessor skipped holds no column; a header read twice with other
+    // macros has no one expanded line.
+    if (!bytes.trimmed().isEmpty()) {
+      const auto known = expanded_lines.constFind({file, at});
+      if (known == expanded_lines.constEnd())
+        expanded_lines.insert({file, at}, bytes.toByteArray());
+      else if (*known != bytes)
+        expanded_lines.insert({file, at}, QByteArray());
+    }
     if (!HoldsOpenQuote(bytes)) return;
     const auto found = includes.open_literals.constFind({file, at});
     if (found != includes.open_literals.constEnd()) open_literals.append(*found);
@@ -329,7 +373,8 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     args << tmp;
     remover.wait();
     const std::optional<ToolRun> compiler = runTool(
-        "tarncomp", tools_.tarncomp, args, true, false, [&](const QString& l) { line(l); },
+        "tarncomp", tools_.tarncomp, args, true, false,
+        [&](const QString& l) { line(sourceColumn(l, expanded_lines, source_texts)); },
         [&] { remover.remove({inc}); });
     if (!compiler) {
       result.box = notStarted("IDS_100", "tarncomp", tools_.tarncomp);

@@ -358,5 +358,29 @@ TEST_F(BuildEdgesTest, OneFaultGivesOneMessageOnARealLine) {
   });
 }
 
+TEST_F(BuildEdgesTest, ColumnsAfterAMacroCountOnTheLineAsWritten) {
+  const QByteArray macros = "#define TWICE(x) ((x) + (x))\n#define K 10\nint a;\n";
+  check({
+      {"after two expansions",
+       {{"a.tc", macros + "void main(void) {\n\n    a = TWICE(3) + K $ 1;\n}\n"}},
+       {"a.tc"},
+       {"a.tc(6,22): Syntax Error - unexpected symbol: '$'"},
+       {}},
+      {"after a tab and a comment, in a header",
+       {{"a.tc", "#include \"h.h\"\n"},
+        {"h.h", macros + "void main(void) {\n\ta = /* c */ TWICE(K) $ 1;\n}\n"}},
+       {"a.tc"},
+       {"h.h(5,30): Syntax Error - unexpected symbol: '$'"},
+       {}},
+      {"in TarnBasic",
+       {{"a.tbas",
+         "#define TWICE(x) ((x) + (x))\nDim a As Integer\nSub main()\n    a = TWICE(3) $ 1\n"
+         "End Sub\n"}},
+       {"a.tbas"},
+       {"a.tbas(4,18): Syntax Error - unexpected symbol: '$'"},
+       {}},
+  });
+}
+
 }  // namespace
 }  // namespace tarn::build
