@@ -352,6 +352,7 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     start();
     WriteFile(dir_.filePath("Interpreter/interp_virna.bin"), QByteArray(1000, '\x11'));
     const QString gate = dir_.filePath("gate");
+    QFile::remove(gate);  // an earlier row's open gate would let this row's build end at once
     openBuildProject(2, gatedTools(gate));
     const QString other = dir_.filePath("prj/other.tprj");
     QVERIFY(QFile::copy(form_->prj_path, other) || QFileInfo::exists(other));
