@@ -3,6 +3,7 @@
 #include "editor_control.hpp"
 #include "active_language.hpp"
 #include "lang_table.hpp"
+#include "text_format.hpp"
 #include "message_box.hpp"
 #include "text_file.hpp"
 #include "trs_exception.hpp"
@@ -95,21 +96,6 @@ const LangEntry kEditorTexts[] = {
 const LangTable& editorTexts() {
   static const LangTable table{kEditorTexts};
   return table;
-}
-
-// `text` with each "%s" replaced by the next of `args` in turn.
-QString formatText(const QString& text, const QStringList& args) {
-  QString out;
-  qsizetype next = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text.at(i) == u'%' && i + 1 < text.size() && text.at(i + 1) == u's') {
-      if (next < args.size()) out += args.at(next++);
-      ++i;
-    } else {
-      out += text.at(i);
-    }
-  }
-  return out;
 }
 
 const char kSaveFilter[] =
@@ -315,7 +301,7 @@ QString TMDIChild::GetLangText(const QString& key) const {
 
 void TMDIChild::reportFileError(const char* key, const QString& file, const QString& reason) {
   ShowMessageBox(
-      formatText(GetLangText(QString::fromLatin1(key)), {QDir::toNativeSeparators(file), reason}),
+      FormatText(GetLangText(QString::fromLatin1(key)), {QDir::toNativeSeparators(file), reason}),
       mtError, mbOK);
 }
 
@@ -411,11 +397,11 @@ void TMDIChild::tellDecoding(const DecodedText& decoded) {
   switch (decoded.note) {
     case DecodingNote::None: return;
     case DecodingNote::CodePageChosen:
-      ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_109")), {shown, line}),
+      ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_109")), {shown, line}),
                      mtInformation, mbOK);
       return;
     case DecodingNote::Lossy:
-      ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_110")),
+      ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_110")),
                                 {shown, encodingName(decoded.encoding), line}),
                      mtWarning, mbOK);
       return;
@@ -425,7 +411,7 @@ void TMDIChild::tellDecoding(const DecodedText& decoded) {
 bool TMDIChild::mayReplaceUnshownBytes(const QString& target) {
   if (unshown_bytes_line_ == 0) return true;
   const QString shown = QDir::toNativeSeparators(target.isEmpty() ? windowTitle() : target);
-  return ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_111")),
+  return ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_111")),
                                    {shown, QString::number(unshown_bytes_line_)}),
                         mtWarning, mbYes | mbNo) == mrYes;
 }
@@ -534,7 +520,7 @@ bool TMDIChild::MarkFileLost(const DiskCheck& check) {
 bool TMDIChild::ConfirmReplaceOtherVersion() {
   if (!differs_from_file_ || !QFileInfo(path).isFile()) return true;
   const QString shown = QDir::toNativeSeparators(path);
-  return ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_112")), {shown}), mtWarning,
+  return ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_112")), {shown}), mtWarning,
                         mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
@@ -542,7 +528,7 @@ std::optional<TextEncoding> TMDIChild::encodingToSave(const QString& text, const
   if (encodeText(text, encoding_)) return encoding_;
   // Only Windows-1252 lacks characters; UTF-8 is this system's own encoding.
   const QString shown = QDir::toNativeSeparators(target.isEmpty() ? windowTitle() : target);
-  if (ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_108")), {shown}), mtConfirmation,
+  if (ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_108")), {shown}), mtConfirmation,
                      mbYes | mbNo) != mrYes)
     return std::nullopt;
   return TextEncoding::Utf8;
@@ -636,7 +622,7 @@ bool TMDIChild::FormCloseQuery() {
     return true;
   }
   const QString shown = path.isEmpty() ? windowTitle() : QDir::toNativeSeparators(path);
-  switch (ShowMessageBox(formatText(GetLangText(QStringLiteral("IDS_0")), {shown}), mtConfirmation,
+  switch (ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_0")), {shown}), mtConfirmation,
                          mbYes | mbNo | mbCancel)) {
     case mrYes: {
       QString target = path;
@@ -812,7 +798,7 @@ void TMDIChild::showScrollHint() {
   const long first = SynMem1->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
                                             static_cast<long>(bar->value()));
   scroll_hint_->setText(
-      formatText(GetLangText(QStringLiteral("IDS_107")), {QString::number(first + 1)}));
+      FormatText(GetLangText(QStringLiteral("IDS_107")), {QString::number(first + 1)}));
   scroll_hint_->adjustSize();
   const QPoint at = bar->mapToGlobal(QPoint(0, bar->height() / 2));
   scroll_hint_->move(at.x() - scroll_hint_->width() - 4, at.y() - scroll_hint_->height() / 2);

@@ -1,6 +1,7 @@
 #include "file_write_reasons.hpp"
 
 #include "lang_table.hpp"
+#include "text_format.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -40,18 +41,7 @@ const LangTable& writeTexts() {
 
 // The text of `key` with each "%s" replaced by the next of `args`.
 QString reason(const char* key, const QStringList& args) {
-  const QString text = writeTexts().GetLangText(key);
-  QString out;
-  qsizetype next = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text.at(i) == u'%' && i + 1 < text.size() && text.at(i + 1) == u's') {
-      if (next < args.size()) out += args.at(next++);
-      ++i;
-    } else {
-      out += text.at(i);
-    }
-  }
-  return out;
+  return FormatText(writeTexts().GetLangText(key), args);
 }
 
 QString shown(const QString& path) {
