@@ -16,7 +16,7 @@ packages=(
   gpp avra
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev
   clang libclang-rt-14-dev clang-format
-  libssl-dev libhunspell-dev hunspell-de-de hunspell-en-us
+  libssl-dev libhunspell-dev hunspell-de-de hunspell-en-us libxcb1-dev
   xvfb xauth x11-utils openbox fonts-dejavu-core qt6-translations-l10n
   libvterm-dev
 )

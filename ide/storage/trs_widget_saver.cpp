@@ -2,6 +2,7 @@
 
 #include "trs_exception.hpp"
 #include "trs_screen_fit.hpp"
+#include "wm_frame_extents.hpp"
 
 #include <QApplication>
 #include <QDebug>
@@ -28,10 +29,10 @@ bool TrsFrameKnown(const QWidget* window) {
 }
 
 QMargins TrsFrameMargins(const QWidget* window) {
-  // Asked of the window system directly: the widget's own copy is renewed only when the
-  // window moves or changes size, and framing does neither.
-  const QWindow* handle = window->windowHandle();
-  return handle != nullptr ? handle->frameMargins() : QMargins();
+  const std::optional<QMargins> m = WmFrameExtents(window);
+  // A frame half built (margins below zero) counts as none yet.
+  if (!m || m->left() < 0 || m->top() < 0 || m->right() < 0 || m->bottom() < 0) return QMargins();
+  return *m;
 }
 
 namespace {
@@ -68,12 +69,14 @@ enum class Placing { Fit, CentreOnScreen, CentreOnParent };
 
 // Until the window manager has framed the window, a place is fitted with the bare window alone:
 // an assumed frame would move a place that fits as it is. Once the real frame is known (after
-// the window is shown in it), the place is fitted or centred once more with that frame, unless
-// something else has placed the window meanwhile.
+// the window is shown in it), the place is fitted or centred once more with that frame.
+// While the frame is put around the window, the window system may for a moment report the
+// window at the frame's own corner; the place fitted then is the one asked for, never that
+// passing report (a window at the screen's bottom right would otherwise jump to the top left).
 class FrameWatch : public QObject {
  public:
   FrameWatch(QWidget* window, Placing placing)
-      : QObject(window), window_(window), placing_(placing) {
+      : QObject(window), window_(window), placing_(placing), asked_at_(window->pos()) {
     window->installEventFilter(this);
     // The window system tells no event when the frame arrives: looked at while showing.
     poll_.setInterval(20);
@@ -118,7 +121,7 @@ class FrameWatch : public QObject {
       return;
     QRect wanted;
     switch (placing_) {
-      case Placing::Fit: wanted = fitOnScreen(window, window->geometry()); break;
+      case Placing::Fit: wanted = fitOnScreen(window, QRect(asked_at_, window->size())); break;
       case Placing::CentreOnScreen: wanted = centredOnScreen(window, window->size()); break;
       case Placing::CentreOnParent: wanted = centredOnParent(window, window->size()); break;
     }
@@ -130,6 +133,7 @@ class FrameWatch : public QObject {
   QTimer poll_;
   int ticks_ = 0;
   Placing placing_;
+  QPoint asked_at_;
   bool done_ = false;
 };
 

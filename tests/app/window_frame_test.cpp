@@ -12,6 +12,7 @@
 #include "message_box.hpp"
 #include "todo_form.hpp"
 #include "trn_config_form.hpp"
+#include "trs_widget_saver.hpp"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -35,11 +36,10 @@ QString rectText(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// The margins of the window manager's frame around the window, as the window system tells
-// them now (the widget's own copy is renewed only when the window moves or changes size).
+// The margins of the window manager's frame around the window: none until the window manager
+// has published them (the window system's own answer can be half built while framing).
 QMargins frameMargins(const QWidget* window) {
-  const QWindow* handle = window->windowHandle();
-  return handle != nullptr ? handle->frameMargins() : QMargins();
+  return TrsFrameMargins(window);
 }
 QRect frameOf(const QWidget* window) {
   return window->geometry().marginsAdded(frameMargins(window));
