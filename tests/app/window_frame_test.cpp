@@ -172,6 +172,10 @@ class WindowFrameTest : public QObject {
               "<Files>\n<0 value=\"hello.tc\"/>\n</Files>\n</Proj1>\n</Projects>\n</DOCUMENT>\n");
     auto form = start();
     QVERIFY(waitFramed(form.get()));
+    // The dialogs follow the main window: it first reaches its place (centred at a first
+    // start), which a loaded machine may take a while to do.
+    QTRY_VERIFY(qAbs(frameOf(form.get()).center().y() - available().center().y()) <= 1);
+    QTRY_VERIFY(qAbs(frameOf(form.get()).center().x() - available().center().x()) <= 1);
     form->LoadProject(dir.filePath("hello.tprj"));
     tarn::link::LinkWorker& link = form->link_controller->worker();
     // The search's broadcast stays on this machine.
