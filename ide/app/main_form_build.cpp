@@ -131,12 +131,6 @@ BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) 
   });
   connect(&log_, &tarn::build::MessageLog::lineAdded, this, &BuildController::lineAdded);
 
-  // The actions' enable rules follow state that other parts change (the project state).
-  auto* update = new QTimer(this);
-  update->setInterval(200);
-  connect(update, &QTimer::timeout, this, &BuildController::updateActions);
-  update->start();
-
   retranslate();
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { retranslate(); });

@@ -148,8 +148,16 @@ DebugController::DebugController(TMainForm& form)
   core_->OnLateHint([this](const QString& hint) { showLateHint(hint); });
   buildActions();
   connectLink();
-  connect(&form.link_controller->worker(), &tarn::link::LinkWorker::busyChanged, this,
-          &DebugController::updateActions);
+  // The actions follow what their rules read, when it changes: the link's state and jobs, the
+  // debugger's requests, stops and breakpoints, the module's status lines (connectLink) and
+  // the project (ProjectMenu).
+  const tarn::link::LinkWorker& worker = form.link_controller->worker();
+  connect(&worker, &tarn::link::LinkWorker::busyChanged, this, &DebugController::updateActions);
+  connect(&worker, &tarn::link::LinkWorker::stateChanged, this, &DebugController::updateActions);
+  port_->OnResult([this] { updateActions(); });
+  core_->run().OnStop([this] { updateActions(); });
+  core_->run().OnLeave([this] { updateActions(); });
+  core_->OnBreakpointsChanged([this] { updateActions(); });
   connect(form.build_controller, &BuildController::symbolFileRebuilt, this,
           [this](const QString& path) { core_->SymbolsLoaded(path.toStdString()); });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this, [this] {
@@ -161,11 +169,6 @@ DebugController::DebugController(TMainForm& form)
   });
   retranslate();
   form.setDebugger(core_.get());
-  // The run state changes with the module's answers and status lines: the actions follow it.
-  action_timer_ = new QTimer(this);
-  action_timer_->setInterval(100);
-  connect(action_timer_, &QTimer::timeout, this, &DebugController::updateActions);
-  action_timer_->start();
   updateActions();
 }
 
@@ -181,6 +184,8 @@ DebugController::~DebugController() {
   // nothing back into windows that are gone.
   core_->OnSymbolsLoaded({});
   core_->OnLateHint({});
+  core_->OnBreakpointsChanged({});
+  port_->OnResult({});
   array_ui_.reset();
 }
 
@@ -217,7 +222,7 @@ void DebugController::buildActions() {
   StepOver1 = make("StepOver1", QKeySequence(Qt::Key_F8), [this] { StepExecute(3); });
   DebugStop1 = make("DebugStop1", {}, [this] { core_->run().LeaveDebugMode(); });
   Stop1 = make("Stop1", {}, [this] { core_->run().StopProgram(); });
-  ClearBreak1 = make("ClearBreak1", {}, [this] { core_->state().ClearBreakpoints(); });
+  ClearBreak1 = make("ClearBreak1", {}, [this] { core_->ClearBreakpoints(); });
   ToVarWindow1 = make("ToVarWindow1", {}, [this] { ToVarWindow1Execute(); });
   ShowArray1 = make("ShowArray1", {}, [this] { ShowArray1Execute(); });
 

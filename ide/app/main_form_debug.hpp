@@ -14,7 +14,6 @@
 class QAction;
 class QMenu;
 class QSplitter;
-class QTimer;
 class TMainForm;
 
 namespace tarn::debug {
@@ -77,7 +76,6 @@ class DebugController : public QObject {
   tarn::debug::VariableWindow* debugTreeList1 = nullptr;
   QSplitter* LMDTabSheet2 = nullptr;
   QMenu* menu_ = nullptr;
-  QTimer* action_timer_ = nullptr;
   bool last_debug_mode_ = false;
   bool last_halted_ = false;
   QList<QPointer<QWidget>> listed_windows_;

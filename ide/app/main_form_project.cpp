@@ -6,6 +6,7 @@
 #include "lang_table.hpp"
 #include "library_form.hpp"
 #include "main_form.hpp"
+#include "main_form_debug.hpp"
 #include "message_box.hpp"
 #include "new_project_form.hpp"
 #include "project.hpp"
@@ -151,8 +152,10 @@ void ProjectMenu::UpdateActions() {
        {SavePrj1, SaveAsPrj1, ClosePrj1, AddPrj1, AddNewPrj1, DelPrj1, OptionsPrj1, PrjRename1})
     a->setEnabled(open);
   todo_form_->setProjectOpen(open);
-  // Compile follows the project state and stays off while a build runs.
+  // Compile follows the project state and stays off while a build runs; the debugger's
+  // actions need an open project too.
   if (form_->build_controller) form_->build_controller->updateActions();
+  if (form_->debug_controller) form_->debug_controller->updateActions();
 }
 
 void ProjectMenu::whenNoBuild(std::function<void()> then) {

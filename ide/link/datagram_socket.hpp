@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tarn::link {
@@ -27,6 +28,13 @@ class DatagramSocket {
   virtual bool SendTo(const Ipv4& address, uint16_t port, const std::vector<uint8_t>& data) = 0;
   // Waits at most `timeout_ms` for one datagram; false when none came.
   virtual bool Receive(Datagram& out, int timeout_ms) = 0;
+  // Told on the socket's thread when a datagram arrived, from its event loop or from inside
+  // Receive; the handler only notes it and must not call the socket. False when the socket
+  // cannot tell (it is then polled).
+  virtual bool SetReadableHandler(std::function<void()> handler) {
+    (void)handler;
+    return false;
+  }
 };
 
 }  // namespace tarn::link

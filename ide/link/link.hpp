@@ -102,10 +102,11 @@ class Link {
   // Writes one frame without waiting (the debugger's stop request).
   TLinkResult SendRawLine(std::string_view text);
   void ShowLinkError(int result);
-  // The module-output poll (every 100 ms): hands waiting bytes to the output handler while
-  // the serial link is open and no exchange waits, in blocks of at most 8192 bytes and at most
-  // kPollBudget bytes a poll.
-  void PollModuleOutput();
+  // The module-output poll (when the port has bytes): hands waiting bytes to the output
+  // handler while the serial link is open and no exchange waits, in blocks of at most 8192
+  // bytes and at most kPollBudget bytes a poll. True when it stopped at the budget (more may
+  // wait: poll again).
+  bool PollModuleOutput();
   static constexpr size_t kPollBudget = 256 * 1024;
 
   // ---- UDP link
@@ -115,8 +116,11 @@ class Link {
                              int timeout_ms, size_t payload_len);
   void HoldUdpServer(int kind, int ticks);
   void ReleaseUdpServer(int kind);
-  // The UDP hold timer's tick (every 100 ms); also hands arrived search replies on.
+  // The UDP hold timer's tick (every 100 ms while udp_timer_running()); also hands arrived
+  // search replies on.
   void UdpTimerTick();
+  // Between exchanges (a datagram arrived): hands arrived search replies on, drops the rest.
+  void PollDatagrams() { DrainDatagrams(); }
   // Broadcasts the search request and holds the socket for 20 ticks.
   bool BroadcastSearch();
 
@@ -141,6 +145,13 @@ class Link {
   // Tries again to open a port that could not be opened (another program held it): the
   // worker calls it about once a second, so the link opens the port as soon as it is free.
   void RetryPortOpen();
+  // True while a chosen port could not be opened although it is there (another program holds
+  // it): RetryPortOpen has something to try. A missing port is opened again when its device
+  // comes (PollDeviceChange).
+  bool PortOpenRetryWanted() const {
+    return !eth_device_ && com_state_ == 1 && !port_.PortName().empty() &&
+           port_.OpenFailure() != SerialPort::Failure::Missing;
+  }
   bool SearchUnit();
   bool DetectUnit(int timeout_ms, bool show_errors, int& hardware_id);
   TLinkResult QueryHardwareId(int timeout_ms, int& hardware_id);

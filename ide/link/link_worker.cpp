@@ -40,7 +40,11 @@ LinkAdapters MakeQtLinkAdapters() {
   return a;
 }
 
-// Lives on the link's thread: owns adapters, bridges and the link, runs jobs and the ticks.
+// Lives on the link's thread: owns adapters, bridges and the link, and runs the jobs. Between
+// jobs the thread sleeps until there is something to do: the port or the socket has bytes, the
+// folder of a watched port changed, the window took the output it was sent, the UDP hold counts
+// down (a timer while it runs) or a port another program holds is tried again (a timer while
+// it is held).
 class LinkWorkerCore : public QObject {
  public:
   LinkWorkerCore(LinkWorker& owner, std::shared_ptr<std::atomic<bool>> stopping)
@@ -63,34 +67,41 @@ class LinkWorkerCore : public QObject {
     // output stays for the job's end: it follows the job's result.
     link_->SetStateHandler([this] { SendState(); });
     link_->SetAbortFlag(stopping_);
-    timer_ = new QTimer(this);
-    timer_->setInterval(100);
-    connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
-    timer_->start();
+    tick_ = new QTimer(this);
+    tick_->setInterval(kTickMs);
+    connect(tick_, &QTimer::timeout, this, [this] { Tick(); });
+    retry_ = new QTimer(this);
+    retry_->setInterval(kRetryMs);
+    connect(retry_, &QTimer::timeout, this, [this] { Retry(); });
+    // The adapters tell from their own notifiers (also inside a job's waits): the look follows
+    // once the thread is back in its event loop.
+    const bool port_tells = adapters_.port->SetReadableHandler([this] { Wake(); });
+    const bool socket_tells = adapters_.socket->SetReadableHandler([this] { Wake(); });
+    const bool list_tells = adapters_.ports->SetChangeHandler([this] {
+      devices_changed_ = true;
+      Wake();
+    });
+    polled_ = !(port_tells && socket_tells && list_tells);
+    Arm();
   }
 
   void RunJob(const std::function<void(Link&)>& job, const std::function<void()>& done) {
     if (!*stopping_ && link_) job(*link_);
     Send(true, done);
+    if (link_) Arm();
   }
 
-  // Between jobs: module output, UDP hold, device watch; about once a second a port that
-  // could not be opened is tried again (another program may have let it go).
-  void Tick() {
-    if (*stopping_ || !link_) return;
-    // While the window has not taken what was sent, the module's output waits at the port:
-    // a window that cannot keep up holds the line back instead of piling up its output.
-    if (owner_.output_in_flight_ < LinkWorker::kOutputInFlightLimit) link_->PollModuleOutput();
-    link_->UdpTimerTick();
-    if (adapters_.ports->PollDeviceChange()) {
-      link_->PortCheck();
-      link_->RefreshPorts();
-    } else if (++ticks_since_retry_ >= kRetryTicks) {
-      ticks_since_retry_ = 0;
-      link_->RetryPortOpen();
-    }
-    LinkSnapshot s = Take();
-    if (!output_.isEmpty() || !s.SameLinkState(last_)) Send(false, {});
+  // Looks once more when the thread is back in its event loop (several calls, one look).
+  void Wake() {
+    if (wake_posted_) return;
+    wake_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          wake_posted_ = false;
+          LookAround();
+        },
+        Qt::QueuedConnection);
   }
 
   void RefreshList() {
@@ -101,8 +112,10 @@ class LinkWorkerCore : public QObject {
   }
 
   void Shutdown() {
-    delete timer_;
-    timer_ = nullptr;
+    delete tick_;
+    tick_ = nullptr;
+    delete retry_;
+    retry_ = nullptr;
     link_.reset();
     settings_.reset();
     ui_.reset();
@@ -111,6 +124,76 @@ class LinkWorkerCore : public QObject {
   }
 
  private:
+  // The module's output, arrived datagrams (search replies) and the watched ports' devices.
+  void LookAround() {
+    if (*stopping_ || !link_) return;
+    // While the window has not taken what was sent, the module's output waits at the port:
+    // a window that cannot keep up holds the line back instead of piling up its output.
+    if (!OutputWanted())
+      adapters_.port->BytesAvailable();  // an error (the far end gone) still closes the port
+    else if (link_->PollModuleOutput())
+      Wake();  // more waits: after the rest
+    link_->PollDatagrams();
+    const bool look = devices_changed_ || polled_;
+    devices_changed_ = false;
+    if (look && adapters_.ports->PollDeviceChange()) {
+      link_->PortCheck();
+      link_->RefreshPorts();
+    }
+    Settle();
+  }
+
+  // Every 100 ms while the UDP hold runs (always for adapters that cannot tell).
+  void Tick() {
+    if (*stopping_ || !link_) return;
+    link_->UdpTimerTick();
+    if (polled_)
+      LookAround();
+    else
+      Settle();
+  }
+
+  // About once a second while another program holds the chosen port.
+  void Retry() {
+    if (*stopping_ || !link_) return;
+    link_->RetryPortOpen();
+    Settle();
+  }
+
+  // True while the window holds less than the limit of the module's output (sent or about to
+  // be); else the window's next delivery wakes the link.
+  bool OutputWanted() {
+    auto held = [this] {
+      return owner_.output_in_flight_ + output_.size() >= LinkWorker::kOutputInFlightLimit;
+    };
+    if (!held()) return true;
+    owner_.wake_on_delivery_ = true;
+    return !held();  // the window may have taken it meanwhile
+  }
+
+  // Hands a changed state and the output on; the output only once the window took the last
+  // (one delivery at the window's pace, however often the port tells), and runs the timers
+  // that are needed now.
+  void Settle() {
+    const bool changed = !Take().SameLinkState(last_);
+    if (!output_.isEmpty() && !changed && owner_.output_in_flight_ > 0) {
+      owner_.wake_on_delivery_ = true;
+      if (owner_.output_in_flight_ > 0) {
+        Arm();
+        return;
+      }
+    }
+    if (changed || !output_.isEmpty()) Send(false, {});
+    Arm();
+  }
+
+  void Arm() {
+    const bool tick = polled_ || link_->udp_timer_running();
+    if (tick != tick_->isActive()) tick ? tick_->start() : tick_->stop();
+    const bool retry = link_->PortOpenRetryWanted();
+    if (retry != retry_->isActive()) retry ? retry_->start() : retry_->stop();
+  }
+
   LinkSnapshot Take() const {
     LinkSnapshot s;
     s.com_state = link_->com_state();
@@ -149,9 +232,13 @@ class LinkWorkerCore : public QObject {
   std::unique_ptr<BridgedUi> ui_;
   std::unique_ptr<BridgedSettings> settings_;
   std::unique_ptr<Link> link_;
-  static constexpr int kRetryTicks = 10;
-  QTimer* timer_ = nullptr;
-  int ticks_since_retry_ = 0;
+  static constexpr int kTickMs = 100;
+  static constexpr int kRetryMs = 1000;
+  QTimer* tick_ = nullptr;
+  QTimer* retry_ = nullptr;
+  bool polled_ = false;           // an adapter cannot tell: looked at every tick
+  bool wake_posted_ = false;      // a look is queued
+  bool devices_changed_ = false;  // a watched port's folder changed since the last look
   QByteArray output_;
   LinkSnapshot last_;
 };
@@ -232,7 +319,11 @@ void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
   emit stateChanged(snapshot_);
   if (done) done();
   if (!output.isEmpty()) emit moduleOutput(output);
-  output_in_flight_ -= output.size();
+  // The link keeps the module's output (and, at the limit, the port) until the window took
+  // what it was sent.
+  if ((output_in_flight_ -= output.size()) == 0 && wake_on_delivery_.exchange(false) && core_)
+    QMetaObject::invokeMethod(
+        core_, [core = core_] { core->Wake(); }, Qt::QueuedConnection);
   // After the result: a job it posted keeps the worker busy without a flicker.
   if (job_done && pending_ == 0) emit busyChanged(false);
 }

@@ -1,7 +1,8 @@
 // The link's own thread. One LinkWorker (created on the window thread) starts a thread that owns
 // the serial port, the datagram socket, the port list, the clock and the Link, and runs jobs on
-// it one at a time. Between jobs that thread polls the module's output every 100 ms, ticks the
-// UDP hold timer and watches for devices that come or go (a change re-checks the port).
+// it one at a time. Between jobs that thread sleeps until the module's output or a datagram
+// arrives or the folder of a watched port changes (a device that came or went re-checks the
+// port); a timer runs only while the UDP hold counts down or another program holds the port.
 //
 // Job API (for every user of the link, the debugger included):
 //   worker.Post([](Link& link) { ... }, [] { ... });          // no result
@@ -139,9 +140,11 @@ class LinkWorker : public QObject {
   LinkWorkerCore* core_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopping_;
   int pending_ = 0;
-  // Module output sent to the window thread and not yet emitted there; the link reads no more
-  // from the port while it is at the limit.
+  // Module output sent to the window thread and not yet emitted there; the link sends no more
+  // until it is emitted, and reads no more from the port while it holds the limit.
   std::atomic<qint64> output_in_flight_{0};
+  // Set by the link's thread when it waits for the window to take its output.
+  std::atomic<bool> wake_on_delivery_{false};
   bool aborting_ = false;
   LinkSnapshot snapshot_;
 };

@@ -17,6 +17,12 @@ void QtDatagramSocket::Deactivate() {
   active_ = false;
 }
 
+bool QtDatagramSocket::SetReadableHandler(std::function<void()> handler) {
+  QObject::disconnect(ready_);
+  if (handler) ready_ = QObject::connect(&socket_, &QUdpSocket::readyRead, handler);
+  return true;
+}
+
 bool QtDatagramSocket::SendTo(const Ipv4& a, uint16_t port, const std::vector<uint8_t>& data) {
   if (!active_) return false;
   // The address is built from its four bytes: no text that a parser could read as octal.

@@ -3,9 +3,15 @@
 // paths, the ports chosen for the link (pseudo-terminals and symlinks among them, which the
 // system does not list): one that goes away, comes back or now leads to another device (a unit
 // that re-enumerated between two looks, whose symlink points at its new device) is a change.
+// The folders those paths (and their symlinks' targets) lie in are watched by the file system's
+// notifications, so that nothing is looked at while nothing changes there.
 #pragma once
 
+#include <QFileSystemWatcher>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,14 +24,21 @@ class QtPortList : public PortList {
   std::vector<std::string> AvailablePorts() override;
   bool PollDeviceChange() override;
   void WatchPath(const std::string& path) override;
+  // Watches the folders from here on, on the calling thread's event loop.
+  bool SetChangeHandler(std::function<void()> handler) override;
 
  private:
   // Watched paths present now: path -> the device it leads to.
   using Devices = std::map<std::string, std::string>;
   Devices Watched() const;
+  // The nearest existing folder of each watched path and of each symlink target on its way.
+  std::set<std::string> FoldersToWatch() const;
+  void UpdateFolderWatch();
 
   std::vector<std::string> watched_;
   Devices last_;
+  std::unique_ptr<QFileSystemWatcher> folders_;
+  std::function<void()> change_handler_;
 };
 
 }  // namespace tarn::link

@@ -1,5 +1,6 @@
 #include "qt_serial_port.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace tarn::link {
@@ -28,6 +29,21 @@ QtSerialPort::QtSerialPort() {
   port_.setStopBits(QSerialPort::OneStop);
   port_.setFlowControl(QSerialPort::NoFlowControl);
   port_.setReadBufferSize(kReadBufferBytes);
+}
+
+bool QtSerialPort::SetReadableHandler(std::function<void()> handler) {
+  QObject::disconnect(ready_);
+  QObject::disconnect(failed_);
+  if (!handler) return true;
+  ready_ = QObject::connect(&port_, &QSerialPort::readyRead, handler);
+  // Only the errors that close the port (a wait's time-out is told as an error too).
+  failed_ = QObject::connect(&port_, &QSerialPort::errorOccurred,
+                             [handler](QSerialPort::SerialPortError e) {
+                               if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
+                                   e == QSerialPort::WriteError)
+                                 handler();
+                             });
+  return true;
 }
 
 void QtSerialPort::SetPortName(const std::string& name) {
@@ -63,10 +79,22 @@ void QtSerialPort::Close() {
   port_.clearError();
 }
 
+bool QtSerialPort::HungUp() {
+  if (!port_.isOpen()) return false;
+  pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+  return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void QtSerialPort::CheckError() {
   QSerialPort::SerialPortError e = port_.error();
   if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError ||
       e == QSerialPort::UnsupportedOperationError) {
+    port_.clearError();
+    return;
+  }
+  if (e == QSerialPort::ReadError && !HungUp()) {
+    // A read that found nothing is told as a read error too: the port's notifier told of bytes
+    // that another read had taken meanwhile. The line is still there.
     port_.clearError();
     return;
   }

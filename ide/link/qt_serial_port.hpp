@@ -1,4 +1,5 @@
-// SerialPort on Qt SerialPort, used blocking (no event loop) on the link's thread.
+// SerialPort on Qt SerialPort, used blocking on the link's thread; between the calls the port
+// reads ahead on that thread's event loop and tells when bytes arrived.
 #pragma once
 
 #include <QSerialPort>
@@ -19,6 +20,9 @@ class QtSerialPort : public SerialPort {
   void SetErrorHandler(std::function<void(const std::string&)> handler) override {
     error_handler_ = std::move(handler);
   }
+  // Told by the port's own notifier (it reads ahead on the thread's event loop) and by its
+  // errors; the port closes on an error only at the next call that looks at it.
+  bool SetReadableHandler(std::function<void()> handler) override;
 
   void SetPortName(const std::string& name) override;
   std::string PortName() const override { return name_; }
@@ -40,6 +44,8 @@ class QtSerialPort : public SerialPort {
  private:
   // Closes the port on a lasting error, reports it once; lines a pseudo-terminal lacks are harmless.
   void CheckError();
+  // The far end went away (the device is gone, the other side of a pseudo-terminal closed).
+  bool HungUp();
 
   QSerialPort port_;
   std::string name_;
@@ -47,6 +53,8 @@ class QtSerialPort : public SerialPort {
   Failure failure_ = Failure::None;
   std::string failure_text_;
   std::function<void(const std::string&)> error_handler_;
+  QMetaObject::Connection ready_;
+  QMetaObject::Connection failed_;
 };
 
 }  // namespace tarn::link

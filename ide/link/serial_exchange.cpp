@@ -165,19 +165,21 @@ TLinkResult Link::SendRawLine(std::string_view text) {
   return lrOk;
 }
 
-void Link::PollModuleOutput() {
-  if (com_state_ != 2 || eth_device_ || !port_.IsOpen() || !link_idle_) return;
+bool Link::PollModuleOutput() {
+  if (com_state_ != 2 || eth_device_ || !port_.IsOpen() || !link_idle_) return false;
   // Everything that waits, block by block, so that a fast line is read as fast as it sends;
   // the budget leaves the rest for the next poll, so one poll never runs for ever.
   uint8_t buf[kReceiveChunk];
-  for (size_t taken = 0; taken < kPollBudget && port_.IsOpen();) {
+  for (size_t taken = 0; port_.IsOpen();) {
     size_t n = port_.BytesAvailable();
     if (n == 0) break;
     n = port_.Read(buf, n < kReceiveChunk ? n : kReceiveChunk);
     if (n == 0) break;
     HandToOutput(reinterpret_cast<const char*>(buf), n);
     taken += n;
+    if (taken >= kPollBudget) return true;
   }
+  return false;
 }
 
 }  // namespace tarn::link

@@ -46,6 +46,14 @@ class SerialPort {
   // Told once (with the system's text) when the port closed itself after a lasting error: the
   // far end went away. A port that never closes itself keeps the default.
   virtual void SetErrorHandler(std::function<void(const std::string&)> handler) { (void)handler; }
+
+  // Told on the port's thread when bytes arrived or the port reported an error, from its event
+  // loop or from inside one of the calls above; the handler only notes it and must not call the
+  // port. False when the port cannot tell (it is then polled).
+  virtual bool SetReadableHandler(std::function<void()> handler) {
+    (void)handler;
+    return false;
+  }
 };
 
 }  // namespace tarn::link

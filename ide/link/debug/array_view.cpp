@@ -135,6 +135,7 @@ void ArrayView::StartRefresh(bool read) {
 void ArrayView::RequestRefresh(bool stepping) {
   StartRefresh(refresh_mode_ == kAuto || (refresh_mode_ == kAtBreakpoint && !stepping));
   refresh_state_ = 1;
+  refreshed_ = true;
   if (rows_changed_) rows_changed_(0, elem_count_);
 }
 

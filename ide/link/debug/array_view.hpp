@@ -44,9 +44,10 @@ class ArrayView {
   // The refresh button: read in every mode.
   void RefreshNow();
   void SetRefreshMode(int mode);
-  // The window painted: a requested refresh has been shown.
+  // The window painted: a requested refresh has been shown (a paint before the refresh ran
+  // shows the old values and does not count).
   void Painted() {
-    if (refresh_state_ == 1) refresh_state_ = 2;
+    if (refresh_state_ == 1 && refreshed_) refresh_state_ = 2;
   }
 
   const std::string& caption() const { return caption_; }
@@ -59,7 +60,11 @@ class ArrayView {
   const std::vector<int>& dims() const { return dims_; }
   int refresh_mode() const { return refresh_mode_; }
   int refresh_state() const { return refresh_state_; }
-  void set_refresh_state(int s) { refresh_state_ = s; }
+  // 1 asks for a refresh (the timer runs it), 0 ends it.
+  void set_refresh_state(int s) {
+    refresh_state_ = s;
+    refreshed_ = false;
+  }
   bool read_values() const { return read_values_; }
   // Reads issued and the bytes asked for, for tests and the benchmark.
   int reads() const { return reads_; }
@@ -95,6 +100,7 @@ class ArrayView {
   bool read_values_ = false;
   bool reload_rows_ = true;
   int refresh_state_ = 0;
+  bool refreshed_ = false;  // RequestRefresh ran since the refresh was asked for
   int visible_rows_ = 20;
   int generation_ = 0;
   int reads_ = 0;

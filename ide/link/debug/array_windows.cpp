@@ -52,6 +52,7 @@ void ArrayWindows::RequestArrayRefresh(int slot) {
   if (!v) return;
   refresh_pending_ = true;
   v->set_refresh_state(1);
+  if (refresh_asked_) refresh_asked_();
 }
 
 void ArrayWindows::RefreshArrayWindows() {

@@ -23,6 +23,8 @@ class ArrayWindows {
   // the real windows and keeps the window list.
   void OnOpened(std::function<void(int)> f) { opened_ = std::move(f); }
   void OnClosed(std::function<void(int)> f) { closed_ = std::move(f); }
+  // Told when a refresh was asked for: the refresh timer runs until none is pending.
+  void OnRefreshPending(std::function<void()> f) { refresh_asked_ = std::move(f); }
 
   // ShowArray1: a window for the word at an editor's caret. The slot, or -1 (with IDS_245,
   // IDS_211, IDS_247, IDS_248 or IDS_358 where the Part names them).
@@ -38,7 +40,8 @@ class ArrayWindows {
   void RequestArrayRefresh(int slot);
   // After a compile: every window looks its array up again.
   void RebindArrayWindows();
-  // The refresh timer (every 100 ms): the first requested window refreshes, the others wait.
+  // The refresh timer (every 100 ms while refresh_pending()): the first requested window
+  // refreshes, the others wait.
   void TimerTick();
   bool refresh_pending() const { return refresh_pending_; }
 
@@ -49,6 +52,7 @@ class ArrayWindows {
   bool refresh_pending_ = false;
   std::function<void(int)> opened_;
   std::function<void(int)> closed_;
+  std::function<void()> refresh_asked_;
 };
 
 }  // namespace tarn::debug

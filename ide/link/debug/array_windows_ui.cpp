@@ -6,14 +6,21 @@ ArrayWindowsUi::ArrayWindowsUi(ArrayWindows& arrays, Language lang, QWidget* win
     : arrays_(arrays), lang_(lang), window_parent_(window_parent) {
   arrays_.OnOpened([this](int slot) { opened(slot); });
   arrays_.OnClosed([this](int slot) { closeSlot(slot); });
+  // The timer runs only while a refresh is pending.
   ArrayTimer.setInterval(ArrayWindows::kTimerMs);
-  connect(&ArrayTimer, &QTimer::timeout, this, [this] { arrays_.TimerTick(); });
-  ArrayTimer.start();
+  connect(&ArrayTimer, &QTimer::timeout, this, [this] {
+    arrays_.TimerTick();
+    if (!arrays_.refresh_pending()) ArrayTimer.stop();
+  });
+  arrays_.OnRefreshPending([this] {
+    if (!ArrayTimer.isActive()) ArrayTimer.start();
+  });
 }
 
 ArrayWindowsUi::~ArrayWindowsUi() {
   arrays_.OnOpened({});
   arrays_.OnClosed({});
+  arrays_.OnRefreshPending({});
   for (auto& w : windows_) delete w.data();
 }
 

@@ -1,5 +1,6 @@
 // The array windows as real windows: one ArrayWindow per open slot of ArrayWindows, the 100 ms
-// refresh timer, and the window list entries through callbacks of the main window.
+// refresh timer (while a refresh is pending), and the window list entries through callbacks of
+// the main window.
 #pragma once
 
 #include <QObject>

@@ -45,6 +45,7 @@ void DebuggerCore::CloseArrayWindows() {
 
 void DebuggerCore::ClearBreakpoints() {
   state_.ClearBreakpoints();
+  if (breakpoints_changed_) breakpoints_changed_();
 }
 
 void DebuggerCore::ClearDebugInfo() {
@@ -65,7 +66,9 @@ int DebuggerCore::GetBreakpointState(int src_index, int line) const {
 }
 
 bool DebuggerCore::ToggleBreakpoint(const QString& path, int line) {
-  return state_.ToggleBreakpoint(path.toStdString(), line);
+  const bool set = state_.ToggleBreakpoint(path.toStdString(), line);
+  if (breakpoints_changed_) breakpoints_changed_();
+  return set;
 }
 
 bool DebuggerCore::GetVariableHint(const QString& token, const QString& path, int column, int line,

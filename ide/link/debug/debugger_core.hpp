@@ -27,6 +27,8 @@ class DebuggerCore : public DebuggerHooks {
   void ProjectClosed();
   // Told after every load of symbol data (the editors look up their file index again).
   void OnSymbolsLoaded(std::function<void()> f) { symbols_loaded_ = std::move(f); }
+  // Told after a breakpoint was set or cleared through the hooks below.
+  void OnBreakpointsChanged(std::function<void()> f) { breakpoints_changed_ = std::move(f); }
 
   // ---- DebuggerHooks
   int FindSourceIndex(const QString& path) const override;
@@ -55,6 +57,7 @@ class DebuggerCore : public DebuggerHooks {
   ArrayWindows arrays_;
   std::function<void(const QString&)> late_hint_;
   std::function<void()> symbols_loaded_;
+  std::function<void()> breakpoints_changed_;
 };
 
 }  // namespace tarn::debug

@@ -10,8 +10,9 @@ using link::Link;
 
 void WorkerDebugPort::StartRun(const RunRequest& request, RunDone done) {
   worker_.Run([request](Link& l) { return RunOnLink(l, request); },
-              [done = std::move(done)](const RunOutcome& outcome) {
+              [this, done = std::move(done)](const RunOutcome& outcome) {
                 if (done) done(outcome);
+                Handled();
               });
 }
 
@@ -31,6 +32,7 @@ void WorkerDebugPort::ReadMemory(uint16_t address, uint32_t count, ReadDone done
       [this, done = std::move(done)](const std::pair<int, std::vector<uint8_t>>& result) {
         --memory_jobs_;
         if (done) done(result.first, result.second);
+        Handled();
       });
 }
 
@@ -44,6 +46,7 @@ void WorkerDebugPort::WriteMemory(uint16_t address, const std::string& bytes, Wr
       [this, done = std::move(done)](int written) {
         --memory_jobs_;
         if (done) done(written == 1 ? 0 : link::kMemFailed);
+        Handled();
       });
 }
 

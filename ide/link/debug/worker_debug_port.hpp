@@ -2,6 +2,8 @@
 // for the module; each request's result comes back on the window thread.
 #pragma once
 
+#include <functional>
+
 #include "debug_port.hpp"
 #include "link_worker.hpp"
 
@@ -18,10 +20,18 @@ class WorkerDebugPort : public DebugPort {
   bool IsOrskaUnit() const override;
   bool IsSerialLinkOpen() const override;
   bool MemoryBusy() const override { return memory_jobs_ > 0; }
+  // Told on the window thread after each request's result was handed on: what the debugger's
+  // actions depend on may have changed with it.
+  void OnResult(std::function<void()> f) { on_result_ = std::move(f); }
 
  private:
+  void Handled() const {
+    if (on_result_) on_result_();
+  }
+
   link::LinkWorker& worker_;
   int memory_jobs_ = 0;  // reads and writes posted and not yet back
+  std::function<void()> on_result_;
 };
 
 }  // namespace tarn::debug

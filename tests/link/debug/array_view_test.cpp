@@ -179,5 +179,20 @@ TEST_F(ArrayTest, TimerRefreshesOneWindowPerTick) {
   EXPECT_FALSE(bench.arrays.refresh_pending());
 }
 
+// A paint between the request and the refresh shows the old values: the refresh still runs.
+TEST_F(ArrayTest, APaintBeforeTheRefreshRanDoesNotEndIt) {
+  ArrayView& v = *bench.arrays.view(Open("grid"));  // opened in auto mode: values read
+  v.SetRefreshMode(ArrayView::kManual);
+  HaltAt(testing::kTcMainCall);
+  ASSERT_EQ(v.refresh_state(), 1);
+  v.Painted();
+  bench.arrays.TimerTick();
+  EXPECT_FALSE(v.read_values());  // the manual window shows its stored values
+  EXPECT_EQ(v.refresh_state(), 1);
+  v.Painted();
+  bench.arrays.TimerTick();
+  EXPECT_EQ(v.refresh_state(), 0);
+}
+
 }  // namespace
 }  // namespace tarn::debug
