@@ -98,6 +98,13 @@ class WindowPlacementTest : public QObject {
     QCoreApplication::processEvents();
     return form;
   }
+  // Closes the window as a user does once it has started: its settings are saved. The link's
+  // start-up job (opening the port) has ended first; closing while it runs asks whether to stop
+  // it, which a loaded machine would otherwise make this test's "No" answer to.
+  static void quit(TMainForm& form) {
+    QVERIFY(form.link_controller->worker().WaitIdle(tarn::test::kWaitMs));
+    QVERIFY2(form.close(), "the window refused to close: its settings were not saved");
+  }
   static QSplitter* leftSplitter(TMainForm& form) {
     return form.findChild<QSplitter*>(QStringLiteral("LeftSplitter"));
   }
@@ -182,7 +189,7 @@ class WindowPlacementTest : public QObject {
       QCoreApplication::processEvents();
       expected = form->ProjTreeView->height();
       window_size = form->size();
-      form->close();
+      quit(*form);
     }
   }
 
@@ -197,7 +204,7 @@ class WindowPlacementTest : public QObject {
       }
       QCOMPARE(form->ProjTreeView->height(), 0);
       QVERIFY(leftSplitter(*form)->widget(1)->height() > 0);
-      form->close();
+      quit(*form);
     }
   }
 
@@ -227,7 +234,7 @@ class WindowPlacementTest : public QObject {
           closeTool(window);
         });
       }
-      form->close();
+      quit(*form);
     }
   }
 
@@ -250,7 +257,7 @@ class WindowPlacementTest : public QObject {
         }
         closeTool(window);
       });
-      form->close();
+      quit(*form);
     }
   }
 
@@ -263,7 +270,7 @@ class WindowPlacementTest : public QObject {
     QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(form->frameGeometry().center().y() - screen.center().y()) <= 1);
     QVERIFY(form->width() >= 900);  // the designed width fits: kept
-    form->close();
+    quit(*form);
   }
 
   // A stored placement that lies off every screen (a screen that is gone) comes back onto the
@@ -294,7 +301,7 @@ class WindowPlacementTest : public QObject {
     QVERIFY2(form->screen()->availableGeometry().contains(form->frameGeometry()),
              qPrintable(rectText(form->frameGeometry())));
     if (exact) QCOMPARE(form->geometry(), QRect(130, 95, 900, 600));
-    form->close();
+    quit(*form);
   }
 
   // A stored size larger than the screen is shrunk to it.
@@ -307,7 +314,7 @@ class WindowPlacementTest : public QObject {
     }
     auto form = start();
     QCOMPARE(form->frameGeometry(), form->screen()->availableGeometry());
-    form->close();
+    quit(*form);
   }
 
   // The options dialog: as large as its pages (every tab and every compile option in sight),
@@ -348,7 +355,7 @@ class WindowPlacementTest : public QObject {
       clickMenuItem(*form, form->findChild<QMenu*>(QStringLiteral("OptionsMenu")),
                     form->findChild<QAction*>(QStringLiteral("IDEOptions1")));
       QVERIFY(seen);
-      form->close();
+      quit(*form);
     }
   }
 
@@ -376,7 +383,7 @@ class WindowPlacementTest : public QObject {
       clickMenuItem(*form, form->findChild<QMenu*>(QStringLiteral("SearchMenu")),
                     form->findChild<QAction*>(QStringLiteral("Search1")));
       QVERIFY(seen);
-      form->close();
+      quit(*form);
     }
   }
 
@@ -396,7 +403,7 @@ class WindowPlacementTest : public QObject {
       left_at = todo->geometry();
       click(todo->LMDButtonClose);
       QTRY_VERIFY(!todo->isVisible());
-      form->close();
+      quit(*form);
     }
   }
 
@@ -425,7 +432,7 @@ class WindowPlacementTest : public QObject {
       QAction* options =
           form->findChild<QAction*>(QStringLiteral("ecCustomizeEditorOptionsAction1"));
       clickMenuItem(*form, menuOf(*form, options), options);
-      form->close();
+      quit(*form);
     }
   }
 
@@ -470,7 +477,7 @@ class WindowPlacementTest : public QObject {
       if (cycle == 1) QCOMPARE(terminal->geometry(), left_at);
       left_at = terminal->geometry();
       terminal->close();
-      form->close();
+      quit(*form);
     }
   }
 
@@ -511,7 +518,7 @@ class WindowPlacementTest : public QObject {
       }
       panel1 = bottom->height();
       panel3 = left->width();
-      form->close();
+      quit(*form);
     }
   }
 };
