@@ -1,5 +1,8 @@
 // The link over a real pseudo-terminal through Qt SerialPort, against the module simulator.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "byte_utils.hpp"
 #include "real_link_bench.hpp"
@@ -155,4 +158,39 @@ TEST(PtyLink, AVanishedFarEndClosesThePortAndIsReportedOnce) {
   EXPECT_EQ(reports, 1);
   EXPECT_FALSE(port.Write(reinterpret_cast<const uint8_t*>("GP01\r"), 5));
   EXPECT_EQ(reports, 1);
+}
+
+// A unit that re-enumerates stays until the link has taken its answer: a link that reads it
+// late (a loaded machine) still gets it, and the unit leaves once the link lets go of the port.
+TEST(PtyLink, AReEnumeratingUnitLeavesOnlyOnceItsAnswerIsTaken) {
+  ModuleSim module(WithId(0x0401, 1));
+  const std::string usb =
+      (std::filesystem::temp_directory_path() / ("tarn-late-reader-" + std::to_string(::getpid())))
+          .string();
+  PtyModule pty(module, usb);
+  ASSERT_TRUE(pty.ok());
+  const std::filesystem::path first = std::filesystem::read_symlink(usb);
+  QtSerialPort port;
+  port.SetPortName(usb);
+  ASSERT_TRUE(port.Open());
+  std::string frame;
+  ASSERT_TRUE(EncodeFrame(reinterpret_cast<const uint8_t*>("GB"), 2, frame));
+  ASSERT_TRUE(port.Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+  ASSERT_TRUE(WaitUntil([&] { return module.reenumerations() == 1; }));
+  // The reader comes late on purpose: this is the fault, not a wait for something.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string reply;
+  EXPECT_TRUE(WaitUntil([&] {
+    uint8_t buf[64];
+    if (port.WaitReadable(20))
+      reply.append(reinterpret_cast<char*>(buf), port.Read(buf, sizeof buf));
+    return reply.find("GB") != std::string::npos && reply.back() == '\r';
+  })) << reply;
+  EXPECT_TRUE(port.IsOpen());
+  port.Close();
+  EXPECT_TRUE(WaitUntil([&] {
+    std::error_code e;
+    return std::filesystem::read_symlink(usb, e) != first;
+  }));
+  std::filesystem::remove(usb);
 }

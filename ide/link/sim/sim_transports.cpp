@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -131,6 +132,29 @@ int PtyModule::LineBaud() const {
   return BaudOf(::cfgetospeed(&t));
 }
 
+bool PtyModule::HeldByLink() const {
+  int exclusive = 0;
+  return ::ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+void PtyModule::AwaitAnswerTaken() {
+  // Closing the pseudo-terminal hangs up the link's end and drops what it has not read yet, so
+  // the unit stays until the link is done with its answer: it has let go of the port (it does so
+  // to wait for the unit to come back) or has read everything that was sent. The bytes written
+  // reach the link's queue a little later, so an empty queue counts only once it held them.
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+  bool delivered = false;
+  while (HeldByLink() && Clock::now() < give_up) {
+    int unread = 0;
+    if (::ioctl(slave_, FIONREAD, &unread) != 0) break;
+    if (unread > 0)
+      delivered = true;
+    else if (delivered)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void PtyModule::Inject(const std::string& bytes) {
   std::lock_guard lock(g_inject_mu);
   if (master_ >= 0) WriteAll(master_, bytes);
@@ -153,7 +177,7 @@ void PtyModule::Run() {
     if (!link_path_.empty() && master_ >= 0 && due.empty() &&
         module_.reenumerations() != seen_reenumerations) {
       seen_reenumerations = module_.reenumerations();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the link reads the answer
+      AwaitAnswerTaken();
       ClosePty();
       replug_at = Clock::now() + std::chrono::milliseconds(300);
     }

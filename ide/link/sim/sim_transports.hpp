@@ -43,6 +43,9 @@ class PtyModule {
   int LineBaud() const;
   bool OpenPty();
   void ClosePty();
+  // Whether the link has the pseudo-terminal open (it opens its port in exclusive mode).
+  bool HeldByLink() const;
+  void AwaitAnswerTaken();
   void Pace(size_t bytes);
 
   ModuleSim& module_;
