@@ -131,7 +131,11 @@ class LinkWindowTest : public QObject {
     // A loaded machine (or a sanitizer build) then does not make a slow reply a silent module.
     setTimeScale(kTimeScale);
     choosePort(QString::fromStdString(pty_->path()));
-    QCOMPARE(lampState(), 2);
+    // The port's lock is named after the pseudo-terminal, whose number the system hands out
+    // again as soon as it is free: another program on the machine that is just closing or trying
+    // its own port of that number holds the name for a moment, and the link opens the port at
+    // its next retry.
+    QTRY_VERIFY2_WITH_TIMEOUT(lampState() == 2, qPrintable(lampProblem()), kWaitMs);
     module_->ClearCommands();
   }
   static constexpr double kTimeScale = 3.0;
@@ -153,6 +157,10 @@ class LinkWindowTest : public QObject {
     form_->prj_name = QStringLiteral("prog");
   }
   int lampState() { return link().lamp->property("com_state").toInt(); }
+  // The lamp and the reason shown beside it, for a failure's message.
+  QString lampProblem() {
+    return QStringLiteral("lamp %1: %2").arg(lampState()).arg(link().port_problem->text());
+  }
   void trigger(QAction* a, int timeout_ms = kWaitMs) {
     QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     a->trigger();
