@@ -67,7 +67,9 @@ TEST(UdpLoopback, FlashUploadOverUdp) {
 }
 
 TEST(UdpLoopback, DroppedDatagramsAreSentAgain) {
-  RealLinkBench b(Orska(), 0.25);
+  // The link's own wait for each try: a shorter one lets a loaded machine's late reply miss it
+  // and then answer the next request.
+  RealLinkBench b(Orska());
   ASSERT_TRUE(b.Ready());
   b.SelectEthernet();
   b.module.AddUdpFault({UdpFaultKind::Drop, 8, 2, 0, 0});
