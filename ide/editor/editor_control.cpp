@@ -7,6 +7,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <vector>
 
@@ -14,7 +15,30 @@ namespace tarn::editor {
 
 using Sci = QsciScintillaBase;
 
-EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {}
+EditorControl::EditorControl(QWidget* parent) : QsciScintilla(parent) {
+  caret_period_ = SendScintilla(SCI_GETCARETPERIOD);
+  caret_rest_ = new QTimer(this);
+  caret_rest_->setSingleShot(true);
+  caret_rest_->setInterval(kCaretRestMs);
+  connect(caret_rest_, &QTimer::timeout, this, [this] { SendScintilla(SCI_SETCARETPERIOD, 0L); });
+  caret_rest_->start();
+}
+
+void EditorControl::wakeCaret() {
+  if (SendScintilla(SCI_GETCARETPERIOD) != caret_period_)
+    SendScintilla(SCI_SETCARETPERIOD, caret_period_);
+  caret_rest_->start();
+}
+
+void EditorControl::mousePressEvent(QMouseEvent* event) {
+  wakeCaret();
+  QsciScintilla::mousePressEvent(event);
+}
+
+void EditorControl::focusInEvent(QFocusEvent* event) {
+  wakeCaret();
+  QsciScintilla::focusInEvent(event);
+}
 
 QString EditorControl::text() const {
   const long length = SendScintilla(SCI_GETLENGTH);
@@ -84,6 +108,7 @@ int EditorControl::boundCommand(const QKeyEvent* event) const {
 }
 
 void EditorControl::keyPressEvent(QKeyEvent* event) {
+  wakeCaret();
   const bool plain = event->modifiers() == Qt::NoModifier;
   const bool shift_tab = event->key() == Qt::Key_Backtab ||
                          (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ShiftModifier);

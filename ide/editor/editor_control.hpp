@@ -7,6 +7,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+class QTimer;
+
 namespace tarn::editor {
 
 class EditorControl : public QsciScintilla {
@@ -35,11 +37,21 @@ class EditorControl : public QsciScintilla {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // The caret blinks while the user works and stands still after a while without a key or a
+  // click, so that an idle window does not wake to draw it.
+  static constexpr int kCaretRestMs = 5000;
+  void wakeCaret();
+
   void shiftSelectedLines(bool forward);
   // The control's command for a key press, as its key map binds it (0 for none).
   int boundCommand(const QKeyEvent* event) const;
+
+  QTimer* caret_rest_ = nullptr;
+  long caret_period_ = 0;  // the blink period while the caret blinks
 };
 
 }  // namespace tarn::editor

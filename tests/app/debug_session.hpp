@@ -221,7 +221,7 @@ class Session {
     for (const MessageBoxRequest& r : boxes_->requests()) text += " [" + r.text + "]";
     return text + " | " + Terminal();
   }
-  // Triggers an action once it is enabled (the actions follow the run state on a timer).
+  // Triggers an action once it is enabled (the actions follow the run state as it arrives).
   bool Trigger(QAction* a) {
     if (!QTest::qWaitFor([&] { return a->isEnabled(); }, kWaitMs)) return false;
     a->trigger();

@@ -199,6 +199,61 @@ class MainFormDebugTest : public QObject {
     QCOMPARE(s.form().mark_child, s.editor);
     QVERIFY(s.Terminal().contains(QString("at address %1 in Thread 1").arg(at)));
   }
+
+  // The actions follow what they depend on as it changes, not some time later: a breakpoint
+  // clicked into the gutter and away again, the link switched off and on, the project closed.
+  void actionsFollowTheirInputsAtOnce() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY(s.WriteProjectFile());
+    const QString opened = s.OpenProject();  // from its file, with the project menu
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    DebugController& debug = s.debug();
+    const int line = s.dialect().call;
+    QVERIFY(!debug.ClearBreak1->isEnabled());
+    clickGutter(s, line);
+    QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, line), 2);
+    QVERIFY(debug.ClearBreak1->isEnabled());
+    clickGutter(s, line);
+    QCOMPARE(s.core().GetBreakpointState(s.editor->src_index, line), 1);
+    QVERIFY(!debug.ClearBreak1->isEnabled());
+
+    // When the link's job ends, the debug run follows the port's state.
+    QTRY_VERIFY(debug.Debug1->isEnabled());
+    LinkController& link = s.link();
+    QList<bool> debug_when_idle;
+    const QMetaObject::Connection idle =
+        connect(&link.worker(), &tarn::link::LinkWorker::busyChanged, this, [&](bool busy) {
+          if (!busy) debug_when_idle << debug.Debug1->isEnabled();
+        });
+    const QString port = link.dxBarCombo1->currentText();
+    for (const QString& choice : {QStringLiteral("OFF"), port}) {
+      link.dxBarCombo1->setEditText(choice);
+      QTest::keyClick(link.dxBarCombo1->lineEdit(), Qt::Key_Return);
+      QVERIFY(link.worker().WaitIdle(kWaitMs));
+    }
+    disconnect(idle);
+    QCOMPARE(debug_when_idle, (QList<bool>{false, true}));
+
+    // Closed with the project: no debug run, no compile.
+    s.form().project_menu->ClosePrj1->trigger();
+    QCOMPARE(s.form().prj_state, 0);
+    QVERIFY(!debug.Debug1->isEnabled());
+    QVERIFY(!s.form().build_controller->Compile1->isEnabled());
+  }
+
+ private:
+  // A click with the mouse into the breakpoint margin beside a line of the session's editor.
+  static void clickGutter(Session& s, int line) {
+    tarn::editor::EditorControl* e = s.editor->SynMem1;
+    const long position = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) +
+                  int(e->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line)) / 2;
+    const int x = int(e->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0)) +
+                  int(e->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 1)) / 2;
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+  }
 };
 
 QTEST_MAIN(MainFormDebugTest)
