@@ -90,6 +90,7 @@ class WindowFrameTest : public QObject {
     const QMargins m = frameMargins(form.get());
     QTRY_COMPARE(form->height(), std::min(789, available().height() - m.top() - m.bottom()));
     QTRY_VERIFY(qAbs(frameOf(form.get()).center().x() - available().center().x()) <= 1);
+    QTRY_VERIFY(available().contains(frameOf(form.get())));
     QTRY_VERIFY(qAbs(frameOf(form.get()).center().y() - available().center().y()) <= 1);
     form->close();
   }
@@ -174,6 +175,7 @@ class WindowFrameTest : public QObject {
     QVERIFY(waitFramed(form.get()));
     // The dialogs follow the main window: it first reaches its place (centred at a first
     // start), which a loaded machine may take a while to do.
+    QTRY_VERIFY(available().contains(frameOf(form.get())));
     QTRY_VERIFY(qAbs(frameOf(form.get()).center().y() - available().center().y()) <= 1);
     QTRY_VERIFY(qAbs(frameOf(form.get()).center().x() - available().center().x()) <= 1);
     form->LoadProject(dir.filePath("hello.tprj"));
@@ -191,17 +193,21 @@ class WindowFrameTest : public QObject {
       bool seen = false;
       auto watch = whenModal<QDialog>([&](QDialog& dialog) {
         seen = true;
-        const QRect main_frame = frameOf(form.get());
+        QRect main_frame;
+        QRect frame;
         // Once the window manager has framed it, the whole frame is centred.
         const bool centred = QTest::qWaitFor(
             [&] {
-              const QRect frame = frameOf(&dialog);
-              return !frameMargins(&dialog).isNull() &&
-                     qAbs(frame.center().x() - main_frame.center().x()) <= 1 &&
+              main_frame = frameOf(form.get());
+              const QMargins margins = frameMargins(&dialog);  // one answer for both uses
+              frame = dialog.geometry().marginsAdded(margins);
+              return !margins.isNull() && qAbs(frame.center().x() - main_frame.center().x()) <= 1 &&
                      qAbs(frame.center().y() - main_frame.center().y()) <= 1;
             },
             20000);
-        frames << frameOf(&dialog);
+        // Seen from the main window's centre: a main window that the window manager still
+        // moves on a loaded machine takes its dialogs along.
+        frames << QRect(frame.topLeft() - main_frame.center(), frame.size());
         QVERIFY2(centred, qPrintable(QStringLiteral("opening %1: %2 on %3")
                                          .arg(opening)
                                          .arg(rectText(frameOf(&dialog)), rectText(main_frame))));
