@@ -3,7 +3,9 @@
 // the machine.
 #include "active_language.hpp"
 #include "ide_application.hpp"
+#include "link_worker.hpp"
 #include "main_form.hpp"
+#include "main_form_link.hpp"
 #include "main_form_update.hpp"
 #include "message_box.hpp"
 #include "test_settings_folder.hpp"
@@ -117,6 +119,9 @@ class MainUpdateTest : public QObject {
     QVERIFY(web.restart_permission && !web.restart_permission());
     web.restartApp();
     QVERIFY(form->isVisible());
+    // The port opened at start-up first: a close while a job still runs asks about stopping
+    // it, which a loaded machine would otherwise get to see here.
+    QVERIFY(form->link_controller->worker().WaitIdle(kWaitMs));
     emit web.appDoClose();
     QVERIFY(!form->isVisible());
   }
