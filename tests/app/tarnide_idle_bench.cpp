@@ -22,8 +22,8 @@ QByteArray FileBytes(const QString& path) {
 
 struct ThreadSample {
   QByteArray name;
-  qint64 cpu_ns = 0;     // time on a CPU (schedstat)
-  qint64 switches = 0;   // voluntary context switches: the thread slept and woke again
+  qint64 cpu_ns = 0;    // time on a CPU (schedstat)
+  qint64 switches = 0;  // voluntary context switches: the thread slept and woke again
 };
 
 // Every thread of the process now, by its id.
@@ -35,7 +35,8 @@ std::map<QString, ThreadSample> Sample(qint64 pid) {
     t.name = FileBytes(tasks.filePath(task + "/comm")).trimmed();
     t.cpu_ns = FileBytes(tasks.filePath(task + "/schedstat")).split(' ').value(0).toLongLong();
     for (const QByteArray& line : FileBytes(tasks.filePath(task + "/status")).split('\n'))
-      if (line.startsWith("voluntary_ctxt_switches:")) t.switches = line.mid(24).trimmed().toLongLong();
+      if (line.startsWith("voluntary_ctxt_switches:"))
+        t.switches = line.mid(24).trimmed().toLongLong();
     threads[task] = t;
   }
   return threads;
@@ -92,9 +93,10 @@ class TarnideIdleBench : public QObject {
     ide.waitForFinished(kWaitMs);
 
     const double share = 100.0 * static_cast<double>(CpuNs(last) - CpuNs(first)) / 1e9 / seconds;
-    std::printf("BENCH idle tarnide (example project open) over %.1f s: %.3f %% of one core "
-                "(target < %.1f %%)\n",
-                seconds, share, kTargetShare);
+    std::printf(
+        "BENCH idle tarnide (example project open) over %.1f s: %.3f %% of one core "
+        "(target < %.1f %%)\n",
+        seconds, share, kTargetShare);
     for (const auto& [id, t] : last) {
       const auto was = first.find(id);
       const qint64 woke = t.switches - (was == first.end() ? 0 : was->second.switches);
