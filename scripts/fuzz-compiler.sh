@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz-compiler -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz-compiler -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" -DBUILD_SHARED_LIBS=OFF \
   -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_BUILD_IDE=OFF
 cmake --build build-fuzz-compiler --target compiler_fuzz
 ctest --test-dir build-fuzz-compiler --output-on-failure -L fuzz -R '^compiler_fuzz$'

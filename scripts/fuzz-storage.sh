@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" -DBUILD_SHARED_LIBS=OFF \
   -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz --target storage_fuzz_reader
 ctest --test-dir build-fuzz --output-on-failure -L fuzz -R '^storage_fuzz_reader$'
