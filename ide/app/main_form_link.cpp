@@ -99,7 +99,7 @@ LinkController::LinkController(TMainForm& form, LinkAdapterFactory factory, Link
   retranslate();
   worker_->Start(false);
   worker_->SetLanguage(ActiveLinkLanguage());
-  worker_->Post([](Link& link) { link.InitLink(); });
+  worker_->Post([](Link& link) { link.InitLink(); }, {}, JobKind::kLinkOwn);
   updateActions();
 }
 
@@ -424,12 +424,15 @@ void LinkController::OpenTerminalPort(const QString& name, int baud) {
 
 bool LinkController::closeQuery(std::function<void()> close_again) {
   if (close_again_) return false;  // the stopped job is ending
-  // The link's own short jobs (the port opened at start-up, a list refreshed) end by
-  // themselves; only a job that goes on is asked about.
+  // A short job ends by itself; only a job the user started on the module and that goes on
+  // is asked about. The link's own jobs (the port opening at start-up on a slow machine, say)
+  // are stopped without a question, and the window closes once they ended.
   if (worker_->WaitIdle(kShortJobMs)) return true;
-  const QString question = QString::fromStdString(LinkText("IDS_1007", ActiveLinkLanguage()));
-  if (ShowMessageBox(question, mtWarning, mbYes | mbNo) != mrYes) return false;
-  if (!worker_->busy()) return true;  // it ended while the question was open
+  if (worker_->users_job_pending()) {
+    const QString question = QString::fromStdString(LinkText("IDS_1007", ActiveLinkLanguage()));
+    if (ShowMessageBox(question, mtWarning, mbYes | mbNo) != mrYes) return false;
+    if (!worker_->busy()) return true;  // it ended while the question was open
+  }
   close_again_ = std::move(close_again);
   worker_->Abort();
   return false;

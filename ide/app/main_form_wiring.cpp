@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QTimer>
 
+using tarn::link::JobKind;
 using tarn::link::Link;
 using tarn::link::VersionInfo;
 using tarn::options::TerminalPortSettings;
@@ -149,7 +150,8 @@ void MainFormWiring::wireOptions() {
   // The link follows "Trekbot USB Interface AutoConnect" as the controls hold it: from the
   // start, after OK, and after the close box (which keeps the changed controls).
   auto reset_pulse = [this](bool on) {
-    link_.worker().Post([on](Link& l) { l.options().reset_pulse_auto_connect = on; });
+    link_.worker().Post([on](Link& l) { l.options().reset_pulse_auto_connect = on; }, {},
+                        JobKind::kLinkOwn);
   };
   o.reset_pulse_auto_connect = reset_pulse;
   reset_pulse(o.form()->model().controls.trekbot_auto_connect);

@@ -269,7 +269,7 @@ void LinkWorker::Start(bool init_link) {
   thread_->start();
   QMetaObject::invokeMethod(
       core_, [core = core_] { core->Setup(); }, Qt::QueuedConnection);
-  if (init_link) Post([](Link& link) { link.InitLink(); });
+  if (init_link) Post([](Link& link) { link.InitLink(); }, {}, JobKind::kLinkOwn);
 }
 
 void LinkWorker::Stop() {
@@ -284,6 +284,8 @@ void LinkWorker::Stop() {
   thread_ = nullptr;
   const bool was_busy = pending_ > 0;
   pending_ = 0;
+  kinds_.clear();
+  users_pending_ = 0;
   aborting_ = false;
   snapshot_.busy = false;
   if (was_busy) emit busyChanged(false);
@@ -295,8 +297,10 @@ void LinkWorker::Abort() {
   *stopping_ = true;
 }
 
-void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done) {
+void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done, JobKind kind) {
   if (!thread_ || *stopping_) return;
+  kinds_.push_back(kind);
+  if (kind == JobKind::kUsers) ++users_pending_;
   if (pending_++ == 0) {
     snapshot_.busy = true;
     emit busyChanged(true);
@@ -309,7 +313,13 @@ void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done
 
 void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
                          const std::function<void()>& done, const QByteArray& output) {
-  if (job_done && pending_ > 0) --pending_;
+  if (job_done && pending_ > 0) {
+    --pending_;
+    if (!kinds_.empty()) {
+      if (kinds_.front() == JobKind::kUsers) --users_pending_;
+      kinds_.pop_front();
+    }
+  }
   if (pending_ == 0 && aborting_) {  // the stopped jobs are through: jobs are taken again
     aborting_ = false;
     *stopping_ = false;
@@ -340,26 +350,28 @@ bool LinkWorker::WaitIdle(int timeout_ms) {
 }
 
 void LinkWorker::SetLanguage(Language lang) {
-  Post([lang](Link& link) { link.SetLanguage(lang); });
+  Post([lang](Link& link) { link.SetLanguage(lang); }, {}, JobKind::kLinkOwn);
 }
 
 void LinkWorker::ChooseInterface(size_t index) {
-  Post([index](Link& link) { link.ChooseInterface(index); });
+  Post([index](Link& link) { link.ChooseInterface(index); }, {}, JobKind::kLinkOwn);
 }
 
 void LinkWorker::ChooseTypedPort(const std::string& path) {
-  Post([path](Link& link) {
-    link.RefreshPorts();
-    link.SetComm(path);
-  });
+  Post(
+      [path](Link& link) {
+        link.RefreshPorts();
+        link.SetComm(path);
+      },
+      {}, JobKind::kLinkOwn);
 }
 
 void LinkWorker::ToggleCOM() {
-  Post([](Link& link) { link.ToggleCOM(); });
+  Post([](Link& link) { link.ToggleCOM(); }, {}, JobKind::kLinkOwn);
 }
 
 void LinkWorker::RefreshPorts() {
-  Post([](Link& link) { link.RefreshPorts(); });
+  Post([](Link& link) { link.RefreshPorts(); }, {}, JobKind::kLinkOwn);
 }
 
 void LinkWorker::RefreshPortList() {

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,11 @@ LinkAdapters MakeQtLinkAdapters();
 
 class LinkWorkerCore;
 
+// Whose job it is. The link's own jobs (the port opened at start-up, a port chosen, switched
+// or re-checked, the language) end by themselves and may be stopped without asking; a job the
+// user started on the module (a transfer, a test, a debug run) is asked about before closing.
+enum class JobKind { kUsers, kLinkOwn };
+
 class LinkWorker : public QObject {
   Q_OBJECT
 
@@ -86,7 +92,8 @@ class LinkWorker : public QObject {
   // link then takes jobs again. Returns at once.
   void Abort();
 
-  void Post(std::function<void(Link&)> job, std::function<void()> done = {});
+  void Post(std::function<void(Link&)> job, std::function<void()> done = {},
+            JobKind kind = JobKind::kUsers);
 
   template <typename Job, typename Done>
   void Run(Job job, Done done) {
@@ -100,6 +107,8 @@ class LinkWorker : public QObject {
 
   // True while a job waits or runs (link actions are disabled meanwhile).
   bool busy() const { return pending_ > 0; }
+  // True while a job the user started waits or runs (see JobKind).
+  bool users_job_pending() const { return users_pending_ > 0; }
   const LinkSnapshot& snapshot() const { return snapshot_; }
   // Runs the window's event loop until no job waits or runs; false on time-out. For tests and
   // for closing down, never for ordinary window code.
@@ -140,6 +149,10 @@ class LinkWorker : public QObject {
   LinkWorkerCore* core_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopping_;
   int pending_ = 0;
+  // The kinds of the jobs that wait or run, oldest first: jobs end in the order they were
+  // posted, skipped ones included.
+  std::deque<JobKind> kinds_;
+  int users_pending_ = 0;
   // Module output sent to the window thread and not yet emitted there; the link sends no more
   // until it is emitted, and reads no more from the port while it holds the limit.
   std::atomic<qint64> output_in_flight_{0};

@@ -243,6 +243,20 @@ class MainFormLinkTest : public LinkWindowTest {
     QVERIFY(other.held());
   }
 
+  // File > Exit while only the link's own job runs (the port opening at start-up on a slow
+  // machine, say) asks nothing: that job is stopped and the window closes once it ended.
+  void exitWhileOnlyTheLinksOwnJobRuns() {
+    start(Module(0x0201));
+    link().worker().Post([](Link& l) { l.Sleep(10000); }, {}, JobKind::kLinkOwn);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!form_->close());
+    QVERIFY(boxTexts().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), kWaitMs);
+    QVERIFY(boxTexts().isEmpty());
+    QVERIFY(t.elapsed() < 10000);  // stopped, not waited for
+  }
+
   // Another program holds the chosen port: the lamp is red, the reason is told beside it, and
   // the link opens the port as soon as that program ended.
   void aPortInUseIsToldAndTakenOnceFree() {

@@ -57,6 +57,12 @@ class MainUpdateTest : public QObject {
     return out;
   }
   static bool idle(TMainForm& form) { return !form.findChild<MainUpdate*>()->check().running(); }
+  // Closes once the port opening of the start is through: on a loaded machine it may still run,
+  // and the window then closes only after it ended, later than the settings are looked at.
+  static void close(TMainForm& form) {
+    QVERIFY(form.link_controller->worker().WaitIdle(kWaitMs));
+    QVERIFY(form.close());
+  }
 
  private slots:
   void init() {
@@ -72,23 +78,23 @@ class MainUpdateTest : public QObject {
              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                  "/Tarnis Pro Download");
     QCOMPARE(form->findChild<MainUpdate*>()->web().downloadFolder(), form->download_folder);
-    form->close();
+    close(*form);
   }
 
   void scheduleChecksOnlyWhenDue() {
     {
       auto form = start(now_);  // the first start only stores its time
       QVERIFY(idle(*form));
-      form->close();
+      close(*form);
     }
     {
       auto form = start(now_.addSecs(23 * 3600));
       // A check would fail at once on the closed port; give it time to be told.
       QTest::qWait(200);
       QVERIFY(idle(*form));
-      form->close();
+      close(*form);
     }
-    QVERIFY(texts().isEmpty());
+    QVERIFY2(texts().isEmpty(), qPrintable(texts().join(" | ")));
     // Due: the refused connection may already be told while the window is shown, so wait for
     // the message rather than expecting the check to be still running.
     auto form = start(now_.addDays(1));
@@ -96,7 +102,7 @@ class MainUpdateTest : public QObject {
     // Not interactive, yet a failed connection is told, once.
     QTest::qWait(100);
     QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
-    form->close();
+    close(*form);
   }
 
   void actionAsksAndTellsOneFailure() {
@@ -110,7 +116,7 @@ class MainUpdateTest : public QObject {
     QCOMPARE(texts(), QStringList{UpdateTexts().GetLangText("IDS_186")});
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(action->text(), QStringLiteral("Nach Update suchen"));
-    form->close();
+    close(*form);
   }
 
   void restartIsRefusedAndACloseRequestClosesTheWindow() {

@@ -286,6 +286,42 @@ TEST(LinkWorker, AbortEndsTheRunningJobAtOnceAndTheLinkGoesOn) {
   EXPECT_EQ(id, 0x0201);
 }
 
+// Closing asks only about jobs the user started: the link's own jobs do not count, and jobs
+// skipped by an abort are counted off in the order they were posted.
+TEST(LinkWorker, OnlyAJobTheUserStartedCountsAsTheUsers) {
+  WorkerBench b;
+  ASSERT_TRUE(b.Open(b.pty.path()));
+  EXPECT_FALSE(b.worker->users_job_pending());  // start-up and the typed port are the link's
+
+  b.worker->Post([](Link& l) { l.Sleep(200); }, {}, JobKind::kLinkOwn);
+  EXPECT_TRUE(b.worker->busy());
+  EXPECT_FALSE(b.worker->users_job_pending());
+  b.worker->Post([](Link& l) { l.Sleep(200); });
+  EXPECT_TRUE(b.worker->users_job_pending());
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
+  EXPECT_FALSE(b.worker->users_job_pending());
+
+  std::atomic<bool> started{false};
+  b.worker->Post(
+      [&started](Link& l) {
+        started = true;
+        l.Sleep(10000);
+      },
+      {}, JobKind::kLinkOwn);
+  b.worker->Post([](Link&) {});
+  b.worker->Post([](Link&) {}, {}, JobKind::kLinkOwn);
+  b.worker->Post([](Link&) {});
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  EXPECT_TRUE(b.worker->users_job_pending());
+  b.worker->Abort();
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
+  EXPECT_FALSE(b.worker->users_job_pending());
+  b.worker->Post([](Link&) {});
+  EXPECT_TRUE(b.worker->users_job_pending());
+  ASSERT_TRUE(b.worker->WaitIdle(tarn::test::kWaitMs));
+  EXPECT_FALSE(b.worker->users_job_pending());
+}
+
 TEST(LinkWorker, AThirtyTwoBitUnitReEnumeratesAndTheLinkFollowsIt) {
   ModuleConfig cfg;
   cfg.hardware_id = 0x0401;
