@@ -282,26 +282,23 @@ void LinkWorker::Stop() {
   core_ = nullptr;
   delete thread_;
   thread_ = nullptr;
-  const bool was_busy = pending_ > 0;
-  pending_ = 0;
-  kinds_.clear();
-  users_pending_ = 0;
+  const bool was_busy = !pending_.empty();
+  pending_.clear();
   aborting_ = false;
   snapshot_.busy = false;
   if (was_busy) emit busyChanged(false);
 }
 
 void LinkWorker::Abort() {
-  if (!thread_ || pending_ == 0 || *stopping_) return;
+  if (!thread_ || pending_.empty() || *stopping_) return;
   aborting_ = true;
   *stopping_ = true;
 }
 
 void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done, JobKind kind) {
   if (!thread_ || *stopping_) return;
-  kinds_.push_back(kind);
-  if (kind == JobKind::kUsers) ++users_pending_;
-  if (pending_++ == 0) {
+  pending_.push_back(kind);
+  if (pending_.size() == 1) {
     snapshot_.busy = true;
     emit busyChanged(true);
   }
@@ -313,19 +310,13 @@ void LinkWorker::Post(std::function<void(Link&)> job, std::function<void()> done
 
 void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
                          const std::function<void()>& done, const QByteArray& output) {
-  if (job_done && pending_ > 0) {
-    --pending_;
-    if (!kinds_.empty()) {
-      if (kinds_.front() == JobKind::kUsers) --users_pending_;
-      kinds_.pop_front();
-    }
-  }
-  if (pending_ == 0 && aborting_) {  // the stopped jobs are through: jobs are taken again
+  if (job_done && !pending_.empty()) pending_.pop_front();
+  if (pending_.empty() && aborting_) {  // the stopped jobs are through: jobs are taken again
     aborting_ = false;
     *stopping_ = false;
   }
   snapshot_ = snapshot;
-  snapshot_.busy = pending_ > 0;
+  snapshot_.busy = !pending_.empty();
   emit stateChanged(snapshot_);
   if (done) done();
   if (!output.isEmpty()) emit moduleOutput(output);
@@ -335,13 +326,13 @@ void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
     QMetaObject::invokeMethod(
         core_, [core = core_] { core->Wake(); }, Qt::QueuedConnection);
   // After the result: a job it posted keeps the worker busy without a flicker.
-  if (job_done && pending_ == 0) emit busyChanged(false);
+  if (job_done && pending_.empty()) emit busyChanged(false);
 }
 
 bool LinkWorker::WaitIdle(int timeout_ms) {
   QElapsedTimer t;
   t.start();
-  while (pending_ > 0) {
+  while (!pending_.empty()) {
     if (t.elapsed() > timeout_ms) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);

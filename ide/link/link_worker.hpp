@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -106,9 +107,11 @@ class LinkWorker : public QObject {
   }
 
   // True while a job waits or runs (link actions are disabled meanwhile).
-  bool busy() const { return pending_ > 0; }
+  bool busy() const { return !pending_.empty(); }
   // True while a job the user started waits or runs (see JobKind).
-  bool users_job_pending() const { return users_pending_ > 0; }
+  bool users_job_pending() const {
+    return std::ranges::find(pending_, JobKind::kUsers) != pending_.end();
+  }
   const LinkSnapshot& snapshot() const { return snapshot_; }
   // Runs the window's event loop until no job waits or runs; false on time-out. For tests and
   // for closing down, never for ordinary window code.
@@ -148,11 +151,9 @@ class LinkWorker : public QObject {
   QThread* thread_ = nullptr;
   LinkWorkerCore* core_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopping_;
-  int pending_ = 0;
-  // The kinds of the jobs that wait or run, oldest first: jobs end in the order they were
-  // posted, skipped ones included.
-  std::deque<JobKind> kinds_;
-  int users_pending_ = 0;
+  // The jobs that wait or run, by kind, oldest first: jobs end in the order they were posted,
+  // skipped ones included.
+  std::deque<JobKind> pending_;
   // Module output sent to the window thread and not yet emitted there; the link sends no more
   // until it is emitted, and reads no more from the port while it holds the limit.
   std::atomic<qint64> output_in_flight_{0};
