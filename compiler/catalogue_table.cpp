@@ -40,8 +40,10 @@ const catalogue_entry table[] = {
      R"~(             -stat       generate statistical information\n)~"},
     {"IDS_18", R"~(             -ver        Versionsinformation\n)~",
      R"~(             -ver        Version Information\n)~"},
-    {"IDS_19", R"~(Tarnis Pro Compiler - TarnC and TarnBasic to byte code\n)~",
-     R"~(Tarnis Pro Compiler - TarnC and TarnBasic to byte code\n)~"},
+    // The banner is printed before the command line names a language, so both columns hold
+    // one text: names only, no words of either language.
+    {"IDS_19", R"~(Tarnis Pro Compiler 1.54 - TarnC, TarnBasic\n)~",
+     R"~(Tarnis Pro Compiler 1.54 - TarnC, TarnBasic\n)~"},
     {"IDS_20", R"~(argstr Dateiname:%s)~", R"~(argstr filename:%s)~"},
     {"IDS_21", R"~(Fehler: Option '%s' unbekannt!\n)~", R"~(Error: option '%s' unknown!\n)~"},
     {"IDS_22", R"~(Compiler Version %s vom %s\n)~", R"~(Compiler Version %s from %s\n)~"},

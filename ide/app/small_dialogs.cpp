@@ -154,6 +154,9 @@ TLangSelForm::TLangSelForm(QWidget* parent) : TSmallDialog(parent) {
 
 void TLangSelForm::retranslate() {
   setWindowTitle(LangPick("Sprachen Auswahl", "Select Language"));
+  // Every other choice is named in its own language; the German caption of Dutch is the
+  // window's own, so the English window names it natively as well.
+  buttons_[3]->setText(LangPick("Niderländisch", "Nederlands"));
 }
 
 int TLangSelForm::checkedLanguage() const {
@@ -268,7 +271,7 @@ TVersionForm::TVersionForm(QWidget* parent) : TSmallDialog(parent) {
 }
 
 void TVersionForm::retranslate() {
-  setWindowTitle(QStringLiteral("Hardware Information"));
+  setWindowTitle(LangPick("Hardware Informationen", "Hardware Information"));
   connection_caption_->setText(LangPick("Verbindungsmodus", "Connection Mode"));
 }
 

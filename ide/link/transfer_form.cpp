@@ -64,6 +64,7 @@ void TTransferForm::retranslate() {
   setWindowTitle(LangPick("\u00dcbertragung", "Transfer"));
   LMDButton1->setText(LangPick("Zeile senden", "Send Line"));
   LMDButton2->setText(LangPick("Datei hochladen", "Upload File"));
+  LMDButton3->setText(LangPick("GP senden", "Send GP"));
 }
 
 void TTransferForm::LMDButton1Click() {

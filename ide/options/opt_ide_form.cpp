@@ -320,7 +320,9 @@ void TOptIDEForm::retranslate() {
       LangPick("Mehrere Instanzen von Tarnis-Pro zulassen", "Allow more than one Tarnis instance"));
   TrekbotAutoCheckBox->setText(QStringLiteral("Trekbot USB Interface AutoConnect"));
   LMDCheckBox7->setText(LangPick("Bei Programmstart übertragen", "Transfer at Program Start"));
-  style_group_->setTitle(QStringLiteral("IDE Style"));
+  style_group_->setTitle(LangPick("IDE Stil", "IDE Style"));
+  LMDComboBox2->setItemText(0, LangPick("System Stil", "Native Style"));
+  TermFlowCtrl->setItemText(0, LangPick("Keine", "None"));
 
   SpellBtn->setText(LangPick("Rechtschreibung", "Spell Checking"));
   RadioChgFiles->setTitle(LangPick("Dateien vor Kompilation", "Files before compilation"));
@@ -335,8 +337,8 @@ void TOptIDEForm::retranslate() {
       LangPick("automatische Befehlswort Korrektur", "automatic correct reserved words"));
   LMDCheckBox11->setText(
       LangPick("automatische Korrektur vor Kompilierung", "automatic correction before compile"));
-  LMDCheckBox12->setText(QStringLiteral("Multiline Editor Tabs"));
-  LMDCheckBox8->setText(QStringLiteral("Editor Tabs"));
+  LMDCheckBox12->setText(LangPick("Mehrzeilige Editor Reiter", "Multiline Editor Tabs"));
+  LMDCheckBox8->setText(LangPick("Editor Reiter", "Editor Tabs"));
 
   interval_group_->setTitle(LangPick("Intervall", "Interval"));
   LMDSpeedButton1->setText(LangPick("Jetzt auf Update prüfen", "Check for Update"));

@@ -269,9 +269,9 @@ class TerminalScreensTest : public LinkWindowTest {
     QVERIFY(!out->screen().row(1)[0].default_fg);
     // Copy takes the mouse's selection, Clear empties the terminal: from its menu.
     dragOver(out, cellAt(out, 0, 7), cellAt(out, 0, 10));
-    chooseFromMenu(out, cellAt(out, 0, 8), QStringLiteral("in Ablage kopieren"));
+    chooseFromMenu(out, cellAt(out, 0, 8), QStringLiteral("Copy to Clipboard"));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("OK!"));
-    chooseFromMenu(out, cellAt(out, 0, 0), QStringLiteral("Löschen"));
+    chooseFromMenu(out, cellAt(out, 0, 0), QStringLiteral("Clear"));
     QCOMPARE(out->toPlainText(), QString());
   }
 };

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,49 @@ TEST(Examples, EveryProjectBuildsWithoutAMessage) {
     }
   }
   EXPECT_GT(projects, 0);
+}
+
+// A German build says nothing in English: the lines that a German and an English build of one
+// project share hold only names and numbers (the compiler's banner is one text for both).
+TEST(Examples, GermanBuildShowsNoEnglishLine) {
+  const BuildTools tools = RealTools();
+  if (!HaveRealTools(tools)) GTEST_SKIP() << "gpp or avra missing";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath("prog/Interpreter"));
+  QFile image(dir.filePath("prog/Interpreter/interp_kaldo.bin"));
+  ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+  image.write(QByteArray(2 + 48 * 532, '\x5a'));
+  image.close();
+  for (const char* name : {"hello.tprj", "hello.tc", "hello.tbas"})
+    ASSERT_TRUE(QFile::copy(QString(TARN_EXAMPLES_DIR "/") + name, dir.filePath(name)));
+  auto buildIn = [&](int language) {
+    project::Project project;
+    EXPECT_EQ(project.LoadProject(dir.filePath("hello.tprj")), project::LoadResult::Opened);
+    BuildProject build;
+    build.chip = project.prj_chip;
+    build.options = project.prj_options;
+    build.language = language;
+    build.folder = project.prj_folder;
+    build.name = project.prj_name;
+    build.files = project.prj_files;
+    build.program_folder = dir.filePath("prog");
+    MessageLog log;
+    BuildDriver driver(log, tools);
+    const BuildResult result = driver.run(build);
+    EXPECT_TRUE(result.succeeded) << result.box.toStdString()
+                                  << log.lines().join("\n").toStdString();
+    return log.lines();
+  };
+  const QStringList german = buildIn(1);
+  const QStringList english = buildIn(2);
+  ASSERT_FALSE(german.isEmpty());
+  const QStringList names = {"Tarnis", "Pro", "Compiler", "TarnC", "TarnBasic"};
+  for (const QString& line : german) {
+    if (!english.contains(line)) continue;
+    for (const QString& word : line.split(QRegularExpression("[^A-Za-z]+"), Qt::SkipEmptyParts))
+      EXPECT_TRUE(names.contains(word)) << "English in the German build: " << line.toStdString();
+  }
 }
 
 }  // namespace
