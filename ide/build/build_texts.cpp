@@ -86,6 +86,10 @@ const LangEntry kBuildTexts[] = {
      "string not closed on its line"},
     {"BUILD_OPEN_CHAR", "Zeichenkonstante in ihrer Zeile nicht geschlossen",
      "character constant not closed on its line"},
+    {"BUILD_STRAY_DIRECTIVE", "#%s ohne #if in seiner Datei", "#%s without #if in its file"},
+    {"BUILD_END_OF_TEXT",
+     "Das Byte 0x1A beendet den Text für den Compiler: hier ist es nicht erlaubt",
+     "the byte 0x1A ends the text for the compiler: it is not allowed here"},
     {"BUILD_DIRECTIVE_TAIL",
      "Text nach einem Kommentar über mehrere Zeilen gehört zur #%s Zeile: den Kommentar in seiner "
      "Zeile schließen oder den Text in eine eigene Zeile setzen",

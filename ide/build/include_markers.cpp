@@ -73,7 +73,9 @@ int directiveLine(int number, const QList<int>& return_lines) {
 }  // namespace
 
 QStringList GppArguments(const QString& output, const QString& input) {
-  QStringList args{"--includemarker", "#line@?@\"?\"@?", input};
+  // No header comes from the system's folders: the build names every header of the project
+  // by its path, and an include it found nowhere is not found.
+  QStringList args{"--nostdinc", "--includemarker", "#line@?@\"?\"@?", input};
   if (!output.isEmpty()) args = QStringList{"-o", output} + args;
   return args;
 }

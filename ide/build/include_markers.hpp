@@ -39,7 +39,8 @@ struct SourceMarker {
 // What the preprocessor read in place of the headers: the header of each prepared copy, and the
 // #include lines that named no file, by file and line (1-based), with the name they wrote. And
 // the faults of the files (see prepared_text.hpp) as message lines: by the file and line of the
-// "#warning" that reports what a file's end left open, and by the line of a literal left open.
+// "#warning" that stands for a fault (what a file's end left open, a stray #else or #endif, an
+// include refused), and by the line of a literal left open.
 struct IncludeMap {
   QHash<QString, QString> originals;
   QMap<std::pair<QString, int>, QString> missing;
