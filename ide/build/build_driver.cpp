@@ -307,7 +307,16 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   }
   // A header read twice repeats its faults: each is told once.
   QStringList messages = open_literals;
-  for (const QString& l : gpp_lines) messages.append(markers.rewriteError(RestoreMarks(l)));
+  for (const QString& l : gpp_lines) {
+    // The preprocessor's own limit on nested files (a header that includes itself without a
+    // guard) names the file it could not enter: the build names the #include that it read.
+    const std::optional<std::pair<QString, int>> reading = markers.lastIncludeAt();
+    if (l.endsWith(u"Stack depth exceeded during parse") && reading)
+      messages.append(text("BUILD_GPP_TOO_DEEP", {QDir::toNativeSeparators(reading->first),
+                                                  QString::number(reading->second)}));
+    else
+      messages.append(markers.rewriteError(RestoreMarks(l)));
+  }
   QSet<QString> told;
   for (const QString& message : messages) {
     if (!told.contains(message)) line(message);

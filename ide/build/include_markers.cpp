@@ -119,6 +119,13 @@ std::optional<std::pair<QString, int>> IncludeMarkers::sourceAt(int inc_line) co
   return std::pair{found->path, inc_line - found->inc_line};
 }
 
+std::optional<std::pair<QString, int>> IncludeMarkers::lastIncludeAt() const {
+  if (open_.size() < 2) return std::nullopt;
+  const Visit& includer = visits_[open_[open_.size() - 2]];
+  if (includer.input) return sourceAt(includer.lines + 1);
+  return std::pair{includer.path, includer.lines + 1};
+}
+
 QByteArray IncludeMarkers::returnMarker(const Visit& visit, int directive) const {
   if (!visit.input) return markerLine(directive - 1, visit.path);
   if (const std::optional<std::pair<QString, int>> source = sourceAt(directive))

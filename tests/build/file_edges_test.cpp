@@ -4,6 +4,7 @@
 #include "build_edges_fixture.hpp"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,29 @@ TEST_F(FileEdgesTest, ControlBytesAreToldWhereTheyStandOrKeptAsTheyWere) {
        {"a.tc(3,7): Syntax Error - character constant not closed on its line"},
        {}},
   });
+}
+
+// The compiler alone reads the same text to the same values as the build.
+TEST_F(FileEdgesTest, ControlBytesMeanToTheBuildWhatTheyMeanToTheCompilerAlone) {
+  const QByteArray text =
+      "int a;\nint b;\nint c;\nvoid main(void) {\n  a = '\x1c';\n  b = '\x1d';\n  c = 7;\n}\n";
+  const Values values{{"a", 28}, {"b", 29}, {"c", 7}};
+  const BuildResult built = build({{"demo.tc", text}}, {"demo.tc"});
+  ASSERT_TRUE(built.succeeded) << dump().toStdString();
+  EXPECT_EQ(stored(values), values);
+
+  // The lines the build writes before a source, which the compiler alone needs too.
+  QFile source(QDir(prj()).filePath("demo.tc"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("#pragma Chip \"KALDO\"\n#pragma IPLen \"4096\"\n#xline 0 \"demo.tc\"\n" + text);
+  source.close();
+  QFile::remove(QDir(prj()).filePath("demo.bc"));
+  QProcess alone;
+  alone.setWorkingDirectory(prj());
+  alone.start(tools_.tarncomp, {"-lang_eng", "demo.tc"});
+  ASSERT_TRUE(alone.waitForFinished(60000));
+  ASSERT_EQ(alone.exitCode(), 0) << alone.readAllStandardOutput().toStdString();
+  EXPECT_EQ(stored(values), values);
 }
 
 TEST_F(FileEdgesTest, AConditionalsDirectiveEndsWhereItsFileEnds) {
@@ -198,6 +222,12 @@ TEST_F(FileEdgesTest, HeadersComeFromTheProjectAlone) {
        {"a.tc", "later.tc"},
        {},
        kLaterValues},
+      {"a header that includes itself without a guard",
+       {{"a.tc", "#include \"self.h\"\n"}, {"self.h", "int s;\n#include \"self.h\"\n"}, kLater},
+       {"a.tc", "later.tc"},
+       {"self.h(2): Error - #include: includes nest deeper than the preprocessor reads (48 "
+        "levels)"},
+       {}},
       {"a chain deeper than the preprocessor's limit",
        chain,
        {"a.tc", "later.tc"},
