@@ -71,11 +71,15 @@ TEST(ColumnBench, MessagesOnALongExpandedLine) {
     build_ms.push_back(double(t.nsecsElapsed()) / 1e6);
     EXPECT_TRUE(r.finished && !r.succeeded);
     messages = 0;
-    for (int i = 0; i < log.size(); ++i) messages += log.location(i).has_value();
-    // The last error's column on the line as written: in its "BAD(1)".
-    EXPECT_TRUE(log.lines().last().startsWith(source + "(5,")) << log.lines().last().toStdString();
-    std::printf("run %d: build %.0f ms %s | %s\n", run, build_ms.back(), qPrintable(log.lines()[1]),
-                qPrintable(log.lines()[log.size() - 3]));
+    QString last;
+    for (int i = 0; i < log.size(); ++i) {
+      if (!log.location(i)) continue;
+      ++messages;
+      last = log.lines()[i];
+    }
+    // Every error stands in a "BAD(1)": its column is where that starts on the line as written.
+    EXPECT_TRUE(last.startsWith(source + "(5,7)")) << last.toStdString();
+    std::printf("run %d: build %.0f ms\n", run, build_ms.back());
 
     t.restart();
     QProcess p;
