@@ -1,6 +1,7 @@
 // A line of 65,536 tokens made by macro expansions, with 8,192 errors on it: the build puts
 // each error's column back on the line as written. That costs about what compiling the line
 // costs: printed against the compiler alone on the same text expanded by hand (medians of 3).
+#include "bench_files.hpp"
 #include "build_driver.hpp"
 #include "real_tools.hpp"
 
@@ -21,17 +22,6 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr int kUses = 8192;  // each "BAD(1)" expands to eight tokens
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 QByteArray program(const QByteArray& use) {
   QByteArray line = "  a =";
