@@ -86,6 +86,27 @@ TEST_F(FileEdgesTest, ControlBytesMeanToTheBuildWhatTheyMeanToTheCompilerAlone) 
   EXPECT_EQ(stored(values), values);
 }
 
+// F9 on the command line: the files after a 0x1A byte are compiled, and the build fails.
+TEST_F(FileEdgesTest, TheProgramsBuildFailsAtAnEndOfTextByte) {
+  write("prj/p.tprj",
+        "<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<Proj1>\n<PrjName value=\"p\"/>\n"
+        "<Files>\n<0 value=\"a.tc\"/>\n<1 value=\"b.tbas\"/>\n<2 value=\"main.tc\"/>\n"
+        "</Files>\n</Proj1>\n</Projects>\n</DOCUMENT>\n");
+  write("prj/a.tc", "int a;\x1a\n");
+  write("prj/b.tbas", "Dim b As Integer\nb = = 1\n");
+  write("prj/main.tc", "void main(void) {\n  a = 2;\n}\n");
+  QProcess build;
+  build.setWorkingDirectory(prj());
+  build.start(QStringLiteral(TARN_BUILD_PROJECT_PATH), {"p.tprj"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  const QString out = QString::fromUtf8(build.readAllStandardOutput());
+  EXPECT_EQ(build.exitCode(), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(prj() + "/a.tc(1,7): Syntax Error - the byte 0x1A"))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains(prj() + "/b.tbas(2,1): Syntax Error")) << out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QDir(prj()).filePath("p.bc")));
+}
+
 TEST_F(FileEdgesTest, AConditionalsDirectiveEndsWhereItsFileEnds) {
   const QByteArray includer =
       "int a;\nvoid main(void) {\n  a = 1;\n#if 1\n#include \"h.h\"\n  a = 2;\n#endif\n}\n";
