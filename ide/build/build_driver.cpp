@@ -308,14 +308,21 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   // A header read twice repeats its faults: each is told once.
   QStringList messages = open_literals;
   for (const QString& l : gpp_lines) {
-    // The preprocessor's own limit on nested files (a header that includes itself without a
-    // guard) names the file it could not enter: the build names the #include that it read.
-    const std::optional<std::pair<QString, int>> reading = markers.lastIncludeAt();
-    if (l.endsWith(u"Stack depth exceeded during parse") && reading)
-      messages.append(text("BUILD_GPP_TOO_DEEP", {QDir::toNativeSeparators(reading->first),
-                                                  QString::number(reading->second)}));
-    else
-      messages.append(markers.rewriteError(RestoreMarks(l)));
+    const QString mapped = markers.rewriteError(RestoreMarks(l));
+    // The preprocessor's own limit on nesting (files, and the conditionals and macro calls in
+    // them): a header that includes itself without a guard names the file it could not enter,
+    // where the build names the #include that it read.
+    if (l.endsWith(u"Stack depth exceeded during parse")) {
+      std::optional<std::pair<QString, int>> at = markers.enteringFrom();
+      if (const std::optional<MessageLocation> loc = ParseMessageLocation(mapped); !at && loc)
+        at = {loc->path, loc->line};
+      if (at) {
+        messages.append(text("BUILD_GPP_TOO_DEEP",
+                             {QDir::toNativeSeparators(at->first), QString::number(at->second)}));
+        continue;
+      }
+    }
+    messages.append(mapped);
   }
   QSet<QString> told;
   for (const QString& message : messages) {

@@ -69,9 +69,10 @@ const LangEntry kBuildTexts[] = {
      "%s(%d): Fehler - #include \"%s\": Includes sind tiefer als %d Ebenen verschachtelt",
      "%s(%d): Error - #include \"%s\": includes nest deeper than %d levels"},
     {"BUILD_GPP_TOO_DEEP",
-     "%s(%d): Fehler - #include: Includes sind tiefer verschachtelt, als der Preprozessor liest "
-     "(48 Ebenen)",
-     "%s(%d): Error - #include: includes nest deeper than the preprocessor reads (48 levels)"},
+     "%s(%d): Fehler - tiefer verschachtelt, als der Preprozessor liest (48 Ebenen von "
+     "Includes, mit den #if und Makroaufrufen darin)",
+     "%s(%d): Error - nested deeper than the preprocessor reads (48 levels of includes, with the "
+     "#if and macro calls inside them)"},
     {"BUILD_GPP_STATUS", "Preprozessor beendet mit Status %d", "Preprocessor ended with status %d"},
     {"BUILD_FILE_SIZE_LIMIT", "%s wurde von der Grenze der Dateigröße beendet (ulimit -f)",
      "%s was stopped by the file size limit (ulimit -f)"},

@@ -119,8 +119,8 @@ std::optional<std::pair<QString, int>> IncludeMarkers::sourceAt(int inc_line) co
   return std::pair{found->path, inc_line - found->inc_line};
 }
 
-std::optional<std::pair<QString, int>> IncludeMarkers::lastIncludeAt() const {
-  if (open_.size() < 2) return std::nullopt;
+std::optional<std::pair<QString, int>> IncludeMarkers::enteringFrom() const {
+  if (open_.size() < 2 || visits_[open_.back()].lines > 0) return std::nullopt;
   const Visit& includer = visits_[open_[open_.size() - 2]];
   if (includer.input) return sourceAt(includer.lines + 1);
   return std::pair{includer.path, includer.lines + 1};

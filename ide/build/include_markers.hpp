@@ -74,10 +74,9 @@ class IncludeMarkers {
   // a file's open end comes back as the message about it.
   QString rewriteError(const QString& line) const;
 
-  // The #include line (file and 1-based line) that started the innermost file that rewrite
-  // saw open at the end: where a preprocessor that stopped on entering a file was reading. None
-  // outside an included file.
-  std::optional<std::pair<QString, int>> lastIncludeAt() const;
+  // When the preprocessor's output ends in a file it wrote no line of: the #include line (file
+  // and 1-based line) that started that file, where the preprocessor stopped on entering it.
+  std::optional<std::pair<QString, int>> enteringFrom() const;
 
   // The source and its line (1-based) at a line of the compile input; none in the header.
   std::optional<std::pair<QString, int>> sourceAt(int inc_line) const;

@@ -218,6 +218,19 @@ TEST_F(FileEdgesTest, HeadersComeFromTheProjectAlone) {
   for (int i = 1; i <= 60; ++i)
     chain.push_back({QString("h%1.h").arg(i), QString("#include \"h%1.h\"\n").arg(i + 1).toUtf8()});
   chain.push_back({"h61.h", "int a;\n"});
+  Files nested{{"a.tc", "#include \"d1.h\"\n"}, kLater};
+  for (int i = 1; i < 40; ++i)
+    nested.push_back(
+        {QString("d%1.h").arg(i), QString("#include \"d%1.h\"\n").arg(i + 1).toUtf8()});
+  QByteArray deepest =
+      "#define F(x) [x]\n#define G(x) F(F(x))\n#define H(x) G(G(x))\n#define I(x) H(H(x))\n";
+  for (int i = 0; i < 20; ++i) deepest += "#if 1\n";
+  deepest += "int a = I(I(I(1)));\n";
+  for (int i = 0; i < 20; ++i) deepest += "#endif\n";
+  nested.push_back({"d40.h", deepest});
+  const QString kTooDeepForGpp =
+      "nested deeper than the preprocessor reads (48 levels of includes, with the #if and macro "
+      "calls inside them)";
   check({
       {"a system header the project does not hold",
        {{"a.tc", "#include <cpio.h>\nint a;\n"}, kLater},
@@ -246,8 +259,12 @@ TEST_F(FileEdgesTest, HeadersComeFromTheProjectAlone) {
       {"a header that includes itself without a guard",
        {{"a.tc", "#include \"self.h\"\n"}, {"self.h", "int s;\n#include \"self.h\"\n"}, kLater},
        {"a.tc", "later.tc"},
-       {"self.h(2): Error - #include: includes nest deeper than the preprocessor reads (48 "
-        "levels)"},
+       {"self.h(2): Error - " + kTooDeepForGpp},
+       {}},
+      {"conditionals and macro calls in a header as deep as the build allows",
+       nested,
+       {"a.tc", "later.tc"},
+       {"d40.h(25): Error - " + kTooDeepForGpp},
        {}},
       {"a chain deeper than the preprocessor's limit",
        chain,
