@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tarn::build {
 
@@ -69,9 +70,13 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     includes_.open_literals.insert({path, fault.line}, message(path, fault));
   if (prepared.open_end)
     includes_.open_ends.insert({path, prepared.open_end_line}, message(path, *prepared.open_end));
-  for (const WarnedFault& warned : prepared.warnings)
+  QSet<int> warned_lines;
+  for (const WarnedFault& warned : prepared.warnings) {
     includes_.open_ends.insert({path, warned.line}, message(path, warned.fault));
-  for (const TextFaultAt& fault : prepared.directive_tails) faults_.append(message(path, fault));
+    warned_lines.insert(warned.line);
+  }
+  for (const TextFaultAt& fault : prepared.directive_tails)
+    if (!warned_lines.contains(fault.line)) faults_.append(message(path, fault));
   const QStringList& lines = prepared.lines;
   out.reserve(lines.size());
   for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -84,6 +84,10 @@ class Preparer {
     for (int i = 0; i < lines.size(); ++i) markLine(i);
     for (const auto& [line, word] : strays) strayDirective(line, word);
     for (const TextFaultAt& fault : out_.open_literals) refuseOpenDefine(fault);
+    for (const TextFaultAt& tail : tails_) {
+      out_.warnings.append({tail.line, tail});
+      lines[tail.line - 1] = QStringLiteral("#warning directive tail");
+    }
     // Last: this may move the columns of its line.
     for (int i : compiler_lines) toCompilerLine(lines[i]);
     closeEnd(conditionals);
@@ -123,8 +127,12 @@ class Preparer {
       const QString& last = out_.lines[end.line];
       qsizetype text = end.index;
       while (text < last.size() && last[text].isSpace()) ++text;
-      if (text < last.size())
+      if (text < last.size()) {
         out_.directive_tails.append(faultAt(TextFault::DirectiveTail, end.line, text, directive));
+        // A line of its own to the preprocessor, which reports it where it reads it; a
+        // directive of its own stays.
+        if (last[text] != u'#') tails_.append(out_.directive_tails.last());
+      }
       return;
     }
     QString& first = out_.lines[start.line];
@@ -218,7 +226,10 @@ class Preparer {
   const QStringList original_;
   BlankedText blanked_;
   QHash<int, QHash<qsizetype, MarkCode>> marks_;  // by line and index
-  QHash<int, int> define_start_;                  // each line of a #define: the define's first line
+  // Each line of a #define: the define's first line.
+  QHash<int, int> define_start_;
+  // The directive tails whose lines become "#warning" lines.
+  QList<TextFaultAt> tails_;
   CommentRules rules_;
   PreparedText out_;
 };

@@ -53,8 +53,9 @@ struct PreparedText {
   int open_end_line = 0;
   // Lines that became a "#warning" line standing for a fault, which the preprocessor reports
   // where it reads the line, not where it skips it: a conditional's #else, #elif or #endif that
-  // has no #if in its file (it would end or switch one of the file that includes it), and a
-  // #define that leaves a literal open (it would open it wherever it is used).
+  // has no #if in its file (it would end or switch one of the file that includes it), a
+  // #define that leaves a literal open (it would open it wherever it is used), and the line of
+  // a directive tail (below) that is no directive itself.
   QList<WarnedFault> warnings;
   // Text after a comment that spans lines on the line of a directive other than #define: it
   // belonged to the directive, blanked it would stand on a line of its own.
