@@ -5,10 +5,11 @@
 #include "checked_file_writer.hpp"
 #include "chips.hpp"
 #include "compile_input.hpp"
-#include "expanded_columns.hpp"
 #include "include_markers.hpp"
+#include "message_columns.hpp"
 #include "message_location.hpp"
 #include "prepared_text.hpp"
+#include "text_marks.hpp"
 #include "interpreter_image.hpp"
 #include "project_name.hpp"
 #include "source_lines.hpp"
@@ -19,7 +20,6 @@
 #include <QSet>
 
 #include <csignal>
-#include <map>
 
 namespace tarn::build {
 
@@ -150,35 +150,6 @@ QString BuildDriver::notStarted(const char* key, const QString& tool_name,
   return text(key, {"1"}) + u'\n' + detail;
 }
 
-namespace {
-
-using ExpandedLines = QHash<std::pair<QString, int>, QByteArray>;
-using SourceTexts = std::map<QString, std::optional<SourceText>>;
-
-// A compiler message whose column counts in a line that a macro expansion changed, with the
-// column put on the line as its file holds it.
-QString sourceColumn(const QString& message, const ExpandedLines& expanded, SourceTexts& sources) {
-  const std::optional<MessageLocation> loc = ParseMessageLocation(message);
-  if (!loc || loc->column <= 0) return message;
-  const auto found = expanded.constFind({loc->path, loc->line});
-  if (found == expanded.constEnd() || found->isNull()) return message;
-  auto source = sources.find(loc->path);
-  if (source == sources.end()) source = sources.emplace(loc->path, ReadSourceText(loc->path)).first;
-  if (!source->second || loc->line > source->second->lines.size()) return message;
-  // One byte is one character in the code page.
-  const auto decode = [&](const QByteArray& bytes) {
-    return source->second->keeps_utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-  };
-  const QString held = decode(source->second->encode(source->second->lines[loc->line - 1]));
-  const int column = SourceColumn(held, decode(*found), loc->column);
-  const QString at = loc->path + u'(' + QString::number(loc->line) + u',';
-  const QString written = at + QString::number(loc->column) + u')';
-  if (column == loc->column || !message.startsWith(written)) return message;
-  return at + QString::number(column) + u')' + message.mid(written.size());
-}
-
-}  // namespace
-
 BuildResult BuildDriver::run(const BuildProject& project) {
   project_ = &project;
   stopped_ = false;
@@ -277,25 +248,6 @@ BuildResult BuildDriver::run(const BuildProject& project) {
         text("BUILD_WRITE_FAILED", {gpp_sources.failedWrite(), gpp_sources.failedWriteReason()});
     return result;
   }
-  if (!gpp_sources.refusals().isEmpty()) {
-    // The preprocessor would wait for ever on a folder or run out of stack in the chain: it
-    // does not run, and the includes are named where they stand.
-    log_.clear();
-    line(text("IDS_90", {project.name}));
-    for (const IncludeRefusal& refused : gpp_sources.refusals()) {
-      const QString at = QDir::toNativeSeparators(refused.file);
-      const QString number = QString::number(refused.line);
-      if (refused.kind == IncludeRefusal::Kind::NotAFile)
-        line(text("BUILD_INCLUDE_NOT_FILE", {at, number, refused.name}));
-      else
-        line(text("BUILD_INCLUDE_TOO_DEEP",
-                  {at, number, refused.name, QString::number(kMaxIncludeDepth)}));
-    }
-    result.finished = true;
-    result.first_location = log_.FindMessageLocation(0, +1);
-    result.symbol_file = path(".tcsym");
-    return result;
-  }
   const QString inc = path(".inc");
   const QString tmp = path(".tmp");
   if (const auto failed = writeFile(inc, input.bytes)) {
@@ -327,18 +279,20 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   IncludeMarkers markers(inc, project.folder, input.marks, includes);
   // A literal that its line leaves open is a fault where the preprocessor kept its line.
   QStringList open_literals;
+  // So is a 0x1A byte. The compiler's reading would end there, and lose the files after it: it
+  // reads a blank in its place, so that the files after it are compiled and their faults
+  // reported too, but the build fails.
+  QStringList end_of_text;
   // The lines as the compiler reads them, for its columns.
-  ExpandedLines expanded_lines;
-  SourceTexts source_texts;
-  const auto find_open_literals = [&](const QString& file, int at, QByteArrayView bytes) {
-    // A line that the preprocessor skipped holds no column; a header read twice with other
-    // macros has no one expanded line.
-    if (!bytes.trimmed().isEmpty()) {
-      const auto known = expanded_lines.constFind({file, at});
-      if (known == expanded_lines.constEnd())
-        expanded_lines.insert({file, at}, bytes.toByteArray());
-      else if (*known != bytes)
-        expanded_lines.insert({file, at}, QByteArray());
+  MessageColumns columns;
+  const auto visit_line = [&](const QString& file, int at, QByteArrayView bytes) {
+    QByteArray restored = bytes.toByteArray();
+    RestoreMarks(restored);
+    columns.addExpandedLine(file, at, restored);
+    for (const qsizetype index : EndOfTextIndices(bytes)) {
+      const QString column = QString::number(ToolColumn(QString::fromLatin1(restored), index));
+      end_of_text.append(text("BUILD_SOURCE_FAULT",
+                              {file, QString::number(at), column, text("BUILD_END_OF_TEXT")}));
     }
     if (!HoldsOpenQuote(bytes)) return;
     const auto found = includes.open_literals.constFind({file, at});
@@ -346,27 +300,50 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   };
   const bool gpp_finished = gpp->outcome == ToolRun::Outcome::Finished;
   if (gpp_finished) {
-    QByteArray rewritten = markers.rewrite(preprocessed, find_open_literals);
-    RestoreQuotes(rewritten);
+    QByteArray rewritten = markers.rewrite(preprocessed, visit_line);
+    RestoreMarks(rewritten);
     if (const auto failed = writeFile(tmp, rewritten))
       line(text("BUILD_WRITE_FAILED", {tmp, *failed}));
   }
   // A header read twice repeats its faults: each is told once.
   QStringList messages = open_literals;
-  for (const QString& l : gpp_lines) messages.append(markers.rewriteError(RestoreQuotes(l)));
+  for (const QString& l : gpp_lines) {
+    const QString mapped = markers.rewriteError(RestoreMarks(l));
+    // The preprocessor's own limit on nesting (files, and the conditionals and macro calls in
+    // them): a header that includes itself without a guard names the file it could not enter,
+    // where the build names the #include that it read.
+    if (l.endsWith(u"Stack depth exceeded during parse")) {
+      std::optional<std::pair<QString, int>> at = markers.enteringFrom();
+      if (const std::optional<MessageLocation> loc = ParseMessageLocation(mapped); !at && loc)
+        at = {loc->path, loc->line};
+      if (at) {
+        messages.append(text("BUILD_GPP_TOO_DEEP",
+                             {QDir::toNativeSeparators(at->first), QString::number(at->second)}));
+        continue;
+      }
+    }
+    messages.append(mapped);
+  }
   QSet<QString> told;
   for (const QString& message : messages) {
     if (!told.contains(message)) line(message);
     told.insert(message);
   }
+  // Messages after these keep the compiler from running.
+  const qsizetype before_faults = log_.size();
+  for (const QString& message : end_of_text) {
+    if (!told.contains(message)) line(columns.map(message));
+    told.insert(message);
+  }
+  const qsizetype faults = log_.size() - before_faults;
   int last_exit = gpp_finished ? gpp->exit_code : -1;
-  if (gpp_finished && last_exit != 0 && log_.size() <= 1)
+  if (gpp_finished && last_exit != 0 && log_.size() - faults <= 1)
     line(text("BUILD_GPP_STATUS", {QString::number(last_exit)}));
 
   bool compiled = false;
   // The compiler, when the preprocessor wrote nothing. Once it runs, the compile input is
   // done with (a compiler that cannot start leaves it, as the preprocessor's would).
-  if (log_.size() <= 1) {
+  if (log_.size() - faults <= 1) {
     QStringList args;
     if (project.language == 1) args << "-lang_ger";
     if (project.language == 2) args << "-lang_eng";
@@ -374,8 +351,7 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     remover.wait();
     const std::optional<ToolRun> compiler = runTool(
         "tarncomp", tools_.tarncomp, args, true, false,
-        [&](const QString& l) { line(sourceColumn(l, expanded_lines, source_texts)); },
-        [&] { remover.remove({inc}); });
+        [&](const QString& l) { line(columns.map(l)); }, [&] { remover.remove({inc}); });
     if (!compiler) {
       result.box = notStarted("IDS_100", "tarncomp", tools_.tarncomp);
       return result;
@@ -385,6 +361,12 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     compiled = last_exit == 0;
     if (compiler->outcome == ToolRun::Outcome::Finished && last_exit != 0 && last_exit != 1)
       line(text("BUILD_STATUS", {QString::number(last_exit)}));
+    if (faults > 0 && compiled) {
+      // Compiled from a text that the build changed: no byte code of it is left.
+      remover.remove({path(".bc"), path(".bca")});
+      compiled = false;
+      last_exit = 1;
+    }
   }
 
   int first = log_.FindMessageLocation(0, +1);

@@ -68,6 +68,11 @@ const LangEntry kBuildTexts[] = {
     {"BUILD_INCLUDE_TOO_DEEP",
      "%s(%d): Fehler - #include \"%s\": Includes sind tiefer als %d Ebenen verschachtelt",
      "%s(%d): Error - #include \"%s\": includes nest deeper than %d levels"},
+    {"BUILD_GPP_TOO_DEEP",
+     "%s(%d): Fehler - tiefer verschachtelt, als der Preprozessor liest (48 Ebenen von "
+     "Includes, mit den #if und Makroaufrufen darin)",
+     "%s(%d): Error - nested deeper than the preprocessor reads (48 levels of includes, with the "
+     "#if and macro calls inside them)"},
     {"BUILD_GPP_STATUS", "Preprozessor beendet mit Status %d", "Preprocessor ended with status %d"},
     {"BUILD_FILE_SIZE_LIMIT", "%s wurde von der Grenze der Dateigröße beendet (ulimit -f)",
      "%s was stopped by the file size limit (ulimit -f)"},
@@ -86,6 +91,10 @@ const LangEntry kBuildTexts[] = {
      "string not closed on its line"},
     {"BUILD_OPEN_CHAR", "Zeichenkonstante in ihrer Zeile nicht geschlossen",
      "character constant not closed on its line"},
+    {"BUILD_STRAY_DIRECTIVE", "#%s ohne #if in seiner Datei", "#%s without #if in its file"},
+    {"BUILD_END_OF_TEXT",
+     "Das Byte 0x1A beendet den Text für den Compiler: hier ist es nicht erlaubt",
+     "the byte 0x1A ends the text for the compiler: it is not allowed here"},
     {"BUILD_DIRECTIVE_TAIL",
      "Text nach einem Kommentar über mehrere Zeilen gehört zur #%s Zeile: den Kommentar in seiner "
      "Zeile schließen oder den Text in eine eigene Zeile setzen",

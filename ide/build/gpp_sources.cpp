@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tarn::build {
 
@@ -69,7 +70,13 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     includes_.open_literals.insert({path, fault.line}, message(path, fault));
   if (prepared.open_end)
     includes_.open_ends.insert({path, prepared.open_end_line}, message(path, *prepared.open_end));
-  for (const TextFaultAt& fault : prepared.directive_tails) faults_.append(message(path, fault));
+  QSet<int> warned_lines;
+  for (const WarnedFault& warned : prepared.warnings) {
+    includes_.open_ends.insert({path, warned.line}, message(path, warned.fault));
+    warned_lines.insert(warned.line);
+  }
+  for (const TextFaultAt& fault : prepared.directive_tails)
+    if (!warned_lines.contains(fault.line)) faults_.append(message(path, fault));
   const QStringList& lines = prepared.lines;
   out.reserve(lines.size());
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -84,8 +91,10 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     const QString found = find(name, path);
     if (found.isEmpty()) {
       if (const QString other = notAFile(name, path); !other.isEmpty()) {
-        refusals_.append({IncludeRefusal::Kind::NotAFile, path, int(i) + 1, other});
-        out.append(source.encode(line));
+        out.append(
+            faultLine(path, int(i) + 1,
+                      BuildText("BUILD_INCLUDE_NOT_FILE", language_,
+                                {QDir::toNativeSeparators(path), QString::number(i + 1), other})));
         continue;
       }
       // Left as written: the preprocessor reports it, and its message gets the name.
@@ -95,9 +104,10 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     }
     if (depth_ >= kMaxIncludeDepth && !copies_.contains(copyKey(found, rules))) {
       // The chain ends here, with one message: nothing deeper is read.
-      if (refusals_.isEmpty() || refusals_.last().kind != IncludeRefusal::Kind::TooDeep)
-        refusals_.append({IncludeRefusal::Kind::TooDeep, path, int(i) + 1, name});
-      out.append(source.encode(line));
+      out.append(faultLine(path, int(i) + 1,
+                           BuildText("BUILD_INCLUDE_TOO_DEEP", language_,
+                                     {QDir::toNativeSeparators(path), QString::number(i + 1), name,
+                                      QString::number(kMaxIncludeDepth)})));
       continue;
     }
     out.append(source.encode(QStringView(line).first(m.capturedStart(group))) +
@@ -105,6 +115,11 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
                source.encode(QStringView(line).sliced(m.capturedEnd(group))));
   }
   return out;
+}
+
+QByteArray GppSources::faultLine(const QString& path, int line, const QString& message) {
+  includes_.open_ends.insert({path, line}, message);
+  return "#warning include refused";
 }
 
 QString GppSources::message(const QString& path, const TextFaultAt& fault) const {
@@ -115,6 +130,7 @@ QString GppSources::message(const QString& path, const TextFaultAt& fault) const
     case TextFault::OpenString: key = "BUILD_OPEN_STRING"; break;
     case TextFault::OpenChar: key = "BUILD_OPEN_CHAR"; break;
     case TextFault::DirectiveTail: key = "BUILD_DIRECTIVE_TAIL"; break;
+    case TextFault::StrayDirective: key = "BUILD_STRAY_DIRECTIVE"; break;
   }
   return BuildText("BUILD_SOURCE_FAULT", language_,
                    {path, QString::number(fault.line), QString::number(fault.column),

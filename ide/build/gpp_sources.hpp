@@ -9,6 +9,11 @@
 // includes are rewritten in the same way. The copies' names lead back to the headers. Each file
 // is read on its own terms first (see prepared_text.hpp): what it leaves open ends with it, and
 // the faults that the preprocessor or the build report are written out here.
+//
+// An include that names something that is no file (a folder, a pipe, a device: the preprocessor
+// would wait on it for ever), or that lies deeper in a chain of includes than kMaxIncludeDepth,
+// is not handed to the preprocessor: its line becomes a fault reported where the preprocessor
+// reads it, so that an include in text it skips gives no message and opens nothing.
 #pragma once
 
 #include "comment_blanker.hpp"
@@ -25,20 +30,9 @@
 
 namespace tarn::build {
 
-// Includes nest at most this deep. The preprocessor's own limit lies far deeper, but the chain
-// is followed here first, and no project needs more.
-inline constexpr int kMaxIncludeDepth = 200;
-
-// An include that is not handed to the preprocessor: it names something that is no file (a
-// folder, a pipe, a device: the preprocessor would wait on it for ever), or it lies deeper in a
-// chain of includes than kMaxIncludeDepth.
-struct IncludeRefusal {
-  enum class Kind { NotAFile, TooDeep };
-  Kind kind = Kind::NotAFile;
-  QString file;  // the file that holds the #include line
-  int line = 0;  // its line, from 1
-  QString name;  // the name as written (NotAFile: the path it names)
-};
+// Includes nest at most this deep: the preprocessor's own limit (48 files one inside the other)
+// ends its run with a message that names no include.
+inline constexpr int kMaxIncludeDepth = 40;
 
 class GppSources {
  public:
@@ -58,8 +52,6 @@ class GppSources {
   const QString& failedWriteReason() const { return failed_reason_; }
   // Faults that the build reports before the preprocessor runs, as message lines.
   const QStringList& faults() const { return faults_; }
-  // The includes refused, in the order met; the preprocessor must not run when there are any.
-  const QList<IncludeRefusal>& refusals() const { return refusals_; }
 
  private:
   QList<QByteArray> prepare(const QString& path, const SourceText& source, CommentRules rules);
@@ -67,6 +59,9 @@ class GppSources {
   QString copyOf(const QString& header, CommentRules rules);
   QString find(const QString& name, const QString& includer) const;
   QString message(const QString& path, const TextFaultAt& fault) const;
+  // The line stands for a fault that the preprocessor reports where it reads the line (not
+  // where it skips it): a "#warning" whose message becomes the given one.
+  QByteArray faultLine(const QString& path, int line, const QString& message);
   // What the name would open that is not a readable file; empty when nothing is in the way.
   QString notAFile(const QString& name, const QString& includer) const;
 
@@ -78,7 +73,6 @@ class GppSources {
   QString failed_reason_;
   int language_;
   QStringList faults_;
-  QList<IncludeRefusal> refusals_;
   int depth_ = 0;  // headers being prepared, one inside the other
 };
 

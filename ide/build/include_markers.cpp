@@ -73,7 +73,9 @@ int directiveLine(int number, const QList<int>& return_lines) {
 }  // namespace
 
 QStringList GppArguments(const QString& output, const QString& input) {
-  QStringList args{"--includemarker", "#line@?@\"?\"@?", input};
+  // No header comes from the system's folders: the build names every header of the project
+  // by its path, and an include it found nowhere is not found.
+  QStringList args{"--nostdinc", "--includemarker", "#line@?@\"?\"@?", input};
   if (!output.isEmpty()) args = QStringList{"-o", output} + args;
   return args;
 }
@@ -115,6 +117,13 @@ std::optional<std::pair<QString, int>> IncludeMarkers::sourceAt(int inc_line) co
   }
   if (!found) return std::nullopt;
   return std::pair{found->path, inc_line - found->inc_line};
+}
+
+std::optional<std::pair<QString, int>> IncludeMarkers::enteringFrom() const {
+  if (open_.size() < 2 || visits_[open_.back()].lines > 0) return std::nullopt;
+  const Visit& includer = visits_[open_[open_.size() - 2]];
+  if (includer.input) return sourceAt(includer.lines + 1);
+  return std::pair{includer.path, includer.lines + 1};
 }
 
 QByteArray IncludeMarkers::returnMarker(const Visit& visit, int directive) const {

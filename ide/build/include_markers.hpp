@@ -39,7 +39,8 @@ struct SourceMarker {
 // What the preprocessor read in place of the headers: the header of each prepared copy, and the
 // #include lines that named no file, by file and line (1-based), with the name they wrote. And
 // the faults of the files (see prepared_text.hpp) as message lines: by the file and line of the
-// "#warning" that reports what a file's end left open, and by the line of a literal left open.
+// "#warning" that stands for a fault (what a file's end left open, a stray #else or #endif, an
+// include refused), and by the line of a literal left open.
 struct IncludeMap {
   QHash<QString, QString> originals;
   QMap<std::pair<QString, int>, QString> missing;
@@ -72,6 +73,10 @@ class IncludeMarkers {
   // of another form, or in the compile input's header, comes back unchanged. The "#warning" of
   // a file's open end comes back as the message about it.
   QString rewriteError(const QString& line) const;
+
+  // When the preprocessor's output ends in a file it wrote no line of: the #include line (file
+  // and 1-based line) that started that file, where the preprocessor stopped on entering it.
+  std::optional<std::pair<QString, int>> enteringFrom() const;
 
   // The source and its line (1-based) at a line of the compile input; none in the header.
   std::optional<std::pair<QString, int>> sourceAt(int inc_line) const;

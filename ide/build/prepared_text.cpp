@@ -2,6 +2,7 @@
 
 #include "message_location.hpp"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -37,6 +38,10 @@ bool opensConditional(const QString& word) {
          word == u"ifneq";
 }
 
+bool closesConditional(const QString& word) {
+  return word == u"else" || word == u"elif" || word == u"endif";
+}
+
 bool isDefine(const QString& word) {
   return word == u"define" || word == u"defeval";
 }
@@ -56,6 +61,7 @@ class Preparer {
     std::vector<std::pair<int, qsizetype>> conditionals;  // open ones: line and "#" index
     qsizetype spanning = 0;
     QList<int> compiler_lines;
+    std::vector<std::pair<int, QString>> strays;
     for (int i = 0; i < lines.size(); ++i) {
       const QString own = directiveWord(lines[i]);
       const QString directive = !goes_on.isEmpty()             ? goes_on
@@ -63,14 +69,25 @@ class Preparer {
                                                                : QString();
       if (goes_on.isEmpty()) {
         if (opensConditional(own)) conditionals.emplace_back(i, lines[i].indexOf(u'#'));
-        if (own == u"endif" && !conditionals.empty()) conditionals.pop_back();
+        if (closesConditional(own) && conditionals.empty())
+          strays.emplace_back(i, own);
+        else if (own == u"endif")
+          conditionals.pop_back();
         if (own == u"line") compiler_lines.append(i);
       }
       if (spanning < blanked_.spanning.size() && blanked_.spanning[spanning].first.line == i)
         keepMeaning(blanked_.spanning[spanning++], directive);
+      if (isDefine(directive)) define_start_[i] = goes_on.isEmpty() ? i : define_start_[i - 1];
       goes_on = !directive.isEmpty() && lines[i].endsWith(u'\\') ? directive : QString();
     }
     for (const TextPlace& at : blanked_.open_literals) markOpenLiteral(at);
+    for (int i = 0; i < lines.size(); ++i) markLine(i);
+    for (const auto& [line, word] : strays) strayDirective(line, word);
+    for (const TextFaultAt& fault : out_.open_literals) refuseOpenDefine(fault);
+    for (const TextFaultAt& tail : tails_) {
+      out_.warnings.append({tail.line, tail});
+      lines[tail.line - 1] = QStringLiteral("#warning directive tail");
+    }
     // Last: this may move the columns of its line.
     for (int i : compiler_lines) toCompilerLine(lines[i]);
     closeEnd(conditionals);
@@ -110,8 +127,12 @@ class Preparer {
       const QString& last = out_.lines[end.line];
       qsizetype text = end.index;
       while (text < last.size() && last[text].isSpace()) ++text;
-      if (text < last.size())
+      if (text < last.size()) {
         out_.directive_tails.append(faultAt(TextFault::DirectiveTail, end.line, text, directive));
+        // A line of its own to the preprocessor, which reports it where it reads it; a
+        // directive of its own stays.
+        if (last[text] != u'#') tails_.append(out_.directive_tails.last());
+      }
       return;
     }
     QString& first = out_.lines[start.line];
@@ -119,12 +140,69 @@ class Preparer {
     for (int k = start.line + 1; k < end.line; ++k) out_.lines[k] = QString(mark);
   }
 
+  // The literal's opening quote, and the quotes and "/" after it to its line's end (and on
+  // over the lines that a "\" at their end continues it to) are hidden.
   void markOpenLiteral(const TextPlace& at) {
-    QString& line = out_.lines[at.line];
+    const QString& line = out_.lines[at.line];
     const bool is_char = line[at.index] == u'\'';
     out_.open_literals.append(
         faultAt(is_char ? TextFault::OpenChar : TextFault::OpenString, at.line, at.index));
-    line[at.index] = QChar(is_char ? kOpenCharMark : kOpenStringMark);
+    marks_[at.line][at.index] = is_char ? MarkCode::OpenChar : MarkCode::OpenString;
+    qsizetype from = at.index + 1;
+    for (int i = at.line; i < out_.lines.size(); ++i, from = 0) {
+      const QString& text = out_.lines[i];
+      for (qsizetype k = from; k < text.size(); ++k) {
+        if (text[k] == u'"') marks_[i][k] = MarkCode::Quote;
+        if (text[k] == u'\'') marks_[i][k] = MarkCode::Apostrophe;
+        if (text[k] == u'/') marks_[i][k] = MarkCode::Slash;
+      }
+      if (!text.endsWith(u'\\')) break;
+    }
+  }
+
+  // The line with its marks, and with kMark and 0x1A bytes marked.
+  void markLine(int i) {
+    QString& line = out_.lines[i];
+    const auto marked = marks_.constFind(i);
+    if (marked == marks_.constEnd() && !line.contains(QChar(kMark)) &&
+        !line.contains(QChar(kEndOfText)))
+      return;
+    QString out;
+    out.reserve(line.size() + 8);
+    for (qsizetype k = 0; k < line.size(); ++k) {
+      if (marked != marks_.constEnd()) {
+        if (const auto code = marked->constFind(k); code != marked->constEnd()) {
+          out += MarkText(*code);
+          continue;
+        }
+      }
+      if (line[k] == QChar(kMark))
+        out += MarkText(MarkCode::MarkByte);
+      else if (line[k] == QChar(kEndOfText))
+        out += MarkText(MarkCode::EndOfText);
+      else
+        out += line[k];
+    }
+    line = out;
+  }
+
+  // The line becomes a "#warning" that stands for the fault.
+  void strayDirective(int i, const QString& directive) {
+    out_.warnings.append(
+        {i + 1, faultAt(TextFault::StrayDirective, i, out_.lines[i].indexOf(u'#'), directive)});
+    out_.lines[i] = QStringLiteral("#warning stray directive");
+  }
+
+  // A #define whose text leaves a literal open: its first line becomes a "#warning", its other
+  // lines blank.
+  void refuseOpenDefine(const TextFaultAt& fault) {
+    const auto start = define_start_.constFind(fault.line - 1);
+    if (start == define_start_.constEnd()) return;
+    const int first = *start;
+    if (!out_.warnings.isEmpty() && out_.warnings.last().line == first + 1) return;
+    out_.warnings.append({first + 1, fault});
+    out_.lines[first] = QStringLiteral("#warning literal left open");
+    for (int k = first + 1; define_start_.value(k, -1) == first; ++k) out_.lines[k].clear();
   }
 
   void closeEnd(const std::vector<std::pair<int, qsizetype>>& conditionals) {
@@ -147,26 +225,16 @@ class Preparer {
 
   const QStringList original_;
   BlankedText blanked_;
+  QHash<int, QHash<qsizetype, MarkCode>> marks_;  // by line and index
+  // Each line of a #define: the define's first line.
+  QHash<int, int> define_start_;
+  // The directive tails whose lines become "#warning" lines.
+  QList<TextFaultAt> tails_;
   CommentRules rules_;
   PreparedText out_;
 };
 
 }  // namespace
-
-QString RestoreQuotes(QString text) {
-  text.replace(QChar(kOpenStringMark), u'"');
-  text.replace(QChar(kOpenCharMark), u'\'');
-  return text;
-}
-
-void RestoreQuotes(QByteArray& bytes) {
-  bytes.replace(kOpenStringMark, '"');
-  bytes.replace(kOpenCharMark, '\'');
-}
-
-bool HoldsOpenQuote(QByteArrayView bytes) {
-  return bytes.contains(kOpenStringMark) || bytes.contains(kOpenCharMark);
-}
 
 PreparedText PrepareText(QStringView text, CommentRules rules) {
   return Preparer(text, rules).run();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "comment_blanker.hpp"
+#include "text_marks.hpp"
 
 #include <QByteArray>
 #include <QList>
@@ -18,31 +19,29 @@
 
 namespace tarn::build {
 
-// Stand-ins for the opening quote of a string ('"') and of a character literal that its line
-// leaves open. The preprocessor takes them for plain characters: open, such a literal would run
-// on over the lines after it, also over the lines it skips, where the apostrophe of "doesn't" is
-// no literal. RestoreQuotes puts the quotes back in what the preprocessor writes.
-inline constexpr char kOpenStringMark = '\x1c';
-inline constexpr char kOpenCharMark = '\x1d';
-QString RestoreQuotes(QString text);
-void RestoreQuotes(QByteArray& bytes);
-bool HoldsOpenQuote(QByteArrayView bytes);
-
 enum class TextFault {
   OpenComment,      // "/*" without "*/" before the file's end
   OpenConditional,  // #if, #ifdef, #ifndef without #endif before the file's end
   OpenString,       // a string that its line leaves open
   OpenChar,         // a character literal that its line leaves open
   DirectiveTail,    // text after a comment that spans lines on a directive's line
+  StrayDirective,   // #else, #elif or #endif without an #if of its file before it
 };
 
 struct TextFaultAt {
   TextFault fault = TextFault::OpenComment;
   int line = 0;       // from 1
   int column = 0;     // the compiler's column, from 1
-  QString directive;  // OpenConditional, DirectiveTail: the directive's word
+  QString directive;  // OpenConditional, DirectiveTail, StrayDirective: the directive's word
 };
 
+struct WarnedFault {
+  int line = 0;  // of the "#warning", from 1
+  TextFaultAt fault;
+};
+
+// The lines keep their numbers. Open literals, the kMark and 0x1A bytes are marked (see
+// text_marks.hpp).
 struct PreparedText {
   QStringList lines;
   // Each literal left open, by its line: a fault when the preprocessor keeps that line.
@@ -52,6 +51,12 @@ struct PreparedText {
   // reports it when it reads the file to its end, not for a file it only skips.
   std::optional<TextFaultAt> open_end;
   int open_end_line = 0;
+  // Lines that became a "#warning" line standing for a fault, which the preprocessor reports
+  // where it reads the line, not where it skips it: a conditional's #else, #elif or #endif that
+  // has no #if in its file (it would end or switch one of the file that includes it), a
+  // #define that leaves a literal open (it would open it wherever it is used), and the line of
+  // a directive tail (below) that is no directive itself.
+  QList<WarnedFault> warnings;
   // Text after a comment that spans lines on the line of a directive other than #define: it
   // belonged to the directive, blanked it would stand on a line of its own.
   QList<TextFaultAt> directive_tails;

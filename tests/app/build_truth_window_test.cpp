@@ -9,6 +9,7 @@
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
+#include "gpp_sources.hpp"
 #include "ide_application.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr int kDeadlineMs = 60000;
 // How deep includes may nest in a build.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = tarn::build::kMaxIncludeDepth;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());

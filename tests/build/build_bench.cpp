@@ -2,6 +2,7 @@
 // against the three tools run directly with the same arguments. Target: the driver's median
 // wall time is at most 1.25 times the tools' summed median (medians of 5).
 #include "asm_link.hpp"
+#include "bench_files.hpp"
 #include "build_driver.hpp"
 #include "compile_input.hpp"
 #include "include_markers.hpp"
@@ -24,17 +25,6 @@ namespace tarn::build {
 namespace {
 
 constexpr int kRuns = 5;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 // One tool as the driver starts it (the same arguments, working folder and closed standard
 // input), waited for without an event loop.

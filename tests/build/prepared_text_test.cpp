@@ -9,7 +9,7 @@ struct PrepareCase {
   const char* what;
   CommentRules rules;
   const char* text;
-  const char* prepared;  // the lines, "\x1c" and "\x1d" for the stand-ins of open quotes
+  const char* prepared;  // the lines, "\x1c" and a code for what the build hides
 };
 
 TEST(PreparedText, SaysWhatTheTextSaid) {
@@ -26,9 +26,17 @@ TEST(PreparedText, SaysWhatTheTextSaid) {
       {"#line goes to the compiler as #xline", C, "#line 5 \"a.tc\"\n# line 6\n#\tline 7",
        "#xline 5 \"a.tc\"\n#xline 6\n#xline 7"},
       {"open quotes are stood in for", C, "a = 'x;\n#error it's \"fine\nb = \"ok\";",
-       "a = \x1dx;\n#error it\x1ds \"fine\nb = \"ok\";"},
+       "a = \x1c\x02x;\n#error it\x1c\x02s \x1c\x03"
+       "fine\nb = \"ok\";"},
       {"a TarnBasic apostrophe in a string is text", B, "s = \"it's\"\nt = \"open",
-       "s = \"it's\"\nt = \x1copen"},
+       "s = \"it's\"\nt = \x1c\x01open"},
+      {"the quotes and slashes after an open quote are hidden too", C, "c = '\"/* x\nd = 1;",
+       "c = \x1c\x02\x1c\x03\x1c\x05* x\nd = 1;"},
+      {"the mark's own byte and 0x1A are marked", B, "a\x1c b\x1a", "a\x1c\x06 b\x1c\x07"},
+      {"a stray #endif stands for its fault", C, "#if A\n#endif\n #endif",
+       "#if A\n#endif\n#warning stray directive"},
+      {"so does a #define that leaves a literal open", C, "#define Q \"a\\\" \\\n  b\nx;",
+       "#warning literal left open\n\nx;"},
       {"open conditionals are closed at the end", C, "#if A\n#ifdef B\n#endif\n#ifndef C",
        "#if A\n#ifdef B\n#endif\n#ifndef C\n#endif\n#endif\n#warning open at the end"},
       {"a last line that goes on ends first", C, "#ifdef A\n#define B 1 \\",
