@@ -7,6 +7,7 @@
 #include "app_paths.hpp"
 #include "build_controller.hpp"
 #include "document_tiling.hpp"
+#include "end_signals.hpp"
 #include "file_watch.hpp"
 #include "ide_style.hpp"
 #include "ide_version.hpp"
@@ -475,7 +476,7 @@ void TMainForm::EndSession() {
     file_watch_->setFiles({});
     if (link_controller) link_controller->Shutdown();
     if (instance_lock_) instance_lock_->release();
-    QCoreApplication::exit(0);
+    LeaveProgram(0);
   };
   if (build_controller && build_controller->building()) {
     build_controller->StopBuild();

@@ -86,6 +86,10 @@ class CheckedFileWriter {
   bool commitTemporary();
   bool commitInPlace();
   bool noteWritten();
+  // The set-user-ID and set-group-ID bits go with every write into a file (the system drops
+  // them): they are set again once the bytes are written.
+  void keepSpecialBits(const struct stat& old);
+  bool setSpecialBits();
   void restoreOldContent();
   void closeAndRemove();
   QString folder() const;
@@ -101,6 +105,7 @@ class CheckedFileWriter {
   QString error_;
   WrittenFile written_;
   std::int64_t bytes_written_ = 0;
+  mode_t special_mode_ = 0;  // the old file's mode when it carries those bits
   // Writing into the old file: the copy of its old content, and what to put back.
   bool in_place_ = false;
   QByteArray backup_path_;
