@@ -70,10 +70,26 @@ class CutOffSaveWindowTest : public QObject {
     QVERIFY(save.waitForFinished(kDeadlineMs));
     QCOMPARE(save.exitStatus(), QProcess::CrashExit);
   }
-  QStringList hiddenFiles() const {
-    return QDir(dir_->path())
-        .entryList(QDir::Files | QDir::Hidden)
-        .filter(QRegularExpression("^\\."));
+  static QStringList hiddenFilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+  }
+  QStringList hiddenFiles() const { return hiddenFilesIn(dir_->path()); }
+  // Answers the real message boxes that show: Enter, or a click on No; keeps their texts.
+  static std::unique_ptr<QTimer> answerBoxes(bool enter, QStringList& asked) {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [enter, &asked] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      asked << box->text();
+      if (enter) {
+        QTest::keyClick(box, Qt::Key_Return);
+        return;
+      }
+      for (QAbstractButton* b : box->buttons())
+        if (b->text().remove(u'&') == QLatin1String("No")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start(20);
+    return timer;
   }
 
  private slots:
@@ -106,19 +122,7 @@ class CutOffSaveWindowTest : public QObject {
     const QString copy = hiddenFiles().first();
 
     QStringList asked;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      asked << box->text();
-      if (put_back) {
-        QTest::keyClick(box, Qt::Key_Return);
-        return;
-      }
-      for (QAbstractButton* b : box->buttons())
-        if (b->text().remove(u'&') == QLatin1String("No")) QTest::mouseClick(b, Qt::LeftButton);
-    });
-    answer.start(20);
+    const auto answers = answerBoxes(put_back, asked);
     TMainForm::StartInfo start;
     start.arguments = {path};
     TMainForm form(std::move(start));
@@ -137,6 +141,40 @@ class CutOffSaveWindowTest : public QObject {
     QVERIFY(child);
     QCOMPARE(child->SynMem1->text().toUtf8(), now);
     QVERIFY(!child->modified);
+    form.close();
+  }
+
+  // The settings file, kept in one place by a hard link, is asked about before it is read.
+  void aCutOffSettingsFileIsOfferedBackAtStart() {
+    QString settings_file;
+    {
+      TMainForm first;
+      first.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&first));
+      first.close();
+      settings_file = first.rsMainStorage.fileName();
+    }
+    const QByteArray settings = fileBytes(settings_file);
+    QVERIFY(settings.size() > 100);
+    QCOMPARE(::link(QFile::encodeName(settings_file).constData(),
+                    QFile::encodeName(file("IDE.cfg")).constData()),
+             0);
+    killSaveAfterItsFirstBytes(settings_file, "<?xml damaged");
+    QVERIFY(fileBytes(settings_file).startsWith("<?xml damaged"));
+    const QString folder = QFileInfo(settings_file).absolutePath();
+    QCOMPARE(hiddenFilesIn(folder).size(), 1);
+
+    QStringList asked;
+    const auto answers = answerBoxes(true, asked);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains(settings_file), qPrintable(asked[0]));
+    QCOMPARE(form.settingsProblem(), QString());
+    QCOMPARE(fileBytes(file("IDE.cfg")), settings);
+    QCOMPARE(hiddenFilesIn(folder), QStringList());
     form.close();
   }
 };
