@@ -13,7 +13,8 @@
 //
 // A symbolic link stays a link: its target is replaced. A link that leads nowhere (a loop, a
 // target that does not exist) is refused. A hidden file left by an earlier save of the same file
-// that was killed part-way is removed (see save_leftovers.hpp).
+// that was killed part-way is removed (see save_leftovers.hpp); a copy of old content that such a
+// save left is not: the next open of the file offers it back (see cut_off_save.hpp).
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -25,14 +25,24 @@ FileWriteResult putOldContentBack(const CutOffSave& save) {
     result.error = copy.errorString();
     return result;
   }
-  const QByteArray old_content = copy.readAll();
-  if (copy.error() != QFileDevice::NoError) {
-    result.error = copy.errorString();
+  // Piece by piece: the copy may be as large as any file the user keeps.
+  CheckedFileWriter writer(save.file);
+  bool ok = writer.open();
+  while (ok && !copy.atEnd()) {
+    const QByteArray piece = copy.read(1 << 20);
+    if (copy.error() != QFileDevice::NoError) {
+      result.error = copy.errorString();
+      return result;  // the writer puts the file back as it was
+    }
+    ok = writer.write(piece);
+  }
+  result.ok = ok && writer.commit();
+  if (!result.ok) {
+    result.error = writer.errorString();
     return result;
   }
-  copy.close();
-  result = writeFileWhole(save.file, old_content);
-  if (result.ok) dropOldContentCopies(save);
+  result.written = writer.written();
+  dropOldContentCopies(save);
   return result;
 }
 

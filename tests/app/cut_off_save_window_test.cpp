@@ -6,6 +6,7 @@
 #include "active_language.hpp"
 #include "checked_file_writer.hpp"
 #include "editor_control.hpp"
+#include "file_contents.hpp"
 #include "main_form.hpp"
 #include "tmdi_child.hpp"
 
@@ -30,15 +31,10 @@ namespace {
 
 constexpr int kDeadlineMs = 30000;
 
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using tarn::testing::FileContents;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(f.write(bytes), bytes.size());
+  QVERIFY(tarn::testing::WriteFileContents(path, bytes));
 }
 
 // The save that gets killed: its first bytes written, it says so and waits.
@@ -117,7 +113,7 @@ class CutOffSaveWindowTest : public QObject {
              0);
     killSaveAfterItsFirstBytes(path, new_start);
     const QByteArray mixed = new_start + old_text.mid(new_start.size());
-    QCOMPARE(fileBytes(path), mixed);
+    QCOMPARE(FileContents(path), mixed);
     QCOMPARE(hiddenFiles().size(), 1);
     const QString copy = hiddenFiles().first();
 
@@ -134,8 +130,8 @@ class CutOffSaveWindowTest : public QObject {
                  asked[0].contains("cut off") && asked[0].contains("Put the old content back?"),
              qPrintable(asked[0]));
     const QByteArray now = put_back ? old_text : mixed;
-    QCOMPARE(fileBytes(path), now);
-    QCOMPARE(fileBytes(file("second.tc")), now);
+    QCOMPARE(FileContents(path), now);
+    QCOMPARE(FileContents(file("second.tc")), now);
     QCOMPARE(hiddenFiles(), QStringList());
     TMDIChild* child = form.FindEditor(path);
     QVERIFY(child);
@@ -154,13 +150,13 @@ class CutOffSaveWindowTest : public QObject {
       first.close();
       settings_file = first.rsMainStorage.fileName();
     }
-    const QByteArray settings = fileBytes(settings_file);
+    const QByteArray settings = FileContents(settings_file);
     QVERIFY(settings.size() > 100);
     QCOMPARE(::link(QFile::encodeName(settings_file).constData(),
                     QFile::encodeName(file("IDE.cfg")).constData()),
              0);
     killSaveAfterItsFirstBytes(settings_file, "<?xml damaged");
-    QVERIFY(fileBytes(settings_file).startsWith("<?xml damaged"));
+    QVERIFY(FileContents(settings_file).startsWith("<?xml damaged"));
     const QString folder = QFileInfo(settings_file).absolutePath();
     QCOMPARE(hiddenFilesIn(folder).size(), 1);
 
@@ -173,7 +169,7 @@ class CutOffSaveWindowTest : public QObject {
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked[0].contains(settings_file), qPrintable(asked[0]));
     QCOMPARE(form.settingsProblem(), QString());
-    QCOMPARE(fileBytes(file("IDE.cfg")), settings);
+    QCOMPARE(FileContents(file("IDE.cfg")), settings);
     QCOMPARE(hiddenFilesIn(folder), QStringList());
     form.close();
   }

@@ -4,6 +4,7 @@
 // content back or drops it, and leaves no copy either way.
 #include "checked_file_writer.hpp"
 #include "cut_off_save.hpp"
+#include "file_contents.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,10 @@
 namespace tarn::storage {
 namespace {
 
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using tarn::testing::FileContents;
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
+  ASSERT_TRUE(tarn::testing::WriteFileContents(path, bytes)) << path.toStdString();
 }
 
 // Starts a save of `new_start` into `path` in a child, and kills the child with SIGKILL once
@@ -80,7 +76,7 @@ TEST_F(CutOffSaveTest, TheOldContentIsPutBackOrDroppedAndNoCopyStays) {
     writeBytes(file("main.tc"), kOld);
     killSaveAfter(file("main.tc"), kNewStart);
     const QByteArray mixed = kNewStart + kOld.mid(kNewStart.size());
-    ASSERT_EQ(contents(file("main.tc")), mixed);
+    ASSERT_EQ(FileContents(file("main.tc")), mixed);
     ASSERT_EQ(entries().size(), 3) << entries().join(' ').toStdString();
 
     const std::optional<CutOffSave> found = findCutOffSave(file("main.tc"));
@@ -89,7 +85,7 @@ TEST_F(CutOffSaveTest, TheOldContentIsPutBackOrDroppedAndNoCopyStays) {
     EXPECT_EQ(found->file, file("main.tc"));
     ASSERT_EQ(found->copies.size(), 1);
     EXPECT_TRUE(QFileInfo(found->copies.first()).fileName().startsWith(".main.tc.before-save-"));
-    EXPECT_EQ(contents(found->copies.first()), kOld);
+    EXPECT_EQ(FileContents(found->copies.first()), kOld);
     EXPECT_FALSE(findCutOffSave(file("second.tc")).has_value()) << "named by the save's name";
     if (put_back) {
       const FileWriteResult written = putOldContentBack(*found);
@@ -98,8 +94,8 @@ TEST_F(CutOffSaveTest, TheOldContentIsPutBackOrDroppedAndNoCopyStays) {
       dropOldContentCopies(*found);
     }
     const QByteArray now = put_back ? kOld : mixed;
-    EXPECT_EQ(contents(file("main.tc")), now);
-    EXPECT_EQ(contents(file("second.tc")), now) << "the other name is the same file";
+    EXPECT_EQ(FileContents(file("main.tc")), now);
+    EXPECT_EQ(FileContents(file("second.tc")), now) << "the other name is the same file";
     EXPECT_EQ(entries(), QStringList({"main.tc", "second.tc"}));
     EXPECT_FALSE(findCutOffSave(file("main.tc")).has_value());
   }
@@ -109,7 +105,7 @@ TEST_F(CutOffSaveTest, TheOldContentIsPutBackOrDroppedAndNoCopyStays) {
 // offered, and the answer takes both.
 TEST_F(CutOffSaveTest, CopiesOfSeveralKilledSavesGoTogether) {
   killSaveAfter(file("main.tc"), "first ");
-  const QByteArray after_first = contents(file("main.tc"));
+  const QByteArray after_first = FileContents(file("main.tc"));
   // The first copy an hour older, so that the order does not hang on the clock's grain.
   const std::optional<CutOffSave> first = findCutOffSave(file("main.tc"));
   ASSERT_TRUE(first.has_value());
@@ -124,10 +120,10 @@ TEST_F(CutOffSaveTest, CopiesOfSeveralKilledSavesGoTogether) {
 
   ASSERT_TRUE(found.has_value());
   ASSERT_EQ(found->copies.size(), 2);
-  EXPECT_EQ(contents(found->copies[0]), after_first);
-  EXPECT_EQ(contents(found->copies[1]), kOld);
+  EXPECT_EQ(FileContents(found->copies[0]), after_first);
+  EXPECT_EQ(FileContents(found->copies[1]), kOld);
   ASSERT_TRUE(putOldContentBack(*found).ok);
-  EXPECT_EQ(contents(file("main.tc")), after_first);
+  EXPECT_EQ(FileContents(file("main.tc")), after_first);
   EXPECT_EQ(entries(), QStringList({"main.tc", "second.tc"}));
 }
 
@@ -142,7 +138,7 @@ TEST_F(CutOffSaveTest, ARunningSaveAndTheUsersOwnFilesAreNoCutOffSave) {
   EXPECT_FALSE(findCutOffSave(file("main.tc")).has_value());
 
   ASSERT_TRUE(running.commit()) << running.errorString().toStdString();
-  EXPECT_EQ(contents(file("second.tc")), "running");
+  EXPECT_EQ(FileContents(file("second.tc")), "running");
 }
 
 TEST_F(CutOffSaveTest, ASaveThroughALinkIsFoundThroughTheLink) {
@@ -155,7 +151,7 @@ TEST_F(CutOffSaveTest, ASaveThroughALinkIsFoundThroughTheLink) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->file, file("main.tc"));
   ASSERT_TRUE(putOldContentBack(*found).ok);
-  EXPECT_EQ(contents(file("elsewhere/link.tc")), kOld);
+  EXPECT_EQ(FileContents(file("elsewhere/link.tc")), kOld);
   EXPECT_EQ(entries(), QStringList({"elsewhere", "main.tc", "second.tc"}));
 }
 
