@@ -2,10 +2,13 @@
 
 #include "main_form.hpp"
 
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +17,9 @@ namespace {
 
 // [0]: written by the handler, [1]: read by the window thread.
 int g_signal_pipe[2] = {-1, -1};
+
+// The loop level of the main event loop while it runs; 0 before and after.
+int g_main_loop_level = 0;
 
 extern "C" void onEndSignal(int signal_number) {
   const int saved = errno;
@@ -40,4 +46,20 @@ void EndSessionOnSignals(TMainForm& form) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal_number : {SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+}
+
+int RunMainLoop() {
+  g_main_loop_level = QThread::currentThread()->loopLevel() + 1;
+  const int code = QApplication::exec();
+  g_main_loop_level = 0;
+  return code;
+}
+
+void LeaveProgram(int code) {
+  if (g_main_loop_level != 0 && QThread::currentThread()->loopLevel() == g_main_loop_level) {
+    QCoreApplication::exit(code);
+    return;
+  }
+  std::fflush(nullptr);
+  ::_exit(code);
 }

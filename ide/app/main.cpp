@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
   }
   EndSessionOnSignals(main_form);
   main_form.show();
-  return app.exec();
+  return RunMainLoop();
 }

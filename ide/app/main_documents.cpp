@@ -1,6 +1,7 @@
 // The main window's editor documents: opening, finding, saving and closing editor windows, the
 // File actions, the recent lists and what the editor windows ask of their host.
 #include "active_language.hpp"
+#include "cut_off_save_offer.hpp"
 #include "file_dialogs.hpp"
 #include "file_watch.hpp"
 #include "lexer_format_properties.hpp"
@@ -76,6 +77,7 @@ void TMainForm::activateEditor(TMDIChild* child) {
 }
 
 TMDIChild* TMainForm::OpenEditor(const QString& path) {
+  OfferCutOffSave(path);
   auto* child = new TMDIChild(this);
   if (!child->OpenDoc(path)) {  // an existing file that cannot be read was reported
     delete child;
@@ -170,12 +172,17 @@ void TMainForm::FileSave1Execute() {
     FileSaveAs1Execute();
     return;
   }
+  SaveAfterAsking(child);
+}
+
+bool TMainForm::SaveAfterAsking(TMDIChild* editor) {
+  QPointer<TMDIChild> child = editor;
   // A change on disk that the watch has not seen yet is asked about before it is written over.
   const OutsideAnswer answer = askAboutOutsideChange(child);
-  if (answer == OutsideAnswer::Reloaded || child == nullptr) return;
+  if (answer == OutsideAnswer::Reloaded || child == nullptr) return false;
   // A version kept over earlier is replaced only after the user agreed; just kept: he did.
-  if (answer != OutsideAnswer::Kept && !child->ConfirmReplaceOtherVersion()) return;
-  if (child != nullptr) child->SaveFile(child->path);
+  if (answer != OutsideAnswer::Kept && !child->ConfirmReplaceOtherVersion()) return false;
+  return child != nullptr && child->SaveFile(child->path);
 }
 
 std::optional<QString> TMainForm::chooseSavePath(const QString& title, const QString& own_path,

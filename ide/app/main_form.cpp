@@ -6,7 +6,9 @@
 #include "active_language.hpp"
 #include "app_paths.hpp"
 #include "build_controller.hpp"
+#include "cut_off_save_offer.hpp"
 #include "document_tiling.hpp"
+#include "end_signals.hpp"
 #include "file_watch.hpp"
 #include "ide_style.hpp"
 #include "ide_version.hpp"
@@ -86,7 +88,9 @@ TMainForm::TMainForm(MainFormStart start, QWidget* parent)
     return;
   }
 
-  // The settings file first: everything below reads it. A damaged one is kept aside.
+  // The settings file first: everything below reads it. A damaged one is kept aside; one that a
+  // killed save left part-written is offered back first.
+  OfferCutOffSave(rsMainStorage.fileName());
   settings_problem_ = rsMainStorage.load();
   options_ = IdeOptions::Read(rsMainStorage);
   LangDispatcher::instance().setActiveLanguage(rsMainStorage.readInteger(kLanguageKey, 2));
@@ -475,7 +479,7 @@ void TMainForm::EndSession() {
     file_watch_->setFiles({});
     if (link_controller) link_controller->Shutdown();
     if (instance_lock_) instance_lock_->release();
-    QCoreApplication::exit(0);
+    LeaveProgram(0);
   };
   if (build_controller && build_controller->building()) {
     build_controller->StopBuild();

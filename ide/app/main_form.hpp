@@ -121,6 +121,10 @@ class TMainForm : public QMainWindow, public tarn::editor::EditorHost {
   void FileNew1Execute();
   void FileOpen1Execute();
   void FileSave1Execute();
+  // Saves `child` to its file as Ctrl+S does, asking first about a change on disk not yet seen
+  // and before replacing another program's version. True once the file holds the text; false
+  // when the user kept the file (No) or read it in again, or the save failed (reported).
+  bool SaveAfterAsking(TMDIChild* child);
   void FileSaveAs1Execute();
 
   // --- EditorHost

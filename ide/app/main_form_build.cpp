@@ -206,9 +206,11 @@ bool BuildController::saveModifiedFiles(int modified) {
   if (rule == kAskBeforeSaving)
     save = ShowMessageBox(text("IDS_57"), mtWarning, mbYes | mbNo) == mrYes;
   if (!save) return true;
+  // Each file as Ctrl+S saves it: another program's version is replaced only after Yes. No
+  // keeps that version, and the build stops rather than compile a file the user has not seen.
   for (const QString& file : form_.prj_files) {
     tarn::editor::TMDIChild* child = form_.FindEditor(file);
-    if (child && child->modified && !child->SaveFile(child->path)) return false;
+    if (child && child->modified && !form_.SaveAfterAsking(child)) return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "active_language.hpp"
 #include "build_controller.hpp"
+#include "cut_off_save_offer.hpp"
 #include "file_dialogs.hpp"
 #include "lang_table.hpp"
 #include "library_form.hpp"
@@ -183,6 +184,7 @@ void ProjectMenu::LoadProject(const QString& path) {
   }
   // A running build keeps its project until it has ended.
   whenNoBuild([this, path] {
+    OfferCutOffSave(path);
     project().LoadProject(path);
     addRecentProject(path);
     todo_form_->reload();

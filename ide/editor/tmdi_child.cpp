@@ -413,7 +413,7 @@ bool TMDIChild::mayReplaceUnshownBytes(const QString& target) {
   const QString shown = QDir::toNativeSeparators(target.isEmpty() ? windowTitle() : target);
   return ShowMessageBox(FormatText(GetLangText(QStringLiteral("IDS_111")),
                                    {shown, QString::number(unshown_bytes_line_)}),
-                        mtWarning, mbYes | mbNo) == mrYes;
+                        mtWarning, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 void TMDIChild::setTextFromFile(const QString& text) {

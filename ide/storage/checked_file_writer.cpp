@@ -128,7 +128,14 @@ bool CheckedFileWriter::failInFolder(int error_number) {
 }
 
 bool CheckedFileWriter::failWriting(int error_number) {
-  return isFullDisk(error_number) ? failWith(diskFullReason(folder())) : fail(error_number);
+  if (!isFullDisk(error_number) || failed_) return fail(error_number);
+  // The room left is told as it is once this save's partial copy is gone (or the old content
+  // is back in place); a note that the old content stayed in its copy comes after it.
+  failed_ = true;
+  error_.clear();
+  closeAndRemove();
+  error_.prepend(diskFullReason(folder()));
+  return false;
 }
 
 bool CheckedFileWriter::open() {
@@ -168,6 +175,7 @@ bool CheckedFileWriter::openTemporary(const struct stat* old) {
     return true;
   }
   if (::fchmod(fd_, old->st_mode & 07777) != 0) return fail(errno);
+  keepSpecialBits(*old);
   struct stat made {};
   if (::fstat(fd_, &made) != 0) return fail(errno);
   if (made.st_gid != old->st_gid && ::fchown(fd_, uid_t(-1), old->st_gid) != 0 &&
@@ -192,6 +200,8 @@ bool CheckedFileWriter::openInPlace(const struct stat& old) {
   }
   backup_fd_ = backup;
   backup_path_ = pattern;
+  // Tells a look for copies of killed saves that this one is still running.
+  (void)::flock(backup_fd_, LOCK_EX | LOCK_NB);
   const bool copied =
       copyAll(source, backup_fd_) && (sync_ != FileSync::ToDisk || ::fsync(backup_fd_) == 0);
   const int copy_error = errno;
@@ -213,6 +223,7 @@ bool CheckedFileWriter::openInPlace(const struct stat& old) {
     return fail(error_number);
   }
   in_place_ = true;
+  if (old.st_uid == ::geteuid()) keepSpecialBits(old);
   old_size_ = std::int64_t(old.st_size);
   old_times_[0] = old.st_atim;
   old_times_[1] = old.st_mtim;
@@ -257,8 +268,17 @@ bool CheckedFileWriter::commit() {
   return in_place_ ? commitInPlace() : commitTemporary();
 }
 
+void CheckedFileWriter::keepSpecialBits(const struct stat& old) {
+  if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) special_mode_ = old.st_mode & 07777;
+}
+
+bool CheckedFileWriter::setSpecialBits() {
+  return special_mode_ == 0 || ::fchmod(fd_, special_mode_) == 0 || fail(errno);
+}
+
 bool CheckedFileWriter::commitTemporary() {
-  if (sync_ == FileSync::ToDisk && ::fsync(fd_) != 0) failWriting(errno);
+  setSpecialBits();
+  if (!failed_ && sync_ == FileSync::ToDisk && ::fsync(fd_) != 0) failWriting(errno);
   if (!failed_) noteWritten();
   const int fd = fd_;
   fd_ = -1;
@@ -295,6 +315,7 @@ bool CheckedFileWriter::commitTemporary() {
 bool CheckedFileWriter::commitInPlace() {
   // The old content may have been longer than the new.
   if (::ftruncate(fd_, off_t(bytes_written_)) != 0) fail(errno);
+  if (!failed_) setSpecialBits();
   if (!failed_ && sync_ == FileSync::ToDisk && ::fsync(fd_) != 0) failWriting(errno);
   if (!failed_) noteWritten();
   if (failed_) {
@@ -316,6 +337,7 @@ void CheckedFileWriter::restoreOldContent() {
                   ::lseek(fd_, 0, SEEK_SET) == 0 && copyAll(backup_fd_, fd_) &&
                   ::ftruncate(fd_, off_t(old_size_)) == 0;
   if (restored) {
+    if (special_mode_ != 0) (void)::fchmod(fd_, special_mode_);
     (void)::futimens(fd_, old_times_);
     if (sync_ == FileSync::ToDisk) restored = ::fsync(fd_) == 0;
   }

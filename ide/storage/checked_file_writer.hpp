@@ -13,7 +13,8 @@
 //
 // A symbolic link stays a link: its target is replaced. A link that leads nowhere (a loop, a
 // target that does not exist) is refused. A hidden file left by an earlier save of the same file
-// that was killed part-way is removed (see save_leftovers.hpp).
+// that was killed part-way is removed (see save_leftovers.hpp); a copy of old content that such a
+// save left is not: the next open of the file offers it back (see cut_off_save.hpp).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -86,6 +87,10 @@ class CheckedFileWriter {
   bool commitTemporary();
   bool commitInPlace();
   bool noteWritten();
+  // The set-user-ID and set-group-ID bits go with every write into a file (the system drops
+  // them): they are set again once the bytes are written.
+  void keepSpecialBits(const struct stat& old);
+  bool setSpecialBits();
   void restoreOldContent();
   void closeAndRemove();
   QString folder() const;
@@ -101,6 +106,7 @@ class CheckedFileWriter {
   QString error_;
   WrittenFile written_;
   std::int64_t bytes_written_ = 0;
+  mode_t special_mode_ = 0;  // the old file's mode when it carries those bits
   // Writing into the old file: the copy of its old content, and what to put back.
   bool in_place_ = false;
   QByteArray backup_path_;

@@ -2,7 +2,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,20 +36,39 @@ bool isRandomPart(const char* text) {
   return n == kRandomLength;
 }
 
-// Removes `name` in the folder `dir` when it is a save's file that nobody holds any more.
-void removeIfAbandoned(int dir, const char* name) {
+// Whether `name` in the folder `dir` is a save's file that nobody holds any more; its
+// modification time goes to `modified`. When `remove` is set, such a file is removed.
+bool isAbandoned(int dir, const char* name, bool remove, timespec* modified = nullptr) {
   const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   struct stat opened {};
   struct stat named {};
   // A running save holds its lock until it has renamed the file or given up: a lock that can
   // be had belongs to no live save. The name is checked to still be the file that was locked.
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-      opened.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-      named.st_ino == opened.st_ino)
-    (void)::unlinkat(dir, name, 0);
+  const bool abandoned = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                         opened.st_uid == ::geteuid() && opened.st_nlink == 1 &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  if (abandoned && remove) (void)::unlinkat(dir, name, 0);
+  if (abandoned && modified) *modified = opened.st_mtim;
   ::close(fd);
+  return abandoned;
+}
+
+// Calls `found` with each name in `folder` that is `prefix` followed by six random characters.
+template <typename Found>
+void forEachHiddenFile(const QString& folder, const QByteArray& prefix, Found found) {
+  DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+  if (!listing) return;
+  const int dir = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (::strncmp(name, prefix.constData(), size_t(prefix.size())) == 0 &&
+        isRandomPart(name + prefix.size()))
+      found(dir, name);
+  }
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -59,17 +82,24 @@ QByteArray backupFilePattern(const QString& folder, const QString& file_name) {
 }
 
 void removeSaveLeftovers(const QString& folder, const QString& file_name) {
-  const QByteArray prefix = hiddenPrefix(file_name, kSavingMark);
-  DIR* listing = ::opendir(QFile::encodeName(folder).constData());
-  if (!listing) return;
-  const int dir = ::dirfd(listing);
-  while (const dirent* entry = ::readdir(listing)) {
-    const char* name = entry->d_name;
-    if (::strncmp(name, prefix.constData(), size_t(prefix.size())) == 0 &&
-        isRandomPart(name + prefix.size()))
-      removeIfAbandoned(dir, name);
-  }
-  ::closedir(listing);
+  forEachHiddenFile(folder, hiddenPrefix(file_name, kSavingMark),
+                    [](int dir, const char* name) { isAbandoned(dir, name, true); });
+}
+
+QStringList abandonedOldContentCopies(const QString& folder, const QString& file_name) {
+  std::vector<std::pair<timespec, QString>> found;
+  forEachHiddenFile(folder, hiddenPrefix(file_name, kBackupMark), [&](int dir, const char* name) {
+    timespec modified{};
+    if (isAbandoned(dir, name, false, &modified))
+      found.emplace_back(modified, folder + u'/' + QFile::decodeName(name));
+  });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return std::tie(b.first.tv_sec, b.first.tv_nsec, b.second) <
+           std::tie(a.first.tv_sec, a.first.tv_nsec, a.second);
+  });
+  QStringList copies;
+  for (const auto& [modified, path] : found) copies << path;
+  return copies;
 }
 
 }  // namespace tarn::storage

@@ -2,15 +2,20 @@
 // by itself (not killed by the signal), its tool is gone, and so are the build's scratch files:
 // the header-copy folder and the project's ".inc". The process is this test program started
 // again as the environment (--build-child): the real main window with the signal handling that
-// tarnide installs, a project, a preprocessor that hangs, and F9.
+// tarnide installs, a project, a preprocessor that hangs, and F9. And the same signals while a
+// message box waits, at start-up before the main loop runs or from a command in it
+// (--box-child): the process ends and nothing after the box runs.
 #include "../build/process_watch.hpp"
 #include "build_controller.hpp"
 #include "end_signals.hpp"
 #include "ide_application.hpp"
 #include "main_form.hpp"
+#include "message_box.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,7 +56,40 @@ int runBuildChild(int argc, char** argv) {
     form.activateWindow();
     if (QTest::qWaitForWindowActive(&form, kDeadlineMs)) QTest::keyClick(&form, Qt::Key_F9);
   });
-  return app.exec();
+  return RunMainLoop();
+}
+
+// The environment started as tarnide starts it, with a message box that waits: at start-up
+// ("startup": a project on the command line that is not there) or from a command once the main
+// loop runs ("command"). `folder` gets "box-open" while the box shows and "went-on" once the
+// code that waited on the box goes on.
+int runBoxChild(int argc, char** argv) {
+  IdeApplication app(argc, argv);
+  const QString folder = QString::fromLocal8Bit(argv[2]);
+  const bool at_startup = QByteArray(argv[3]) == "startup";
+  const auto mark = [folder](const char* name) {
+    QFile f(folder + u'/' + QLatin1String(name));
+    (void)f.open(QIODevice::WriteOnly);
+  };
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [mark] {
+    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) mark("box-open");
+  });
+  watch.start(20);
+  TMainForm::StartInfo start;
+  if (at_startup) start.arguments = {folder + QStringLiteral("/gone.tprj")};
+  TMainForm form(std::move(start));
+  EndSessionOnSignals(form);
+  form.show();
+  if (at_startup) {
+    mark("went-on");
+  } else {
+    QTimer::singleShot(0, &form, [mark] {
+      ShowMessageBox(QStringLiteral("A command asks."), mtConfirmation, mbYes | mbNo);
+      mark("went-on");
+    });
+  }
+  return RunMainLoop();
 }
 
 QStringList scratchFolders(const QString& temp) {
@@ -110,10 +148,41 @@ class EndSignalTest : public QObject {
     QVERIFY(!QFile::exists(project + "/demo.inc"));
     QCOMPARE(scratchFolders(temp), QStringList());
   }
+
+  void signalWhileAMessageBoxWaitsEndsTheProgram_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("signal_number");
+    for (const char* when : {"startup", "command"}) {
+      QTest::addRow("%s, SIGTERM", when) << QString::fromLatin1(when) << int(SIGTERM);
+      QTest::addRow("%s, SIGHUP", when) << QString::fromLatin1(when) << int(SIGHUP);
+    }
+  }
+  void signalWhileAMessageBoxWaitsEndsTheProgram() {
+    QFETCH(QString, when);
+    QFETCH(int, signal_number);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--box-child", dir.path(), when});
+    QVERIFY(child.waitForStarted(kDeadlineMs));
+    const auto kill_child = qScopeGuard([&] {
+      if (child.state() != QProcess::NotRunning) child.kill();
+      child.waitForFinished(kDeadlineMs);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("box-open")), kDeadlineMs);
+
+    QCOMPARE(::kill(pid_t(child.processId()), signal_number), 0);
+    QVERIFY2(child.waitForFinished(kDeadlineMs), "the program runs on");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(!QFile::exists(dir.filePath("went-on")), "the code after the box ran");
+  }
 };
 
 int main(int argc, char** argv) {
   if (argc == 4 && QByteArray(argv[1]) == "--build-child") return runBuildChild(argc, argv);
+  if (argc == 4 && QByteArray(argv[1]) == "--box-child") return runBoxChild(argc, argv);
   QApplication app(argc, argv);
   EndSignalTest test;
   return QTest::qExec(&test, argc, argv);

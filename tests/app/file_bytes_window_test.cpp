@@ -180,6 +180,7 @@ class FileBytesWindowTest : public QObject {
       QCOMPARE(boxes_->requests().size(), opening + 1);
       const MessageBoxRequest& question = boxes_->requests().last();
       QCOMPARE(question.buttons, MsgDlgButtons(mbYes | mbNo));
+      QCOMPARE(question.default_button, MsgDlgButtons(mbNo));  // Enter loses no byte
       QVERIFY2(question.text.contains(path), qPrintable(question.text));
       QVERIFY2(question.text.contains(QStringLiteral("line 2")), qPrintable(question.text));
       QCOMPARE(fileBytes(path), bytes);

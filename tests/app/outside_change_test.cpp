@@ -6,6 +6,7 @@
 // mkdir); the keys are real key events, and the first test answers real message boxes.
 #include "test_settings_folder.hpp"
 #include "active_language.hpp"
+#include "build_controller.hpp"
 #include "editor_control.hpp"
 #include "file_stamp.hpp"
 #include "main_form.hpp"
@@ -164,6 +165,68 @@ class OutsideChangeTest : public QObject {
     QVERIFY(activate(*form));
     QTest::keyClick(child->SynMem1, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(boxes.texts.size(), 3);
+    form->close();
+  }
+
+  // F9 saves the project's files as Ctrl+S saves them: a text kept over another program's
+  // change replaces it only after Yes. Enter (No) keeps the other program's file, and the build
+  // does not run on it; Yes saves and builds.
+  void f9AsksBeforeReplacingAnotherProgramsChange() {
+    const QString folder = dir_.filePath(QStringLiteral("f9"));
+    QVERIFY(QDir().mkpath(folder + "/prog/Interpreter"));
+    const QString source = folder + "/main.tc";
+    writeFile(source, "void main(void) {\n}\n");
+    writeFile(folder + "/prog/Interpreter/interp_kaldo.bin", QByteArray(4096, '\x5a'));
+    const QString ran = folder + "/preprocessor-ran";
+    const QString gpp = folder + "/gpp";
+    writeFile(gpp, "#!/bin/sh\n: > '" + ran.toUtf8() + "'\nexit 1\n");
+    QVERIFY(QFile::setPermissions(gpp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto form = start({source});
+    QVERIFY(form);
+    form->prj_state = 1;
+    form->prj_chip = 1;
+    form->prj_folder = folder;
+    form->prj_name = QStringLiteral("demo");
+    form->prj_files = {source};
+    form->program_folder = folder + "/prog";
+    tarn::build::BuildTools tools;
+    tools.gpp = gpp;
+    tools.tarncomp = tools.avra = QStringLiteral("/bin/false");
+    form->build_controller->setTools(tools);
+    form->build_controller->updateActions();
+    TMDIChild* child = form->FindEditor(source);
+    QVERIFY(child);
+    child->SynMem1->setFocus();
+    QTest::keyClicks(child->SynMem1, "// mine ");
+    bool replace = false;
+    BoxAnswers boxes([&](QMessageBox& box) {
+      const bool yes = box.text().contains(QStringLiteral("Save all files before compile")) ||
+                       (replace && box.text().contains(QStringLiteral("another program's")));
+      yes ? BoxAnswers::yes(box) : BoxAnswers::enter(box);
+    });
+    shell("printf 'theirs\\n' > \"$0\"", source);
+    // Enter keeps the typing over the other program's version.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kDeadlineMs);
+    QVERIFY(child->modified);
+
+    QVERIFY(activate(*form));
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 3, kDeadlineMs);
+    QVERIFY2(boxes.texts[1].contains("Save all files before compile"), qPrintable(boxes.texts[1]));
+    QVERIFY2(boxes.texts[2].contains("another program's changes"), qPrintable(boxes.texts[2]));
+    QCOMPARE(fileBytes(source), QByteArray("theirs\n"));
+    QVERIFY(child->modified);
+    QVERIFY(!form->build_controller->building());
+    QVERIFY2(!QFile::exists(ran), "the build ran on the other program's file");
+
+    replace = true;
+    QVERIFY(activate(*form));
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), kDeadlineMs);
+    QCOMPARE(boxes.texts.size(), 5);
+    QCOMPARE(fileBytes(source), QByteArray("// mine void main(void) {\n}\n"));
+    QVERIFY(!child->modified);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->build_controller->building(), kDeadlineMs);
     form->close();
   }
 

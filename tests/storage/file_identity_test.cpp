@@ -20,6 +20,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -132,6 +133,9 @@ TEST_F(FileIdentityTest, AnotherUsersSaveKeepsOwnerModeAndRights) {
       {"another user's file in a sticky shared folder", 0, 01777, 0, 0, 0666, false, false, ""},
       {"another user's file writable through an ACL", 0, 0777, 0, 0, 0640, true, false, ""},
       {"own file with an attribute", me, 0755, me, my_group, 0640, false, true, ""},
+      {"own set-user-ID program", me, 0755, me, my_group, 04755, false, false, ""},
+      {"own set-group-ID program", me, 0755, me, my_group, 02755, false, false, ""},
+      {"own set-user-ID program with an attribute", me, 0755, me, my_group, 06755, false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +267,12 @@ TEST_F(FileIdentityTest, ANearlyFullDiskSaysTwoCopiesDoNotFit) {
         std::string::npos)
         << error;
     EXPECT_NE(error.find("second copy"), std::string::npos) << error;
+    // The room as it is now, the partial copy gone.
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(name(disk.path()).constData(), &room), 0);
+    const std::string free = std::to_string(std::uint64_t(room.f_bavail) * room.f_frsize);
+    EXPECT_NE(error.find("(free: " + free + " bytes)"), std::string::npos) << error;
+    EXPECT_GT(room.f_bavail, 0u);
     EXPECT_EQ(contents(target), old);
     EXPECT_EQ(entries(disk.path()),
               linked ? QStringList({"main.tc", "second.tc"}) : QStringList{"main.tc"});
