@@ -320,6 +320,11 @@ const catalogue_entry table[] = {
      R"~(function %s has no body, it is only declared)~"},
     {"IDS_962", R"~(Funktion %s kann ihr Ende ohne return erreichen: dort gibt sie 0 zurück)~",
      R"~(function %s can reach its end without return: it returns 0 there)~"},
+    // Literals and declarations C refuses (compiler/codegen/literals.cpp, functions.cpp,
+    // variables.cpp).
+    {"IDS_970",
+     R"~(Escape-Sequenz %s ergibt kein Zeichen: erlaubt sind \\0 bis \\377 (oktal) und \\x0 bis \\xff (hexadezimal))~",
+     R"~(escape sequence %s gives no character: allowed are \\0 to \\377 (octal) and \\x0 to \\xff (hexadecimal))~"},
     // Nesting limits of the TarnC parser (compiler/tarnc/tc_parser_support.hpp).
     {"IDS_950", R"~(Anweisungen tiefer als %d verschachtelt)~",
      R"~(statements nested deeper than %d)~"},

@@ -138,6 +138,8 @@ class codegen {
   // Copy of text (with its zero byte) allocated through alloc with granule 64 and kept
   // by this object until it is destroyed; used for constant texts that travel in valdescs.
   char* keep_text(const char* text);
+  // The same for bytes that may hold zero bytes (a decoded string constant).
+  char* keep_text(const std::string& bytes);
   const chip_info& chip_facts() const { return chip_info_of(chip); }
   bool is_big_endian() const { return chip_facts().big_endian; }
 
@@ -168,6 +170,11 @@ class codegen {
   valdesc getval_token(int kind, antlr::RefToken tok);
   valdesc predefined_value(int which, antlr::RefToken tok);
   static char escape_char(char c);
+  // Text with C's escapes decoded: the letters of escape_char, \ooo (one to three octal
+  // digits) and \xh... (hexadecimal digits), each giving one byte. An escape that gives no
+  // byte (\8, \9, \x without a digit, a value past 255) stays as written; the first such
+  // escape is put into bad.
+  static std::string decode_escapes(const std::string& text, std::string& bad);
   // Cuts text at the first U/u or L/l and records them in flags (bit 0 U, bit 1 L).
   static void strip_suffixes(std::string& text, uint32_t& flags);
 

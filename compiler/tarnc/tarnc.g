@@ -1143,7 +1143,12 @@ CONSTANT
         )
       )+
       { $setType(STRING_LITERAL); }
-    | '\'' ( ~('\n' | '\r' | '\'') )+ '\''
+    // A character: a backslash protects the next byte, so '\'' is the quote character.
+    | '\''
+      ( '\\' ~('\n' | '\r')
+      | ~('\n' | '\r' | '\'' | '\\')
+      )+
+      '\''
       { $setType(CHAR_LITERAL); }
     | '0' ( 'x' | 'X' ) ( DIGIT | 'A'..'F' | 'a'..'f' )+
       { $setType(HEXAINT); }
