@@ -325,6 +325,12 @@ const catalogue_entry table[] = {
     {"IDS_970",
      R"~(Escape-Sequenz %s ergibt kein Zeichen: erlaubt sind \\0 bis \\377 (oktal) und \\x0 bis \\xff (hexadezimal))~",
      R"~(escape sequence %s gives no character: allowed are \\0 to \\377 (octal) and \\x0 to \\xff (hexadecimal))~"},
+    {"IDS_971", R"~(Parameter %s nach \"...\": \"...\" muss der letzte Parameter sein)~",
+     R"~(parameter %s after \"...\": \"...\" must be the last parameter)~"},
+    {"IDS_972", R"~(vor \"...\" muss ein benannter Parameter stehen)~",
+     R"~(\"...\" needs a named parameter before it)~"},
+    {"IDS_973", R"~(Funktion main kann keine Parameter haben)~",
+     R"~(function main cannot have parameters)~"},
     // Nesting limits of the TarnC parser (compiler/tarnc/tc_parser_support.hpp).
     {"IDS_950", R"~(Anweisungen tiefer als %d verschachtelt)~",
      R"~(statements nested deeper than %d)~"},
