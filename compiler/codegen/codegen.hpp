@@ -331,6 +331,10 @@ class codegen {
   void gen_goto_once(int* label);
   void gen_branch(valdesc* cond, int sense, int label);
   void gen_branch_new(valdesc* cond, int sense, int* label);
+  // The branch of a loop's condition. An integer constant decides here: the branch becomes a
+  // Goto or nothing, so a loop on a true constant (while (1)) has no way out but break and the
+  // code after it is reached only through one.
+  void gen_loop_condition(valdesc* cond, int sense, int label);
   void redirect_code(binobj* buffer);
   void append_code(binobj& buffer);
   void gen_for_check(int exit_label, int frame_offset);

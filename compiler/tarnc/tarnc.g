@@ -445,8 +445,7 @@ statement
         }
         v=expr
         {
-            g_codegen.load_const(&v);
-            g_codegen.gen_branch(&v, 0, breakLabel);
+            g_codegen.gen_loop_condition(&v, 0, breakLabel);
         }
         RPAREN statementOrBlock
         {
@@ -463,8 +462,7 @@ statement
         // continue goes to the condition, as in C
         "while" LPAREN { g_codegen.place_label(continueLabel); } v=expr
         {
-            g_codegen.load_const(&v);
-            g_codegen.gen_branch(&v, 1, topLabel);
+            g_codegen.gen_loop_condition(&v, 1, topLabel);
             g_codegen.place_label(breakLabel);
         }
         RPAREN
@@ -479,8 +477,7 @@ statement
         }
         c=expr
         {
-            g_codegen.load_const(&c);
-            g_codegen.gen_branch(&c, 0, breakLabel);
+            g_codegen.gen_loop_condition(&c, 0, breakLabel);
         }
         SEMI
         {

@@ -242,6 +242,33 @@ const Statement kStatements[] = {
      "Sub F(x As Integer) As Integer\n    If x Then\n        Return 1\n    End If\nEnd Sub\n"
      "Sub main()\n    F(0)\nEnd Sub\n",
      "can reach its end without return"},
+    {"tc_functions.html",
+     "is reached only through a <code>break</code> in it: without one there is\nno warning",
+     "wird nur über ein <code>break</code> darin\nerreicht: ohne eines gibt es keine Warnung", "tc",
+     "int f(int x)\n{\n    while (1) {\n        if (x) return 1;\n    }\n}\n"
+     "int g(int x)\n{\n    do {\n        if (x) return 2;\n    } while (1);\n}\n"
+     "void main(void)\n{\n    f(1);\n    g(1);\n}\n"},
+    {"tc_functions.html",
+     "is reached only through a <code>break</code> in it: without one there is\nno warning",
+     "wird nur über ein <code>break</code> darin\nerreicht: ohne eines gibt es keine Warnung", "tc",
+     "int f(int x)\n{\n    while (1) {\n        if (x) break;\n    }\n}\nvoid main(void)\n{\n"
+     "    f(1);\n}\n",
+     "main.tc(6,1): Warning - function f can reach its end without return"},
+    {"tb_subs.html",
+     "is reached only through an <code>Exit</code> in it: without one there is no warning",
+     "wird nur über ein <code>Exit</code> darin erreicht:\nohne eines gibt es keine Warnung",
+     "tbas",
+     "Sub F(x As Integer) As Integer\n    Do While 1\n        If x Then\n            Return 1\n"
+     "        End If\n    End While\nEnd Sub\nSub G(x As Integer) As Integer\n    Do\n"
+     "        If x Then\n            Return 2\n        End If\n    Loop While 1\nEnd Sub\n"
+     "Sub main()\n    F(1)\n    G(1)\nEnd Sub\n"},
+    {"tb_subs.html",
+     "is reached only through an <code>Exit</code> in it: without one there is no warning",
+     "wird nur über ein <code>Exit</code> darin erreicht:\nohne eines gibt es keine Warnung",
+     "tbas",
+     "Sub F(x As Integer) As Integer\n    Do While 1\n        If x Then\n            Exit\n"
+     "        End If\n    End While\nEnd Sub\nSub main()\n    F(1)\nEnd Sub\n",
+     "can reach its end without return"},
     {"preprocessor.html", "so the messages after it name line 101 and\non of that file",
      "die\nMeldungen danach nennen Zeile 101 und folgende jener Datei", "tc",
      "#line 100 \"main.tc\"\nint r;\nvoid main(void)\n{\n    r = = 1;\n}\n", "main.tc(104,9)"},
