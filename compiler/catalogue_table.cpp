@@ -331,6 +331,16 @@ const catalogue_entry table[] = {
      R"~(\"...\" needs a named parameter before it)~"},
     {"IDS_973", R"~(Funktion main kann keine Parameter haben)~",
      R"~(function main cannot have parameters)~"},
+    // What the module holds (compiler/codegen/image_writer.cpp).
+    {"IDS_974",
+     R"~(Fehler - Bytecode von %d Bytes ab Flash-Adresse %d passt nicht in %s: er endet %d Bytes hinter den %d Bytes, die das Modul fasst\n)~",
+     R"~(Error - byte code of %d bytes from flash address %d does not fit into %s: it ends %d bytes past the %d bytes the module holds\n)~"},
+    {"IDS_975",
+     R"~(Fehler - globale Variablen von %d Bytes passen nicht in %s: %d Bytes mehr als seine %d Bytes RAM\n)~",
+     R"~(Error - global variables of %d bytes do not fit into %s: %d bytes more than its %d bytes of RAM\n)~"},
+    {"IDS_976",
+     R"~(Fehler - globale Variablen (%d Bytes) und die lokalen Variablen der Funktion %s (%d Bytes) passen nicht in %s: %d Bytes mehr als seine %d Bytes RAM\n)~",
+     R"~(Error - global variables (%d bytes) and the locals of function %s (%d bytes) do not fit into %s: %d bytes more than its %d bytes of RAM\n)~"},
     // Nesting limits of the TarnC parser (compiler/tarnc/tc_parser_support.hpp).
     {"IDS_950", R"~(Anweisungen tiefer als %d verschachtelt)~",
      R"~(statements nested deeper than %d)~"},

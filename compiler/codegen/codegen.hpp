@@ -361,6 +361,10 @@ class codegen {
   // byte-code image writer and statistics
   void write_bytecode();
   void print_statistics();
+  // After the link: a program the module cannot hold is an error naming what overflows and
+  // by how much (the byte code past the flash the module holds, the globals past its RAM,
+  // the globals with the largest locals of one function past its RAM). True when it fits.
+  bool check_module_limits();
   // symbol file writer
   void write_symbols();
   void sym_global_scope();

@@ -111,6 +111,7 @@ struct Statement {
   const char* assembler = nullptr;
   const char* output = nullptr;
   const char* output_line = nullptr;
+  int interpreter_bytes = 16384;  // length of the made-up interpreter image
 };
 
 // A program whose #if line is kept says so with a message line of its own.
@@ -310,6 +311,21 @@ const Statement kStatements[] = {
      "<code>Dim a(0) As Integer</code> ist der Fehler \"Array-Variable a muss\nmindestens ein",
      "tbas", "Dim a(0) As Integer\nSub main()\nEnd Sub\n",
      "array variable a must have at least one element"},
+    // What a KALDO holds: flash for the interpreter and the byte code, RAM for the variables.
+    {"pins_kaldo.html", "past byte 28672 does not build, with the error \"byte code of",
+     "hinter Byte 28672 endet, wird nicht erzeugt, mit dem Fehler \"Bytecode von", "tc",
+     "int r;\nvoid main(void)\n{\n    r = 1;\n}\n",
+     "from flash address 28600 does not fit into Tarnis KALDO", 1, false, nullptr, nullptr, nullptr,
+     28600},
+    {"pins_kaldo.html", "\"global variables of ... bytes do not fit into Tarnis KALDO\"",
+     "\"globale Variablen von ... Bytes passen nicht in Tarnis KALDO\"", "tc",
+     "int r;\nint big[500];\nvoid main(void)\n{\n    r = big[r];\n}\n",
+     "global variables of 1002 bytes do not fit into Tarnis KALDO"},
+    {"pins_kaldo.html", "and so are the globals together\nwith the locals of any one function",
+     "ebenso die\nglobalen Variablen zusammen mit den lokalen Variablen einer Funktion", "tc",
+     "int r;\nint table[400];\nvoid main(void)\n{\n    int buffer[100];\n    buffer[r] = r;\n"
+     "    r = table[r] + buffer[0];\n}\n",
+     "and the locals of function main (200 bytes) do not fit into Tarnis KALDO"},
     // The .def file holds each global's position: the first global int is 2.
     {"mixing.html", "(the first global int is 2)", "(das erste globale int hat 2)", "tc",
      "void led_on $asm(\"USE_LED\") (void);\nint level;\nlong big;\nvoid main(void)\n{\n"
@@ -550,7 +566,7 @@ class HelpTest : public QObject {
     project.name = QStringLiteral("claim%1").arg(index);
     project.program_folder = dir.filePath("prog");
     writeFile(dir.filePath("prog/Interpreter/" + InterpreterFileName(s.chip)),
-              QByteArray(16384, '\x5a'));
+              QByteArray(s.interpreter_bytes, '\x5a'));
     const QString main_file = dir.filePath(QStringLiteral("prj/main.") + s.dialect);
     writeFile(main_file, s.source);
     project.files << main_file;
