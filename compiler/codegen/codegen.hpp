@@ -175,6 +175,10 @@ class codegen {
   // byte (\8, \9, \x without a digit, a value past 255) stays as written; the first such
   // escape is put into bad.
   static std::string decode_escapes(const std::string& text, std::string& bad);
+  // An integer constant as a decimal number; a number that fits no type as it was written.
+  static std::string constant_text(const valdesc& v);
+  // IDS_315 at a constant that fits no type, naming it as written.
+  void report_overflow(const valdesc& v);
   // Cuts text at the first U/u or L/l and records them in flags (bit 0 U, bit 1 L).
   static void strip_suffixes(std::string& text, uint32_t& flags);
 

@@ -13,6 +13,7 @@
 #include "output_channels.hpp"
 
 using decl::report_key_tok;
+using decl::report_key_val;
 
 namespace {
 constexpr int LOC_UNKNOWN_KIND = 1120;
@@ -208,6 +209,9 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
       return v;
   }
 
+  // A number that fits no type keeps its text: the messages about it name it as written.
+  if (v.type == VAL_OVERFLOW && text_in) v.str = keep_text(text_in);
+
   if (trace & 1) {
     switch (v.type) {
       case VAL_LONG: log_print("constval int %d\n", v.val); break;
@@ -219,6 +223,16 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
     }
   }
   return v;
+}
+
+std::string codegen::constant_text(const valdesc& v) {
+  if (v.type == VAL_OVERFLOW) return v.str ? v.str : std::to_string(v.uval());
+  if (v.type == VAL_DWORD) return std::to_string(v.uval());
+  return std::to_string(v.val);
+}
+
+void codegen::report_overflow(const valdesc& v) {
+  report_key_val(*this, REPORT_SEMANTIC, v, "IDS_315", constant_text(v).c_str());
 }
 
 valdesc codegen::getval_token(int kind, antlr::RefToken tok) {
