@@ -326,6 +326,15 @@ const Statement kStatements[] = {
      "int r;\nint table[400];\nvoid main(void)\n{\n    int buffer[100];\n    buffer[r] = r;\n"
      "    r = table[r] + buffer[0];\n}\n",
      "and the locals of function main (200 bytes) do not fit into Tarnis KALDO"},
+    // SizeOf of an array is the size of one element: t(SizeOf(a)) has 2 elements, so t(2) is
+    // past its end and t(1) is its last.
+    {"tb_operators.html", "<code>SizeOf(t)</code> is 2), a constant",
+     "<code>SizeOf(t)</code> 2), eine Konstante", "tbas",
+     "Dim a(10) As Integer\nDim t(SizeOf(a)) = {1, 2, 3} As Integer\nSub main()\nEnd Sub\n",
+     "too much initializers for array t"},
+    {"tb_operators.html", "<code>SizeOf(t)</code> is 2), a constant",
+     "<code>SizeOf(t)</code> 2), eine Konstante", "tbas",
+     "Dim a(10) As Integer\nDim t(SizeOf(a)) = {1, 2} As Integer\nSub main()\nEnd Sub\n"},
     // The .def file holds each global's position: the first global int is 2.
     {"mixing.html", "(the first global int is 2)", "(das erste globale int hat 2)", "tc",
      "void led_on $asm(\"USE_LED\") (void);\nint level;\nlong big;\nvoid main(void)\n{\n"
