@@ -39,10 +39,6 @@ bool read_quoted_number(const std::string& value, int base, int32_t& number) {
   return true;
 }
 
-int saturate(int64_t v) {
-  return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
-
 // Leaves the depth as it was however the nested parse ends.
 struct nesting_guard {
   explicit nesting_guard(int& depth) : depth_(depth) { ++depth_; }
@@ -167,12 +163,12 @@ void codegen::pragma(antlr::RefToken name, antlr::RefToken value) {
 
 void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second) {
   if (emit == 1 || !number || !first || !second) return;
-  // A number too large for any type names no thread; it is reported as the largest int.
+  // A number too large for any type names no thread; it is reported as written.
   const int64_t n = number->type == VAL_OVERFLOW ? INT64_MAX : directive_value(*number);
   if (n < 0 || n >= THREAD_SLOTS) {
     std::string text;
     ids_text_copy(text, "IDS_364");
-    report_printf(REPORT_SEMANTIC, *number, text.c_str(), saturate(n));
+    report_printf(REPORT_SEMANTIC, *number, text.c_str(), constant_text(*number).c_str());
     return;
   }
   // The header keeps each value in 16 bits: a larger one is refused, not cut.
@@ -182,7 +178,7 @@ void codegen::thread_setup(valdesc* number, valdesc* first, valdesc* second) {
     if (v < 0 || v > 65535) {
       std::string text;
       ids_text_copy(text, "IDS_960");
-      report_printf(REPORT_SEMANTIC, *value, text.c_str(), saturate(v));
+      report_printf(REPORT_SEMANTIC, *value, text.c_str(), constant_text(*value).c_str());
       in_range = false;
     }
   }

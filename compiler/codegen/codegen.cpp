@@ -125,11 +125,15 @@ char* codegen::alloc(int size, int granule) {
 }
 
 char* codegen::keep_text(const char* text) {
-  const size_t len = std::strlen(text);
+  return keep_text(std::string(text));
+}
+
+char* codegen::keep_text(const std::string& bytes) {
+  const size_t len = bytes.size();
   if (len + 1 > static_cast<size_t>(INT32_MAX)) return nullptr;
   char* copy = alloc(static_cast<int>(len + 1), 64);
   if (!copy) return nullptr;
-  std::memcpy(copy, text, len + 1);
+  std::memcpy(copy, bytes.c_str(), len + 1);
   kept_texts_.push_back(copy);
   return copy;
 }

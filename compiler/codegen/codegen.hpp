@@ -138,6 +138,8 @@ class codegen {
   // Copy of text (with its zero byte) allocated through alloc with granule 64 and kept
   // by this object until it is destroyed; used for constant texts that travel in valdescs.
   char* keep_text(const char* text);
+  // The same for bytes that may hold zero bytes (a decoded string constant).
+  char* keep_text(const std::string& bytes);
   const chip_info& chip_facts() const { return chip_info_of(chip); }
   bool is_big_endian() const { return chip_facts().big_endian; }
 
@@ -168,6 +170,15 @@ class codegen {
   valdesc getval_token(int kind, antlr::RefToken tok);
   valdesc predefined_value(int which, antlr::RefToken tok);
   static char escape_char(char c);
+  // Text with C's escapes decoded: the letters of escape_char, \ooo (one to three octal
+  // digits) and \xh... (hexadecimal digits), each giving one byte. An escape that gives no
+  // byte (\8, \9, \x without a digit, a value past 255) stays as written; the first such
+  // escape is put into bad.
+  static std::string decode_escapes(const std::string& text, std::string& bad);
+  // An integer constant as a decimal number; a number that fits no type as it was written.
+  static std::string constant_text(const valdesc& v);
+  // IDS_315 at a constant that fits no type, naming it as written.
+  void report_overflow(const valdesc& v);
   // Cuts text at the first U/u or L/l and records them in flags (bit 0 U, bit 1 L).
   static void strip_suffixes(std::string& text, uint32_t& flags);
 
@@ -324,6 +335,10 @@ class codegen {
   void gen_goto_once(int* label);
   void gen_branch(valdesc* cond, int sense, int label);
   void gen_branch_new(valdesc* cond, int sense, int* label);
+  // The branch of a loop's condition. An integer constant decides here: the branch becomes a
+  // Goto or nothing, so a loop on a true constant (while (1)) has no way out but break and the
+  // code after it is reached only through one.
+  void gen_loop_condition(valdesc* cond, int sense, int label);
   void redirect_code(binobj* buffer);
   void append_code(binobj& buffer);
   void gen_for_check(int exit_label, int frame_offset);
@@ -350,6 +365,10 @@ class codegen {
   // byte-code image writer and statistics
   void write_bytecode();
   void print_statistics();
+  // After the link: a program the module cannot hold is an error naming what overflows and
+  // by how much (the byte code past the flash the module holds, the globals past its RAM,
+  // the globals with the largest locals of one function past its RAM). True when it fits.
+  bool check_module_limits();
   // symbol file writer
   void write_symbols();
   void sym_global_scope();

@@ -55,7 +55,6 @@ void codegen::load_const(valdesc* value) {
 
 void codegen::load_const_as(valdesc* value, uint16_t type) {
   if (!emit || !value) return;
-  const uint32_t u = value->uval();
   switch (type) {
     case TYP_CHAR:
       convert_const(value, value->type, VAL_LONG);
@@ -85,12 +84,7 @@ void codegen::load_const_as(valdesc* value, uint16_t type) {
       convert_const(value, value->type, VAL_FLOAT);
       gen_op32(LoadImm32, value->uval());
       break;
-    case VAL_OVERFLOW: {
-      char text[96];
-      std::snprintf(text, sizeof text, ids_text("IDS_315"), static_cast<int>(u));
-      report_str_val(REPORT_SEMANTIC, text, *value);
-      return;
-    }
+    case VAL_OVERFLOW: report_overflow(*value); return;
     default: return;
   }
   value->type = type;

@@ -71,7 +71,7 @@ std::uint64_t stride64(const symentry* e, int a) {
 
 std::string string_content(const valdesc& v) {
   if (!v.str) return std::string();
-  std::string text = v.str;
+  std::string text = v.str_len > 0 ? std::string(v.str, static_cast<size_t>(v.str_len)) : v.str;
   if (!text.empty() && text.front() == '"') text.erase(0, 1);
   if (!text.empty() && text.back() == '"') text.pop_back();
   return text;

@@ -244,6 +244,18 @@ void codegen::add_parameter(antlr::RefToken name) {
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_235", nm.c_str());
     return;
   }
+  // The caller's start stub pushes nothing for main: a parameter would be read from outside
+  // the stack.
+  if (act_funworksym && act_funworksym->name && std::strcmp(act_funworksym->name, "main") == 0) {
+    report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_973");
+    return;
+  }
+  // The named parameters lie behind the count word of "...": one after it has no place
+  // (it would read the return address).
+  if (params->find("...")) {
+    report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_971", nm.c_str());
+    return;
+  }
   normalize_type();
   int size;
   if (chip_facts().param_slot() != 0)
@@ -269,6 +281,11 @@ void codegen::add_ellipsis(antlr::RefToken tok) {
   if (!params) return;
   if (params->find("...")) {
     report_key_tok(*this, REPORT_SEMANTIC, tok, "IDS_396");
+    return;
+  }
+  // The further arguments are found from the named ones: at least one must come first.
+  if (params->next(nullptr) == nullptr) {
+    report_key_tok(*this, REPORT_SEMANTIC, tok, "IDS_972");
     return;
   }
   if (!params->add("...", TYP_ELLIPSIS, MOD_PARAM)) con_print_level(4, ids_text("IDS_214"), "...");

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int LOC_LINK_ALLOC = 6100;
-constexpr int LOC_IPLEN_ZERO = 6101;
 constexpr int LOC_COMPACT_OPCODE = 6102;
 constexpr int LOC_COMPACT_LABEL = 6103;
 constexpr int LOC_PLACE_OPCODE = 6104;
@@ -639,8 +638,12 @@ void link_run::log_results() {
 void link_run::run() {
   if (cg_.emit != 1 || cg_.errors != 0) return;
   if (!allocate_tables()) return;
+  // Without the interpreter's length no address of the image is known. The build always
+  // writes the pragma; a source given to tarncomp alone may lack it.
   if (cg_.iplen == 0) {
-    fail(ids_copy("IDS_177").c_str(), LOC_IPLEN_ZERO);
+    con_print_level(3, "%s", ids_text("IDS_977"));
+    ++cg_.errors;
+    failed_ = true;
     return;
   }
   join_parts();
@@ -690,4 +693,5 @@ void codegen::link() {
     linked = nullptr;
     report_out_of_memory(*this, "the image", LOC_LINK_ALLOC);
   }
+  if (linked && !check_module_limits()) linked = nullptr;
 }

@@ -1,5 +1,6 @@
 // Literal constants: turning the text of a literal token into a constant descriptor.
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +9,11 @@
 #include "codegen.hpp"
 
 #include "catalogue.hpp"
+#include "decl_support.hpp"
 #include "output_channels.hpp"
+
+using decl::report_key_tok;
+using decl::report_key_val;
 
 namespace {
 constexpr int LOC_UNKNOWN_KIND = 1120;
@@ -41,6 +46,12 @@ bool read_unsigned(const std::string& text, int base, std::uint64_t& value) {
   if (overflow) value = UINT64_MAX;
   return true;
 }
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
 }  // namespace
 
 char codegen::escape_char(char c) {
@@ -54,6 +65,46 @@ char codegen::escape_char(char c) {
     case 'v': return 11;
     default: return c;
   }
+}
+
+std::string codegen::decode_escapes(const std::string& text, std::string& bad) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  std::string::size_type i = 0;
+  while (i < text.size()) {
+    if (text[i] != '\\' || i + 1 == text.size()) {  // a backslash at the very end stays
+      decoded.push_back(text[i++]);
+      continue;
+    }
+    const std::string::size_type start = i++;
+    const char c = text[i];
+    unsigned value = 0;
+    bool valid = true;
+    if (c >= '0' && c <= '7') {
+      for (int n = 0; n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n)
+        value = value * 8 + static_cast<unsigned>(text[i++] - '0');
+      valid = value <= 255;
+    } else if (c == 'x' || c == 'X') {
+      ++i;
+      int digits = 0;
+      for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
+        if (value <= 255) value = value * 16 + static_cast<unsigned>(hex_digit_value(text[i]));
+      valid = digits > 0 && value <= 255;
+    } else if (c == '8' || c == '9') {
+      ++i;
+      valid = false;
+    } else {
+      value = static_cast<unsigned char>(escape_char(c));
+      ++i;
+    }
+    if (!valid) {
+      if (bad.empty()) bad = text.substr(start, i - start);
+      decoded.append(text, start, i - start);
+      continue;
+    }
+    decoded.push_back(static_cast<char>(value));
+  }
+  return decoded;
 }
 
 void codegen::strip_suffixes(std::string& text, uint32_t& flags) {
@@ -81,13 +132,15 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
       std::string::size_type pos = 0;
       if (pos < text.size() && text[pos] == '&') ++pos;
       if (pos < text.size() && (text[pos] == '\'' || text[pos] == '"')) ++pos;
-      const std::string rest = text.substr(pos);
-      long n = static_cast<long>(rest.size()) - 1;  // less the closing quote
-      const bool escaped = !rest.empty() && rest[0] == '\\';
-      if (escaped) --n;
-      if (n == 1) {
-        const char c = escaped ? escape_char(rest[1]) : rest[0];
-        v.val = static_cast<int8_t>(c);
+      // Decoded together with its closing quote, one character is two bytes: an escaped
+      // quote stays a character and a lone backslash leaves the closing quote alone.
+      std::string bad;
+      const std::string decoded = decode_escapes(text.substr(pos), bad);
+      if (!bad.empty()) {
+        report_key_tok(*this, REPORT_SEMANTIC, tok, "IDS_970", bad.c_str());
+        v.val = 0;
+      } else if (decoded.size() == 2) {
+        v.val = static_cast<int8_t>(decoded[0]);
         v.type = VAL_LONG;
       } else {
         report_tok(REPORT_SEMANTIC, std::string(ids_text("IDS_133")).c_str(), tok);
@@ -106,18 +159,11 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
     }
     case VAL_STR: {
       if (text.empty()) break;
-      // Escapes are decoded pairwise; a backslash at the very end stands for itself.
-      std::string decoded;
-      decoded.reserve(text.size());
-      for (std::string::size_type i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-          decoded.push_back(escape_char(text[i + 1]));
-          ++i;
-        } else {
-          decoded.push_back(text[i]);
-        }
-      }
-      v.str = keep_text(decoded.c_str());
+      std::string bad;
+      const std::string decoded = decode_escapes(text, bad);
+      if (!bad.empty()) report_key_tok(*this, REPORT_SEMANTIC, tok, "IDS_970", bad.c_str());
+      v.str = keep_text(decoded);
+      v.str_len = v.str ? static_cast<int>(decoded.size()) : 0;
       break;
     }
     case VAL_HEX:
@@ -163,6 +209,9 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
       return v;
   }
 
+  // A number that fits no type keeps its text: the messages about it name it as written.
+  if (v.type == VAL_OVERFLOW && text_in) v.str = keep_text(text_in);
+
   if (trace & 1) {
     switch (v.type) {
       case VAL_LONG: log_print("constval int %d\n", v.val); break;
@@ -174,6 +223,16 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
     }
   }
   return v;
+}
+
+std::string codegen::constant_text(const valdesc& v) {
+  if (v.type == VAL_OVERFLOW) return v.str ? v.str : std::to_string(v.uval());
+  if (v.type == VAL_DWORD) return std::to_string(v.uval());
+  return std::to_string(v.val);
+}
+
+void codegen::report_overflow(const valdesc& v) {
+  report_key_val(*this, REPORT_SEMANTIC, v, "IDS_315", constant_text(v).c_str());
 }
 
 valdesc codegen::getval_token(int kind, antlr::RefToken tok) {

@@ -338,10 +338,7 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
   // A constant that fits no type cannot take part in an operation.
   for (valdesc* v : {left, right}) {
     if (v->type == VAL_OVERFLOW) {
-      std::string text = ids_text("IDS_315");
-      char buf[128];
-      std::snprintf(buf, sizeof buf, text.c_str(), v->val);
-      cg.report_str_val(REPORT_SEMANTIC, buf, *v);
+      cg.report_overflow(*v);
       return result;
     }
   }

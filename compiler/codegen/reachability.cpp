@@ -54,8 +54,8 @@ bool codegen::end_reachable(int start) const {
         for (int label : it->second) go_to_label(static_cast<uint32_t>(label));
         break;
       }
-      // Both ways also on a constant condition (while (1)): the stack check of the image
-      // walks that path too, so it must end in a return with a value.
+      // Both ways: the condition is a run-time value (a loop's constant condition has been
+      // decided when compiling and left no branch, gen_loop_condition).
       case BranchFalse:
       case BranchTrue:
       case BranchFalse32:

@@ -192,6 +192,15 @@ void codegen::gen_branch(valdesc* cond, int sense, int label) {
   gen_op32(op, static_cast<uint32_t>(label));
 }
 
+void codegen::gen_loop_condition(valdesc* cond, int sense, int label) {
+  if (cond->type == VAL_LONG || cond->type == VAL_DWORD) {
+    if ((cond->val != 0) == (sense != 0)) gen_goto(label);
+    return;
+  }
+  load_const(cond);
+  gen_branch(cond, sense, label);
+}
+
 void codegen::gen_branch_new(valdesc* cond, int sense, int* label) {
   if (!emit) return;
   *label = new_label();

@@ -17,6 +17,8 @@ struct valdesc {
   // pointer-valued meanings have slots of their own so that they survive on 64 bits:
   int32_t val = 0;          // integer value, or the bits of a 32-bit float
   char* str = nullptr;      // VAL_STR: the text, quotes included (null for an empty literal)
+  int str_len = 0;          // VAL_STR: bytes of str, which may hold zero bytes ("a\0b");
+                            // 0 when str ends at its first zero byte
   symentry* sym = nullptr;  // the variable, or the called / named function
   uint16_t type = 0;        // VAL_ kind of a constant, TYP_ code otherwise
   uint16_t column = 0;      // column of the token

@@ -112,6 +112,8 @@ void codegen::add_dimension(antlr::RefToken name, valdesc value) {
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_252", symentry_max_dims, nm.c_str());
   } else if (value.type != VAL_LONG && value.type != VAL_DWORD) {
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_253", n + 1, nm.c_str());
+  } else if (value.uval() == 0) {
+    report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_257", nm.c_str());
   } else if (value.uval() > static_cast<std::uint32_t>(max_dim)) {
     // Compared unsigned: a negative number would otherwise become a huge 16-bit one.
     report_key_tok(*this, REPORT_SEMANTIC, name, "IDS_254", n + 1, nm.c_str(), max_dim);

@@ -456,8 +456,7 @@ statement
             }
             c=expression
             {
-                g_codegen.load_const(&c);
-                g_codegen.gen_branch(&c, 0, breakLabel);
+                g_codegen.gen_loop_condition(&c, 0, breakLabel);
             }
             endOfStatement
             ( statementItem )*
@@ -476,8 +475,7 @@ statement
             ( statementItem )*
             "Loop" "While" c=expression
             {
-                g_codegen.load_const(&c);
-                g_codegen.gen_branch(&c, 1, continueLabel);
+                g_codegen.gen_loop_condition(&c, 1, continueLabel);
                 g_codegen.place_label(breakLabel);
                 g_codegen.end_loop(d);
             }

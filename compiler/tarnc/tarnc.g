@@ -173,6 +173,36 @@ private:
         return after != LBRACK && after != ASSIGN && after != COMMA && after != SEMI;
     }
 
+    // Whether the tokens ahead certainly begin a declaration of variables: "static" or "flash",
+    // "signed" or "unsigned", a type word and a name followed by "[", "=", "," or ";" (a
+    // function has "(" or "$" there). Such a declaration is parsed without a trial, so that
+    // a fault inside it is reported as inside a function, not as a failed function.
+    bool declaration_certain()
+    {
+        int k = 1;
+        if (LA(k) == LITERAL_static || LA(k) == LITERAL_flash)
+            ++k;
+        if (LA(k) == LITERAL_signed || LA(k) == LITERAL_unsigned)
+            ++k;
+        switch (LA(k)) {
+        case LITERAL_int:
+        case LITERAL_char:
+        case LITERAL_long:
+        case LITERAL_byte:
+        case LITERAL_word:
+        case LITERAL_dword:
+        case LITERAL_float:
+        case LITERAL_ptr:
+            break;
+        default:
+            return false;
+        }
+        if (LA(k + 1) != ID)
+            return false;
+        const int after = LA(k + 2);
+        return after == LBRACK || after == ASSIGN || after == COMMA || after == SEMI;
+    }
+
     // Whether the trial of an assignment's target (assignment) is certain to fail: a name
     // followed by anything but "[", "." and "=". Below the nesting limit the trial reads the
     // name and the token after it and stops there; at the limit it would stop at the name,
@@ -229,6 +259,7 @@ externalDecl
         "union" ID LCURLY ( declaration )* RCURLY SEMI
     |   { g_codegen.is_type_name(LT(1)) }? userTypeDecl
     |   { declaration_trial_fails() }? functionDef
+    |   { declaration_certain() }? declaration
     |   ( declaration ) => declaration
     |   functionDef
     ;
@@ -445,8 +476,7 @@ statement
         }
         v=expr
         {
-            g_codegen.load_const(&v);
-            g_codegen.gen_branch(&v, 0, breakLabel);
+            g_codegen.gen_loop_condition(&v, 0, breakLabel);
         }
         RPAREN statementOrBlock
         {
@@ -463,8 +493,7 @@ statement
         // continue goes to the condition, as in C
         "while" LPAREN { g_codegen.place_label(continueLabel); } v=expr
         {
-            g_codegen.load_const(&v);
-            g_codegen.gen_branch(&v, 1, topLabel);
+            g_codegen.gen_loop_condition(&v, 1, topLabel);
             g_codegen.place_label(breakLabel);
         }
         RPAREN
@@ -479,8 +508,7 @@ statement
         }
         c=expr
         {
-            g_codegen.load_const(&c);
-            g_codegen.gen_branch(&c, 0, breakLabel);
+            g_codegen.gen_loop_condition(&c, 0, breakLabel);
         }
         SEMI
         {
@@ -1143,7 +1171,12 @@ CONSTANT
         )
       )+
       { $setType(STRING_LITERAL); }
-    | '\'' ( ~('\n' | '\r' | '\'') )+ '\''
+    // A character: a backslash protects the next byte, so '\'' is the quote character.
+    | '\''
+      ( '\\' ~('\n' | '\r')
+      | ~('\n' | '\r' | '\'' | '\\')
+      )+
+      '\''
       { $setType(CHAR_LITERAL); }
     | '0' ( 'x' | 'X' ) ( DIGIT | 'A'..'F' | 'a'..'f' )+
       { $setType(HEXAINT); }

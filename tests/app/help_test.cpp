@@ -111,6 +111,7 @@ struct Statement {
   const char* assembler = nullptr;
   const char* output = nullptr;
   const char* output_line = nullptr;
+  int interpreter_bytes = 16384;  // length of the made-up interpreter image
 };
 
 // A program whose #if line is kept says so with a message line of its own.
@@ -192,12 +193,17 @@ const Statement kStatements[] = {
      "int r;\nvoid main(void)\n{\n    switch (r) {\n    case 010: r = 1; break;\n"
      "    case 10: r = 2; break;\n    }\n}\n",
      "constant already used in case statement"},
-    {"first_steps.html", "<code>'\\377'</code> and <code>'\\x41'</code> are the error",
-     "<code>'\\377'</code> und <code>'\\x41'</code> sind ein Fehler", "tc",
-     "char c;\nvoid main(void)\n{\n    c = '\\377';\n}\n", "string must have minimum length of 1"},
-    {"first_steps.html", "<code>'\\377'</code> and <code>'\\x41'</code> are the error",
-     "<code>'\\377'</code> und <code>'\\x41'</code> sind ein Fehler", "tc",
-     "char c;\nvoid main(void)\n{\n    c = '\\x41';\n}\n", "string must have minimum length of 1"},
+    {"first_steps.html", "<code>'\\101'</code> and <code>'\\x41'</code> are 65",
+     "<code>'\\101'</code> und <code>'\\x41'</code> sind 65", "tc",
+     "char c[4];\nchar s[4];\nvoid main(void)\n{\n    c[0] = '\\0';\n    c[1] = '\\101';\n"
+     "    c[2] = '\\x41';\n    c[3] = '\\'';\n    s = \"a\\0b\";\n}\n"},
+    {"first_steps.html", "is the error \"escape sequence \\8 gives no\ncharacter\"",
+     "ist der Fehler\n\"Escape-Sequenz \\8 ergibt kein Zeichen\"", "tc",
+     "char c;\nvoid main(void)\n{\n    c = '\\8';\n}\n", "escape sequence \\8 gives no character"},
+    {"first_steps.html", "is the error \"escape sequence \\8 gives no\ncharacter\"",
+     "ist der Fehler\n\"Escape-Sequenz \\8 ergibt kein Zeichen\"", "tc",
+     "char c;\nvoid main(void)\n{\n    c = '\\400';\n}\n",
+     "escape sequence \\400 gives no character"},
     {"first_steps.html", "<code>for (;;)</code> is a syntax error",
      "<code>for (;;)</code> ist ein Syntaxfehler", "tc",
      "int r;\nvoid main(void)\n{\n    for (;;) r++;\n}\n", "Syntax Error"},
@@ -237,6 +243,33 @@ const Statement kStatements[] = {
      "Sub F(x As Integer) As Integer\n    If x Then\n        Return 1\n    End If\nEnd Sub\n"
      "Sub main()\n    F(0)\nEnd Sub\n",
      "can reach its end without return"},
+    {"tc_functions.html",
+     "is reached only through a <code>break</code> in it: without one there is\nno warning",
+     "wird nur über ein <code>break</code> darin\nerreicht: ohne eines gibt es keine Warnung", "tc",
+     "int f(int x)\n{\n    while (1) {\n        if (x) return 1;\n    }\n}\n"
+     "int g(int x)\n{\n    do {\n        if (x) return 2;\n    } while (1);\n}\n"
+     "void main(void)\n{\n    f(1);\n    g(1);\n}\n"},
+    {"tc_functions.html",
+     "is reached only through a <code>break</code> in it: without one there is\nno warning",
+     "wird nur über ein <code>break</code> darin\nerreicht: ohne eines gibt es keine Warnung", "tc",
+     "int f(int x)\n{\n    while (1) {\n        if (x) break;\n    }\n}\nvoid main(void)\n{\n"
+     "    f(1);\n}\n",
+     "main.tc(6,1): Warning - function f can reach its end without return"},
+    {"tb_subs.html",
+     "is reached only through an <code>Exit</code> in it: without one there is no warning",
+     "wird nur über ein <code>Exit</code> darin erreicht:\nohne eines gibt es keine Warnung",
+     "tbas",
+     "Sub F(x As Integer) As Integer\n    Do While 1\n        If x Then\n            Return 1\n"
+     "        End If\n    End While\nEnd Sub\nSub G(x As Integer) As Integer\n    Do\n"
+     "        If x Then\n            Return 2\n        End If\n    Loop While 1\nEnd Sub\n"
+     "Sub main()\n    F(1)\n    G(1)\nEnd Sub\n"},
+    {"tb_subs.html",
+     "is reached only through an <code>Exit</code> in it: without one there is no warning",
+     "wird nur über ein <code>Exit</code> darin erreicht:\nohne eines gibt es keine Warnung",
+     "tbas",
+     "Sub F(x As Integer) As Integer\n    Do While 1\n        If x Then\n            Exit\n"
+     "        End If\n    End While\nEnd Sub\nSub main()\n    F(1)\nEnd Sub\n",
+     "can reach its end without return"},
     {"preprocessor.html", "so the messages after it name line 101 and\non of that file",
      "die\nMeldungen danach nennen Zeile 101 und folgende jener Datei", "tc",
      "#line 100 \"main.tc\"\nint r;\nvoid main(void)\n{\n    r = = 1;\n}\n", "main.tc(104,9)"},
@@ -251,6 +284,57 @@ const Statement kStatements[] = {
      "(\"Funktion f hat keinen Rumpf, sie ist nur deklariert\")", "tc",
      "int f(int a);\nint r;\nvoid main(void)\n{\n    r = f(1);\n}\n",
      "function f has no body, it is only declared"},
+    // Declarations C refuses: parameters of main, "..." first or not last, arrays of no element.
+    {"tc_functions.html",
+     "<code>void main(int a)</code> is the error \"function main cannot have parameters\"",
+     "<code>void main(int a)</code> ist der Fehler \"Funktion main kann keine Parameter haben\"",
+     "tc", "void main(int a)\n{\n}\n", "function main cannot have parameters"},
+    {"tb_subs.html",
+     "main(x As Integer)</code> is the error \"function main cannot have parameters\"",
+     "main(x As Integer)</code> ist der Fehler \"Funktion main kann keine Parameter haben\"",
+     "tbas", "Sub main(x As Integer)\nEnd Sub\n", "function main cannot have parameters"},
+    {"tc_functions.html", "<code>int f(...)</code> is the error '\"...\" needs a named\nparameter",
+     "<code>int f(...)</code> ist der Fehler 'vor \"...\" muss ein benannter Parameter stehen'",
+     "tc", "int f(...)\n{\n    return 1;\n}\nvoid main(void)\n{\n}\n",
+     "\"...\" needs a named parameter before it"},
+    {"tc_functions.html", "<code>int f(int a, ..., int b)</code> the error 'parameter b after",
+     "<code>int f(int a, ..., int b)</code> der Fehler 'Parameter b nach", "tc",
+     "int f(int a, ..., int b)\n{\n    return b;\n}\nvoid main(void)\n{\n}\n",
+     "parameter b after \"...\": \"...\" must be the last parameter"},
+    {"tc_types.html",
+     "(<code>int a[0];</code> is the error \"array variable a must have at least one",
+     "(<code>int a[0];</code> ist\nder Fehler \"Array-Variable a muss mindestens ein Element "
+     "haben\")",
+     "tc", "int a[0];\nvoid main(void)\n{\n}\n", "array variable a must have at least one element"},
+    {"tb_types.html",
+     "a(0) As Integer</code> is the error \"array variable a must have at least one",
+     "<code>Dim a(0) As Integer</code> ist der Fehler \"Array-Variable a muss\nmindestens ein",
+     "tbas", "Dim a(0) As Integer\nSub main()\nEnd Sub\n",
+     "array variable a must have at least one element"},
+    // What a KALDO holds: flash for the interpreter and the byte code, RAM for the variables.
+    {"pins_kaldo.html", "past byte 28672 does not build, with the error \"byte code of",
+     "hinter Byte 28672 endet, wird nicht erzeugt, mit dem Fehler \"Bytecode von", "tc",
+     "int r;\nvoid main(void)\n{\n    r = 1;\n}\n",
+     "from flash address 28600 does not fit into Tarnis KALDO", 1, false, nullptr, nullptr, nullptr,
+     28600},
+    {"pins_kaldo.html", "\"global variables of ... bytes do not fit into Tarnis KALDO\"",
+     "\"globale Variablen von ... Bytes passen nicht in Tarnis KALDO\"", "tc",
+     "int r;\nint big[500];\nvoid main(void)\n{\n    r = big[r];\n}\n",
+     "global variables of 1002 bytes do not fit into Tarnis KALDO"},
+    {"pins_kaldo.html", "and so are the globals together\nwith the locals of any one function",
+     "ebenso die\nglobalen Variablen zusammen mit den lokalen Variablen einer Funktion", "tc",
+     "int r;\nint table[400];\nvoid main(void)\n{\n    int buffer[100];\n    buffer[r] = r;\n"
+     "    r = table[r] + buffer[0];\n}\n",
+     "and the locals of function main (200 bytes) do not fit into Tarnis KALDO"},
+    // SizeOf of an array is the size of one element: t(SizeOf(a)) has 2 elements, so t(2) is
+    // past its end and t(1) is its last.
+    {"tb_operators.html", "<code>SizeOf(t)</code> is 2), a constant",
+     "<code>SizeOf(t)</code> 2), eine Konstante", "tbas",
+     "Dim a(10) As Integer\nDim t(SizeOf(a)) = {1, 2, 3} As Integer\nSub main()\nEnd Sub\n",
+     "too much initializers for array t"},
+    {"tb_operators.html", "<code>SizeOf(t)</code> is 2), a constant",
+     "<code>SizeOf(t)</code> 2), eine Konstante", "tbas",
+     "Dim a(10) As Integer\nDim t(SizeOf(a)) = {1, 2} As Integer\nSub main()\nEnd Sub\n"},
     // The .def file holds each global's position: the first global int is 2.
     {"mixing.html", "(the first global int is 2)", "(das erste globale int hat 2)", "tc",
      "void led_on $asm(\"USE_LED\") (void);\nint level;\nlong big;\nvoid main(void)\n{\n"
@@ -491,7 +575,7 @@ class HelpTest : public QObject {
     project.name = QStringLiteral("claim%1").arg(index);
     project.program_folder = dir.filePath("prog");
     writeFile(dir.filePath("prog/Interpreter/" + InterpreterFileName(s.chip)),
-              QByteArray(16384, '\x5a'));
+              QByteArray(s.interpreter_bytes, '\x5a'));
     const QString main_file = dir.filePath(QStringLiteral("prj/main.") + s.dialect);
     writeFile(main_file, s.source);
     project.files << main_file;

@@ -291,7 +291,14 @@ TEST_F(BuildDriverTest, AssemblerStepFailuresLeaveNoByteCode) {
   const Case cases[] = {
       {"no assembler", [&] { tools_.avra.clear(); },
        text("IDS_77", {"1"}) + "\n" + text("BUILD_TOOL_NOT_FOUND", {"avra", ""}), QString()},
-      {"too large", [&] { write("prog/Interpreter/interp_kaldo.bin", QByteArray(131071, 'x')); },
+      // The compiler refuses byte code past the module's flash itself (the test below): a
+      // stand-in compiler's byte code behind a large interpreter reaches the assembler step.
+      {"too large",
+       [&] {
+         write("prog/Interpreter/interp_kaldo.bin", QByteArray(131071, 'x'));
+         tools_.tarncomp = fakeTool(
+             "large_code", "printf 'blink  3\\n' > demo.bca\nhead -c 100 /dev/zero > demo.bc\n");
+       },
        text("IDS_5"), QString()},
       {"no byte code",
        [&] { tools_.tarncomp = fakeTool("calls_only", "printf 'blink  3\\n' > demo.bca\n"); },
@@ -412,6 +419,38 @@ TEST_F(BuildDriverTest, CompilerStatusOtherThanZeroOrOneIsNamed) {
   EXPECT_TRUE(r.finished);
   EXPECT_EQ(log_.lines().mid(1), (QStringList{"some output", text("BUILD_STATUS", {"-5"})}));
   EXPECT_FALSE(log_.lines().contains(text("IDS_70")));
+}
+
+// A program the module cannot hold fails the build at the compiler with the line that names
+// the overflow, and leaves no byte code: the KALDO's flash holds the interpreter and the byte
+// code in 28672 bytes, its RAM 930 bytes of variables.
+TEST_F(BuildDriverTest, ProgramTheModuleCannotHoldFailsTheBuild) {
+  struct Case {
+    qint64 interpreter_bytes;
+    QByteArray globals;
+    const char* line_start;
+  };
+  const Case cases[] = {
+      {28600, "int level;\n", "Error - byte code of "},
+      {kInterpreterBytes, "int level;\nint big[500];\n",
+       "Error - global variables of 1002 bytes do not fit into Tarnis KALDO: 72 bytes more than "
+       "its 930 bytes of RAM"},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    QFile::remove(file("demo.bc"));
+    write("prog/Interpreter/interp_kaldo.bin", QByteArray(c.interpreter_bytes, '\x5a'));
+    write("prj/main.tc", c.globals + "void main(void) {\n  level = 1;\n}\n");
+    project_.files = {file("main.tc")};
+    const BuildResult r = build();
+    EXPECT_TRUE(r.finished);
+    const QStringList lines = log_.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+      return l.startsWith(c.line_start);
+    })) << dump().toStdString();
+    EXPECT_FALSE(lines.contains(text("IDS_70"))) << dump().toStdString();
+    EXPECT_FALSE(exists("demo.bc")) << dump().toStdString();
+  }
 }
 
 }  // namespace

@@ -134,8 +134,9 @@ TEST_F(functions_test, DeclarationErrorsAtTheName) {
     s.function(TYP_VOID, "g", {}, nullptr, 3);  // IDS_215
     s.prototype(TYP_VOID, "p", {});
     s.function(TYP_VOID, "p", {}, nullptr, 5);  // IDS_216 after a prototype
-    s.function(TYP_VOID, "q", {{TYP_INT, "a"}, {TYP_INT, "a"}}, nullptr, 7);      // IDS_235
-    s.function(TYP_VOID, "r", {{TYP_INT, "..."}, {TYP_INT, "..."}}, nullptr, 9);  // IDS_396
+    s.function(TYP_VOID, "q", {{TYP_INT, "a"}, {TYP_INT, "a"}}, nullptr, 7);  // IDS_235
+    s.function(TYP_VOID, "r", {{TYP_INT, "n"}, {TYP_INT, "..."}, {TYP_INT, "..."}}, nullptr,
+               9);  // IDS_396
   });
   EXPECT_EQ(messages(),
             (lines{

@@ -84,25 +84,27 @@ TEST_F(calls_test, CallNestedInsideAnArgumentList) {
 TEST_F(calls_test, EllipsisArgumentsAndTheHiddenByteCount) {
   const valdesc opc = s.num(20);
   run([&] {
-    s.prototype(TYP_VOID, "pr", {}, &opc, nullptr, true);
+    s.prototype(TYP_VOID, "pr", {{TYP_INT, "n"}}, &opc, nullptr, true);
     s.function(TYP_VOID, "main", {}, [&] {
       s.var(TYP_INT, "i");
       s.var(TYP_CHAR, "c");
-      s.stmt([&] { s.call("pr", {s.ld("i"), s.ld("i")}); });
-      s.stmt([&] { s.call("pr", {s.ld("c")}); });
+      s.stmt([&] { s.call("pr", {s.ld("i"), s.ld("i"), s.ld("i")}); });
+      s.stmt([&] { s.call("pr", {s.ld("i"), s.ld("c")}); });
     });
   });
   ASSERT_EQ(cg.errors, 0) << h.out;
-  EXPECT_EQ(body(), (lines{"LoadStRel16 1", "WriteSP2", "LoadStRel16 3", "WriteSP2", "LoadImm8 4",
-                           "WriteSP2", "GenFunc 20", "IncSP_8Bit 6",  //
-                           "LoadStRel8_SExt 0", "WriteSP2", "LoadImm8 2", "WriteSP2", "GenFunc 20",
-                           "IncSP_8Bit 4"}));
+  // The count word holds the bytes pushed through "..." alone: 4 for two ints, 2 for the char.
+  EXPECT_EQ(body(), (lines{"LoadStRel16 1", "WriteSP2", "LoadStRel16 3", "WriteSP2",
+                           "LoadStRel16 5", "WriteSP2", "LoadImm8 4", "WriteSP2", "GenFunc 20",
+                           "IncSP_8Bit 8",  //
+                           "LoadStRel16 1", "WriteSP2", "LoadStRel8_SExt 2", "WriteSP2",
+                           "LoadImm8 2", "WriteSP2", "GenFunc 20", "IncSP_8Bit 6"}));
 }
 
 TEST_F(calls_test, ArgumentCountAndTypeErrors) {
   const valdesc opc = s.num(20);
   run([&] {
-    s.prototype(TYP_VOID, "pr", {}, &opc, nullptr, true);
+    s.prototype(TYP_VOID, "pr", {{TYP_INT, "n"}}, &opc, nullptr, true);
     s.prototype(TYP_VOID, "none", {});
     s.prototype(TYP_VOID, "one", {{TYP_INT, "a"}});
     s.prototype(TYP_VOID, "two", {{TYP_INT, "a"}, {TYP_INT, "b"}});

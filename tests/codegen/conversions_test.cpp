@@ -137,13 +137,15 @@ TEST_F(conversions, other_values_pass_load_const_unchanged) {
 TEST_F(conversions, an_overflowing_constant_is_reported_and_not_loaded) {
   h.begin_emitting();
   cg.set_source_name("\"/p/m.tc\"");
-  valdesc v = constant(VAL_OVERFLOW, 5);
+  // The number as written, not its low 32 bits (5).
+  valdesc v = cg.getval(VAL_DEC, "4294967301", antlr::RefToken());
+  ASSERT_EQ(v.type, VAL_OVERFLOW);
   v.line = 2;
   v.column = 9;
   cg.load_const(&v);
-  EXPECT_EQ(
-      h.output_lines(),
-      (lines{"/p/m.tc(3,9): Semantic Error - value 5 does not fit in type word or in type int"}));
+  EXPECT_EQ(h.output_lines(),
+            (lines{"/p/m.tc(3,9): Semantic Error - value 4294967301 does not fit in any type: at "
+                   "most 4294967295 is allowed"}));
   EXPECT_EQ(v.type, VAL_OVERFLOW);
   EXPECT_EQ(cg.code.length(), 0);
   EXPECT_EQ(cg.errors, 1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen_fixture.hpp"
+#include "decl_support.hpp"
 #include "token_factory.hpp"
 
 namespace {
@@ -98,8 +99,10 @@ TEST_F(literals, character_literals) {
     const char* text;
     int32_t value;
   };
-  const row rows[] = {{"'a'", 97},      {"'\\n'", 10}, {"'\\q'", 'q'}, {"'\\''", '\''},
-                      {"'\\\\'", '\\'}, {"\"a\"", 97}, {"&'a'", 97},   {"'\xE9'", -23}};
+  const row rows[] = {{"'a'", 97},      {"'\\n'", 10},   {"'\\q'", 'q'},    {"'\\''", '\''},
+                      {"'\\\\'", '\\'}, {"\"a\"", 97},   {"&'a'", 97},      {"'\xE9'", -23},
+                      {"'\\0'", 0},     {"'\\101'", 65}, {"'\\x41'", 65},   {"'\\377'", -1},
+                      {"'\\x7f'", 127}, {"'\\xFF'", -1}, {"'\\x0041'", 65}, {"'\\?'", '?'}};
   for (const row& r : rows) {
     const valdesc v = cg.getval(VAL_CHAR, r.text, antlr::RefToken());
     EXPECT_EQ(v.type, VAL_LONG) << r.text;
@@ -140,6 +143,58 @@ TEST_F(literals, string_literals_decode_escapes_and_keep_quotes) {
     EXPECT_EQ(std::string(v.str), r.value);
   }
   EXPECT_EQ(cg.getval(VAL_STR, "", antlr::RefToken()).str, nullptr);
+}
+
+// A zero byte, octal and hexadecimal escapes give one byte each, and the string keeps the
+// bytes after a zero: "a\0b" is a, 0, b. An octal escape ends after three digits.
+TEST_F(literals, string_literals_keep_zero_bytes_and_numeric_escapes) {
+  struct row {
+    const char* text;
+    std::string content;
+  };
+  const row rows[] = {
+      {"\"a\\0b\"", std::string("a\0b", 3)},
+      {"\"\\101\\x42\"", "AB"},
+      {"\"\\1014\"", "A4"},
+      {"\"\\08\"", std::string("\0"
+                               "8",
+                               2)},
+      {"\"\\x41g\"", "Ag"},
+      {"\"\\0\"", std::string(1, '\0')},
+  };
+  for (const row& r : rows) {
+    const valdesc v = cg.getval(VAL_STR, r.text, antlr::RefToken());
+    EXPECT_EQ(v.type, VAL_STR) << r.text;
+    EXPECT_EQ(decl::string_content(v), r.content) << r.text;
+  }
+  EXPECT_EQ(cg.errors, 0);
+}
+
+// An escape that gives no byte is reported by its text, never read as a digit or a letter.
+TEST_F(literals, escapes_without_a_byte_are_reported) {
+  cg.set_source_name("\"/p/m.tc\"");
+  struct row {
+    int kind;
+    const char* text;
+    const char* escape;
+  };
+  const row rows[] = {{VAL_CHAR, "'\\8'", "\\8"},        {VAL_CHAR, "'\\9'", "\\9"},
+                      {VAL_CHAR, "'\\x'", "\\x"},        {VAL_CHAR, "'\\400'", "\\400"},
+                      {VAL_STR, "\"a\\xg\"", "\\x"},     {VAL_STR, "\"\\x100\"", "\\x100"},
+                      {VAL_STR, "\"\\777\\8\"", "\\777"}};
+  for (const row& r : rows) {
+    h.clear_output();
+    const valdesc v = cg.getval(r.kind, r.text, make_token(1, r.text, 2, 3));
+    if (r.kind == VAL_CHAR) {
+      EXPECT_EQ(v.type, VAL_CHAR) << r.text;
+    }
+    EXPECT_EQ(h.output_lines(),
+              (lines{std::string("/p/m.tc(3,3): Semantic Error - escape sequence ") + r.escape +
+                     " gives no character: allowed are \\0 to \\377 (octal) and \\x0 to \\xff "
+                     "(hexadecimal)"}))
+        << r.text;
+  }
+  EXPECT_EQ(cg.errors, 7);
 }
 
 TEST_F(literals, long_literals_are_not_cut) {

@@ -258,7 +258,7 @@ TEST_F(statements, return_checks) {
     const char* message;
   } rows[] = {
       {TYP_INT, TYP_VOID, 0, "(5,2): Semantic Error - function must have return parameter"},
-      {TYP_VOID, TYP_INT, 0, "(5,2): Semantic Error - function has no parameter"},
+      {TYP_VOID, TYP_INT, 0, "(5,2): Semantic Error - a void function returns no value"},
       {TYP_INT, VAL_STR, 0, "(5,2): Semantic Error - string constants cannot be returned"},
       {TYP_INT, TYP_INT, MOD_PTR, "(5,2): Semantic Error - pointer variables cannot be returned"},
   };

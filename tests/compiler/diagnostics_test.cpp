@@ -104,7 +104,7 @@ TEST_F(diagnostics, text_from_the_catalogue_survives_the_line_lookup) {
 }
 
 TEST_F(diagnostics, printf_forms) {
-  cg->report_printf(REPORT_SEMANTIC, at(1, 2), ids_text("IDS_364"), 17);
+  cg->report_printf(REPORT_SEMANTIC, at(1, 2), ids_text("IDS_364"), "17");
   EXPECT_EQ(console, "/work/prog.tc(2,2): Semantic Error - Thread Nr: 17 not in allowed range\n");
   console.clear();
   const char* empty = "";

@@ -162,8 +162,8 @@ TEST_F(PragmaTest, ThreadNumbersOutsideTheTableAreErrors) {
   const bad cases[] = {
       {VAL_DEC, 14, "14"},
       {VAL_DEC, -1, "-1"},
-      {VAL_DWORD, static_cast<int32_t>(3000000000u), "2147483647"},  // unsigned, above an int
-      {VAL_OVERFLOW, 5, "2147483647"},  // 2^32 + 5: beyond 32 bits, not thread 5
+      {VAL_DWORD, static_cast<int32_t>(3000000000u), "3000000000"},  // unsigned, above an int
+      {VAL_OVERFLOW, 5, "4294967301"},  // 2^32 + 5: beyond 32 bits, not thread 5
   };
   cg.srcname = "t.tc";
   for (const bad& c : cases) {
@@ -173,6 +173,8 @@ TEST_F(PragmaTest, ThreadNumbersOutsideTheTableAreErrors) {
     valdesc nr, a, b;
     nr.type = c.kind;
     nr.val = c.val;
+    // A number that fits no type keeps its text, as the literal rule leaves it.
+    if (c.kind == VAL_OVERFLOW) nr.str = cg.keep_text("4294967301");
     nr.line = 2;
     nr.column = 9;
     a.val = 7;

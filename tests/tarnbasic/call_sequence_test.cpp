@@ -142,11 +142,11 @@ TEST(TbasCalls, IfElseIfElse) {
 TEST(TbasCalls, DoLoops) {
   EXPECT_EQ(body("Do While n < 10\nExit\nEnd While\n", 0),
             (calls{"begin_loop(While) -> L1 L2", "place_label(L2)", "getval_token(10, 10)",
-                   "binop_basic(? < 10)", "load_const((? < 10))", "gen_branch((? < 10), 0, L1)",
-                   "gen_break(Exit)", "gen_goto(L2)", "place_label(L1)", "end_loop(While)"}));
+                   "binop_basic(? < 10)", "gen_loop_condition((? < 10), 0, L1)", "gen_break(Exit)",
+                   "gen_goto(L2)", "place_label(L1)", "end_loop(While)"}));
   EXPECT_EQ(body("Do\nLoop While 1\n", 0),
             (calls{"begin_loop(Do) -> L1 L2", "place_label(L2)", "getval_token(10, 1)",
-                   "load_const(1)", "gen_branch(1, 1, L2)", "place_label(L1)", "end_loop(Do)"}));
+                   "gen_loop_condition(1, 1, L2)", "place_label(L1)", "end_loop(Do)"}));
 }
 
 TEST(TbasCalls, ForWithItsHiddenLocal) {

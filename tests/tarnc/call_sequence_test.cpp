@@ -182,11 +182,11 @@ TEST(Statements, IfWithAndWithoutElse) {
 }
 
 const std::set<std::string> kFlowCalls = {
-    "begin_loop",   "end_loop",         "place_label",    "place_new_label", "gen_goto",
-    "gen_goto_new", "gen_branch",       "gen_branch_new", "redirect_code",   "append_code",
-    "drop_stack",   "begin_breakable",  "end_breakable",  "gen_switch",      "gen_case",
-    "gen_default",  "gen_switch_table", "gen_break",      "gen_continue",    "goto_label",
-    "define_label", "void_value",       "gen_return",     "assign"};
+    "begin_loop",   "end_loop",     "place_label",      "place_new_label",    "gen_goto",
+    "gen_goto_new", "gen_branch",   "gen_branch_new",   "gen_loop_condition", "redirect_code",
+    "append_code",  "drop_stack",   "begin_breakable",  "end_breakable",      "gen_switch",
+    "gen_case",     "gen_default",  "gen_switch_table", "gen_break",          "gen_continue",
+    "goto_label",   "define_label", "void_value",       "gen_return",         "assign"};
 
 TEST(Statements, ElseBindsToTheNearestIf) {
   auto calls = tarnc_test::parseProgram(inFunction("if (a) if (b) x = 1; else x = 2;"));
@@ -197,20 +197,21 @@ TEST(Statements, ElseBindsToTheNearestIf) {
 }
 
 TEST(Statements, Loops) {
-  EXPECT_THAT(only(parseProgram(inFunction("while (a) x = 1;")), kFlowCalls),
-              ElementsAre("begin_loop(while) -> L1 L2", "place_label(L2)", "gen_branch(a, 0, L1)",
-                          "assign(x, 1)", "gen_goto(L2)", "place_label(L1)", "end_loop(while)"));
+  EXPECT_THAT(
+      only(parseProgram(inFunction("while (a) x = 1;")), kFlowCalls),
+      ElementsAre("begin_loop(while) -> L1 L2", "place_label(L2)", "gen_loop_condition(a, 0, L1)",
+                  "assign(x, 1)", "gen_goto(L2)", "place_label(L1)", "end_loop(while)"));
   EXPECT_THAT(
       only(parseProgram(inFunction("do { if (x) continue; y = 1; } while (c);")), kFlowCalls),
       // continue reaches the condition (the loop's continue label stands before it)
       ElementsAre("begin_loop(do) -> L1 L2", "place_new_label() -> L3",
                   "gen_branch_new(x, 0) -> L4", "gen_continue(continue)", "place_label(L4)",
-                  "assign(y, 1)", "place_label(L2)", "gen_branch(c, 1, L3)", "place_label(L1)",
-                  "end_loop(do)"));
+                  "assign(y, 1)", "place_label(L2)", "gen_loop_condition(c, 1, L3)",
+                  "place_label(L1)", "end_loop(do)"));
   EXPECT_THAT(
       only(parseProgram(inFunction("for (i = 0; i < 10; i = i + 1) s = s + i;")), kFlowCalls),
       ElementsAre("assign(i, 0)", "begin_loop(for) -> L1 L2", "place_new_label() -> L3",
-                  "gen_branch((i < 10), 0, L1)", "redirect_code(step)", "place_label(L2)",
+                  "gen_loop_condition((i < 10), 0, L1)", "redirect_code(step)", "place_label(L2)",
                   "assign(i, (i + 1))", "drop_stack()", "redirect_code(none)", "assign(s, (s + i))",
                   "append_code(step)", "gen_goto(L3)", "place_label(L1)", "end_loop(for)"));
   // The post-increment's value is dropped inside the step code.

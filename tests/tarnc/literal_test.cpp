@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LiteralCase{"One", "'a'", "102:'a'", 0},
                       LiteralCase{"Two", "'ab'", "102:'ab'", 0},
                       LiteralCase{"EscapeIsKeptRaw", "'\\n'", "102:'\\n'", 0},
-                      LiteralCase{"BackslashCannotHideAnApostrophe", "'\\'' ", "102:'\\' 62:' ", 1},
+                      LiteralCase{"BackslashProtectsAnApostrophe", "'\\'' ", "102:'\\''", 0},
                       LiteralCase{"EmptyIsAnError", "''x y", "62:''x y", 1},
                       LiteralCase{"LineEndBeforeClose", "'a\nb", "62:'a\nb", 1},
                       LiteralCase{"EndOfInputBeforeClose", "'ab", "62:'ab", 1}));

@@ -309,6 +309,10 @@ void codegen::gen_branch(valdesc* cond, int sense, int l) {
   --stack_depth;
   record("gen_branch(" + val(*cond) + ", " + std::to_string(sense) + ", " + label(l) + ")");
 }
+void codegen::gen_loop_condition(valdesc* cond, int sense, int l) {
+  if (cond->type != VAL_LONG && cond->type != VAL_DWORD) --stack_depth;
+  record("gen_loop_condition(" + val(*cond) + ", " + std::to_string(sense) + ", " + label(l) + ")");
+}
 void codegen::gen_branch_new(valdesc* cond, int sense, int* l) {
   --stack_depth;
   *l = recording::new_label();

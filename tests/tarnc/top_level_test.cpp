@@ -154,9 +154,13 @@ TEST(TopLevel, LexicalErrorsGoToStandardErrorAndCountNothing) {
               ElementsAre("declare_var(x)", "declare_var(y)"));
 }
 
-TEST(TopLevel, FaultyGlobalDeclarationIsReportedWhereTheFunctionReadingFails) {
+// A type, a name and "=" begin a declaration for certain: its fault is reported where the
+// declaration's reading fails, as inside a function, not where a function's would.
+TEST(TopLevel, FaultyGlobalDeclarationIsReportedAsInsideAFunction) {
   auto run = parseProgram("int x = 5;");
-  EXPECT_THAT(errorsOf(run), ElementsAre("syntax_error(1:7 '=')"));
+  EXPECT_THAT(errorsOf(run), ElementsAre("syntax_error(1:9 '5')"));
+  auto local = parseProgram("void f(void) { int x = 5; }");
+  EXPECT_THAT(errorsOf(local), ElementsAre("syntax_error(1:24 '5')"));
 }
 
 }  // namespace
