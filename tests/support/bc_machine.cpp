@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #include "chips.hpp"
@@ -223,7 +224,7 @@ struct bc_machine::state {
     }
   }
 
-  static uint32_t binary16(uint8_t op, uint32_t a, uint32_t b) {
+  static std::optional<uint32_t> binary16(uint8_t op, uint32_t a, uint32_t b) {
     const uint16_t ua = a & 0xFFFF, ub = b & 0xFFFF;
     const int16_t sa = s16(a), sb = s16(b);
     switch (op) {
@@ -258,11 +259,11 @@ struct bc_machine::state {
       case Ge16BitSig: return sa >= sb;
       case Eq16Bit: return ua == ub;
       case Neq16Bit: return ua != ub;
-      default: return UINT32_MAX;
+      default: return std::nullopt;
     }
   }
 
-  static uint32_t binary32(uint8_t op, uint32_t a, uint32_t b) {
+  static std::optional<uint32_t> binary32(uint8_t op, uint32_t a, uint32_t b) {
     const int32_t sa = s32(a), sb = s32(b);
     switch (op) {
       case Add132Sig: return a + b;
@@ -297,11 +298,11 @@ struct bc_machine::state {
       case Ge32BitSig: return sa >= sb;
       case Eq32Bit: return a == b;
       case Neq32Bit: return a != b;
-      default: return UINT32_MAX;
+      default: return std::nullopt;
     }
   }
 
-  static uint32_t binary_float(uint8_t op, uint32_t a, uint32_t b) {
+  static std::optional<uint32_t> binary_float(uint8_t op, uint32_t a, uint32_t b) {
     const float fa = as_float(a), fb = as_float(b);
     switch (op) {
       case AddFloat: return float_bits(fa + fb);
@@ -314,7 +315,7 @@ struct bc_machine::state {
       case GeFloat: return fa >= fb;
       case EqFloat: return fa == fb;
       case NeqFloat: return fa != fb;
-      default: return UINT32_MAX;
+      default: return std::nullopt;
     }
   }
 
@@ -464,12 +465,12 @@ struct bc_machine::state {
     }
     const uint32_t b = top();
     const uint32_t a = top(1);
-    uint32_t r = binary16(in.op, a, b);
-    if (r == UINT32_MAX) r = binary32(in.op, a, b);
-    if (r == UINT32_MAX) r = binary_float(in.op, a, b);
-    if (r == UINT32_MAX) throw run_error{"instruction not supported by the test executor"};
+    std::optional<uint32_t> r = binary16(in.op, a, b);
+    if (!r) r = binary32(in.op, a, b);
+    if (!r) r = binary_float(in.op, a, b);
+    if (!r) throw run_error{"instruction not supported by the test executor"};
     pop();
-    top() = r;
+    top() = *r;
     return next;
   }
 };
