@@ -349,6 +349,11 @@ class codegen {
   void gen_switch_table(sbin& cases, int table_label, int default_label);
   bool check_case_const(valdesc* value);
   bool check_case_int16(valdesc* value);
+  // A switch on a long, dword or word selector compares value by value (gen_compare_chain)
+  // where others use the case table.
+  static bool switch_by_compare(uint16_t selector_type);
+  uint16_t current_switch_selector() const;
+  void gen_compare_chain(const sbin& cases, int chain_label, int default_label, uint16_t selector);
   int new_data_block();
   void put_block_length(int length, binobj& buffer);
   // link step
@@ -398,6 +403,7 @@ class codegen {
   stepped_char_cut stepped_char_cut_;
   // Case and default labels of each case table (by the table's label), for end_reachable.
   std::map<int, std::vector<int>> switch_targets_;
+  std::vector<uint16_t> switch_selectors_;  // selector types of the switches being compiled
   int function_code_start_ = 0;  // where the body being compiled begins in the code (pass 2)
   // Whether the end of the code emitted since start can be reached from start.
   bool end_reachable(int start) const;
