@@ -42,6 +42,10 @@ class binobj {
   bool insert(int pos, const void* p, int n);
 
   void clear() { len = 0; }
+  // Drops everything from position n on (nothing when n is not inside the content).
+  void cut_to(int n) {
+    if (n >= 0 && n < len) len = n;
+  }
   void release();
   // Writes the content to path (created or truncated). Returns the length written,
   // -1 when the file cannot be opened, -2 when fewer bytes than the length were written.

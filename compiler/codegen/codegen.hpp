@@ -195,11 +195,21 @@ class codegen {
   void gen_load_word(int value);
   static int type_rank(int type);
   static uint16_t wider_type(uint16_t a, uint16_t b);
+  // The type C gives a numeric constant with a 16-bit int: int, word (unsigned int), long,
+  // dword (unsigned long) or float, from its value, its suffixes and whether it was written
+  // in decimal.
+  static int c_const_type(const valdesc* value);
+  // C's usual arithmetic conversions with a 16-bit int: the common type of two run-time
+  // types (char and byte promote to int; the unsigned type wins at equal width). Types
+  // without arithmetic fall back to wider_type.
+  static uint16_t usual_type(uint16_t a, uint16_t b);
   static void convert_const(valdesc* value, int from, int to);
   static int balance_consts(valdesc* left, valdesc* right);
   static bool is_unsigned(int type);
   int gen_convert(int from, int to, int entry);
   bool cut_to_8_bits(int from, int to);
+  // After ++ or -- on a variable of type and element size: the value as the type reads it.
+  void sign_extend_stepped_char(int type, int size);
 
   // ===== Operators and constant folding (operators.cpp) =================================
   valdesc binop_c(valdesc* left, valdesc* right, antlr::RefToken op);
@@ -354,6 +364,11 @@ class codegen {
   void gen_switch_table(sbin& cases, int table_label, int default_label);
   bool check_case_const(valdesc* value);
   bool check_case_int16(valdesc* value);
+  // A switch on a long, dword or word selector compares value by value (gen_compare_chain)
+  // where others use the case table.
+  static bool switch_by_compare(uint16_t selector_type);
+  uint16_t current_switch_selector() const;
+  void gen_compare_chain(const sbin& cases, int chain_label, int default_label, uint16_t selector);
   int new_data_block();
   void put_block_length(int length, binobj& buffer);
   // link step
@@ -396,8 +411,18 @@ class codegen {
   std::vector<std::pair<int, symentry*>> refill_after_call_;
   void refill_after_call(bool emit_refills);
   int last_op_ = -1;  // the instruction emitted last (pass 2)
+  // Where the sign extension behind the last ++/-- of a char starts and ends in the code, and
+  // the step instruction before it; drop_stack takes the extension back when it ends the code.
+  struct stepped_char_cut {
+    const binobj* buffer = nullptr;
+    int start = -1;
+    int end = -1;
+    int step_op = -1;
+  };
+  stepped_char_cut stepped_char_cut_;
   // Case and default labels of each case table (by the table's label), for end_reachable.
   std::map<int, std::vector<int>> switch_targets_;
+  std::vector<uint16_t> switch_selectors_;  // selector types of the switches being compiled
   int function_code_start_ = 0;  // where the body being compiled begins in the code (pass 2)
   // Whether the end of the code emitted since start can be reached from start.
   bool end_reachable(int start) const;

@@ -118,6 +118,44 @@ uint16_t codegen::wider_type(uint16_t a, uint16_t b) {
   return type_rank(a) < type_rank(b) ? b : a;
 }
 
+namespace {
+bool is_numeric_type(int type) {
+  return type == TYP_CHAR || type == TYP_INT || type == TYP_BYTE || type == TYP_WORD ||
+         type == TYP_LONG || type == TYP_DWORD || type == TYP_FLOAT;
+}
+}  // namespace
+
+int codegen::c_const_type(const valdesc* value) {
+  const bool u_suffix = (value->flags & MOD_UNSIGNED) != 0;
+  const bool l_suffix = (value->flags & MOD_CONST) != 0;
+  switch (value->type) {
+    case VAL_FLOAT: return TYP_FLOAT;
+    case VAL_LONG:
+      if (l_suffix) return TYP_LONG;
+      return value->val >= -32768 && value->val <= 32767 ? TYP_INT : TYP_LONG;
+    case VAL_DWORD: {
+      const uint32_t u = value->uval();
+      if (u_suffix) return !l_suffix && u <= 0xFFFF ? TYP_WORD : TYP_DWORD;
+      if (l_suffix) return u <= 0x7FFFFFFF ? TYP_LONG : TYP_DWORD;
+      if (u <= 0x7FFF) return TYP_INT;
+      // A decimal number that int cannot hold is long; a hexadecimal or binary one that
+      // fits 16 bits is unsigned int.
+      if (u <= 0xFFFF) return (value->flags & MOD_DECIMAL) ? TYP_LONG : TYP_WORD;
+      return u <= 0x7FFFFFFF ? TYP_LONG : TYP_DWORD;
+    }
+    default: return 0;
+  }
+}
+
+uint16_t codegen::usual_type(uint16_t a, uint16_t b) {
+  if (!is_numeric_type(a) || !is_numeric_type(b)) return wider_type(a, b);
+  // char and byte are promoted to int (which holds all their values); then float, dword,
+  // long and word win in that order. long holds every word, so long with word is long.
+  for (uint16_t winner : {TYP_FLOAT, TYP_DWORD, TYP_LONG, TYP_WORD})
+    if (a == winner || b == winner) return winner;
+  return TYP_INT;
+}
+
 void codegen::convert_const(valdesc* value, int from, int to) {
   if (from == to) return;
   if (from == VAL_LONG && to == VAL_FLOAT)
@@ -152,10 +190,9 @@ int codegen::gen_convert(int from, int to, int entry) {
   // Widening: ConvertOp with the code plus the entry number.
   int widen = -1;
   if (small_signed || small_unsigned) {
-    if (to == TYP_LONG)
-      widen = small_signed ? 12 : 10;
-    else if (to == TYP_DWORD)
-      widen = 8;
+    // A signed value is sign-extended to dword as to long (C converts -1 to 4294967295).
+    if (to == TYP_LONG || to == TYP_DWORD)
+      widen = small_signed ? 12 : to == TYP_LONG ? 10 : 8;
     else if (to == TYP_FLOAT)
       widen = small_signed ? 2 : 0;
   } else if (from == TYP_LONG && to == TYP_FLOAT) {

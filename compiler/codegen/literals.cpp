@@ -188,6 +188,7 @@ valdesc codegen::getval(int kind, const char* text_in, antlr::RefToken tok) {
     }
     case VAL_DEC: {
       strip_suffixes(text, v.flags);
+      v.flags |= MOD_DECIMAL;
       // Read in 64 bits: what needs all 32 bits is unsigned, what needs more fits no type.
       std::uint64_t value = 0;
       read_unsigned(text, 10, value);

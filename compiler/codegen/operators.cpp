@@ -233,6 +233,195 @@ constexpr const char* tbas_op_texts[] = {
 // the value stack, whatever the type of the elements they point at.
 constexpr uint16_t ADDRESS_TYPE = TYP_WORD;
 
+bool is_shift(opk k) {
+  return k == opk::shl || k == opk::shr;
+}
+bool is_32bit_type(int type) {
+  return type == TYP_LONG || type == TYP_DWORD || type == TYP_FLOAT;
+}
+// The type an 8-bit operand is promoted to; other types stay.
+uint16_t promoted(uint16_t type) {
+  return type == TYP_CHAR || type == TYP_BYTE ? TYP_INT : type;
+}
+
+// The type of a binary operation as C gives it: the usual arithmetic conversions, except for
+// the shifts, whose result has the type of their promoted left operand alone.
+uint16_t operation_type(opk kind, uint16_t left, uint16_t right) {
+  if (is_shift(kind) && left != TYP_FLOAT && right != TYP_FLOAT)
+    return codegen::usual_type(promoted(left), promoted(left));
+  return codegen::usual_type(left, right);
+}
+
+// The type a shift count is brought to: its own width follows the shifted value's.
+uint16_t count_type(uint16_t common, uint16_t count) {
+  if (is_32bit_type(common)) return is_32bit_type(count) ? count : TYP_LONG;
+  return is_32bit_type(count) ? TYP_INT : count;
+}
+
+// The type a constant operand is loaded as: the common type, or, where that is a 16-bit type
+// and the constant fits an 8-bit load, that load (LoadImm8 gives the same 16-bit value).
+uint16_t constant_load_type(const valdesc* constant, uint16_t other, uint16_t common) {
+  const uint16_t narrow =
+      codegen::wider_type(static_cast<uint16_t>(codegen::const_type(constant)), other);
+  auto small = [](uint16_t t) {
+    return t == TYP_CHAR || t == TYP_BYTE || t == TYP_INT || t == TYP_WORD;
+  };
+  if ((common == TYP_INT || common == TYP_WORD) && small(narrow)) return narrow;
+  return common;
+}
+
+// Brings two constants to the kind their operation folds in and gives the C type of the
+// operation (int, word, long, dword or float).
+int fold_kind(opk kind, valdesc* left, valdesc* right) {
+  const uint16_t lt = static_cast<uint16_t>(codegen::c_const_type(left));
+  const uint16_t rt = static_cast<uint16_t>(codegen::c_const_type(right));
+  const uint16_t type = operation_type(kind, lt, rt);
+  const int to = type == TYP_FLOAT                       ? VAL_FLOAT
+                 : type == TYP_WORD || type == TYP_DWORD ? VAL_DWORD
+                                                         : VAL_LONG;
+  codegen::convert_const(left, left->type, to);
+  codegen::convert_const(right, right->type, is_shift(kind) && to == VAL_FLOAT ? VAL_LONG : to);
+  if (type == TYP_WORD) {
+    left->val &= 0xFFFF;
+    if (!is_shift(kind)) right->val &= 0xFFFF;
+  }
+  return type;
+}
+
+// Folds two constants brought to their kind by fold_kind into result. Signed values fold in
+// 32 bits; unsigned ones wrap in the width of their C type (word in 16 bits, dword in 32).
+void fold_constants(opk kind, int type, const valdesc& left, const valdesc& right,
+                    valdesc& result) {
+  result.flags = 0;
+  const bool truth_value = is_comparison(kind) || kind == opk::land || kind == opk::lor;
+  if (type == TYP_FLOAT) {
+    int truth = 0;
+    const float f = fold_float(kind, left.fval(), right.fval(), truth);
+    if (truth_value) {
+      result.val = truth;
+      result.type = VAL_LONG;
+    } else {
+      result.set_fval(f);
+      result.type = VAL_FLOAT;
+    }
+    return;
+  }
+  if (type == TYP_WORD || type == TYP_DWORD) {
+    uint32_t value = fold_dword(kind, left.uval(), right.uval());
+    if (truth_value) {
+      result.val = static_cast<int32_t>(value);
+      result.type = VAL_LONG;
+      return;
+    }
+    if (type == TYP_WORD) {
+      value &= 0xFFFF;
+      result.flags = MOD_UNSIGNED;  // stays unsigned int, whatever its value
+    }
+    result.val = static_cast<int32_t>(value);
+    result.type = VAL_DWORD;
+    return;
+  }
+  result.val = fold_long(kind, left.val, right.val);
+  result.type = VAL_LONG;
+}
+
+// Negation, complement or logical not of an integer constant, in its C type: an unsigned
+// int wraps in 16 bits and stays unsigned (-1U and ~0U are 65535), a dword wraps in 32 bits,
+// a signed value becomes a signed constant.
+void fold_unary(opk kind, valdesc& value) {
+  const int type = codegen::c_const_type(&value);
+  if (kind == opk::lnot) {
+    value.val = value.val == 0 ? 1 : 0;
+    return;
+  }
+  uint32_t bits = kind == opk::neg ? 0u - value.uval() : ~value.uval();
+  if (type == TYP_WORD) {
+    value.val = static_cast<int32_t>(bits & 0xFFFF);
+    value.type = VAL_DWORD;
+    value.flags = MOD_UNSIGNED;
+  } else if (type == TYP_DWORD) {
+    value.val = static_cast<int32_t>(bits);
+    value.type = VAL_DWORD;
+  } else {
+    value.val = static_cast<int32_t>(bits);
+    value.type = VAL_LONG;
+    value.flags &= ~(MOD_UNSIGNED | MOD_DECIMAL);
+  }
+}
+
+// The remainder of two unsigned values through the unsigned division, a - (a / b) * b, so
+// that it does not depend on how Mod16 and Mod32 read the sign bit. The divisor is kept on the
+// data stack meanwhile.
+void gen_unsigned_remainder(codegen& cg, bool wide) {
+  const bool slot32 = wide || cg.chip_facts().is_32bit();
+  cg.gen_op(slot32 ? WriteSP4 : WriteSP2);
+  cg.gen_op(Dup);
+  cg.gen_op16(slot32 ? LoadStRel32 : LoadStRel16, 0);
+  cg.gen_op(wide ? Div32Unsig : Div16Unsig);
+  cg.gen_op16(slot32 ? LoadStRel32 : LoadStRel16, 0);
+  cg.gen_op(wide ? Mul32Unsig : Mul16Unsig);
+  cg.gen_op(wide ? Sub132Sig : Sub16Sig);
+  cg.gen_pop_bytes(slot32 ? 4 : 2);
+}
+
+// The shift right of an unsigned value: the shift, then a mask that clears the bits it may
+// have copied from the sign, so that it does not depend on how ShRight16 and Shright32 read
+// the sign bit. A constant count has its mask computed here; for a count on the stack the
+// mask ~((ones << (bits - 1 - n)) << 1) is computed from the count kept on the data stack.
+void gen_unsigned_shift_right(codegen& cg, bool wide, const valdesc* constant_count) {
+  const int bits = wide ? 32 : 16;
+  if (constant_count) {
+    const int n = constant_count->val & 31;
+    cg.gen_op(wide ? Shright32 : ShRight16);
+    if (n == 0) return;
+    if (wide) {
+      cg.gen_op32(LoadImm32, 0xFFFFFFFFu >> n);
+      cg.gen_op(BitAnd32);
+    } else {
+      cg.gen_load_word(n >= 16 ? 0 : 0xFFFF >> n);
+      cg.gen_op(BitAnd16);
+    }
+    return;
+  }
+  const bool slot32 = wide || cg.chip_facts().is_32bit();
+  const uint8_t load_count = slot32 ? LoadStRel32 : LoadStRel16;
+  cg.gen_op(slot32 ? WriteSP4 : WriteSP2);
+  cg.gen_op16(load_count, 0);
+  cg.gen_op(wide ? Shright32 : ShRight16);
+  if (wide) {
+    cg.gen_op32(LoadImm32, 0xFFFFFFFFu);
+    cg.gen_op32(LoadImm32, static_cast<uint32_t>(bits - 1));
+  } else {
+    cg.gen_op16(LoadImm16, 0xFFFF);
+    cg.gen_load_word(bits - 1);
+  }
+  cg.gen_op16(load_count, 0);
+  cg.gen_op(wide ? Sub132Sig : Sub16Sig);
+  cg.gen_op(wide ? Shleft32 : ShLeft16);
+  if (wide)
+    cg.gen_op32(LoadImm32, 1);
+  else
+    cg.gen_load_word(1);
+  cg.gen_op(wide ? Shleft32 : ShLeft16);
+  cg.gen_op(wide ? Inv32 : Inv16);
+  cg.gen_op(wide ? BitAnd32 : BitAnd16);
+  cg.gen_pop_bytes(slot32 ? 4 : 2);
+}
+
+// The code of an arithmetic or bitwise operation on two values of operand class cls.
+void gen_operation(codegen& cg, opk kind, int row, int cls, const valdesc* constant_count) {
+  const bool unsigned_class = cls == 1 || cls == 3;
+  if (unsigned_class && kind == opk::mod) {
+    gen_unsigned_remainder(cg, cls == 3);
+    return;
+  }
+  if (unsigned_class && kind == opk::shr) {
+    gen_unsigned_shift_right(cg, cls == 3, constant_count);
+    return;
+  }
+  cg.gen_op(op_rows[row].by_class[cls]);
+}
+
 }  // namespace
 
 const char* codegen::op_text(int op) const {
@@ -371,6 +560,7 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
   const bool lnum = (lcls & CLS_NUMCONST) != 0;
   const bool rnum = (rcls & CLS_NUMCONST) != 0;
   int common;
+  int folded_type = 0;  // the C type two folded constants compute in
   int cls = -1;
   bool folded = false;
   if (lptr) {
@@ -379,28 +569,32 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
     if (rnum) cg.load_const_as(right, ADDRESS_TYPE);
     cls = codegen::operand_class(common);
   } else if (lnum && rnum) {
-    common = codegen::balance_consts(left, right);
+    folded_type = fold_kind(kind, left, right);
+    common = folded_type;
     folded = true;
   } else if (lnum) {
-    common = codegen::wider_type(static_cast<uint16_t>(codegen::const_type(left)), right->type);
-    cg.gen_convert(right->type, common, 0);
-    cg.load_const_as(left, static_cast<uint16_t>(common));
+    common = operation_type(kind, static_cast<uint16_t>(codegen::c_const_type(left)), right->type);
+    cg.gen_convert(right->type, is_shift(kind) ? count_type(common, right->type) : common, 0);
+    cg.load_const_as(left, constant_load_type(left, right->type, common));
     if (basic)
       cg.swap_operands_basic(common, opnum);
     else
       cg.swap_operands_c(common, opnum);
     cls = codegen::operand_class(common);
   } else if (rnum) {
-    common = codegen::wider_type(left->type, static_cast<uint16_t>(codegen::const_type(right)));
+    common = operation_type(kind, left->type, static_cast<uint16_t>(codegen::c_const_type(right)));
     cg.gen_convert(left->type, common, 0);
-    cg.load_const_as(right, static_cast<uint16_t>(common));
+    cg.load_const_as(right, constant_load_type(right, left->type, common));
     cls = codegen::operand_class(common);
   } else {
-    common = codegen::wider_type(left->type, right->type);
+    common = operation_type(kind, left->type, right->type);
     cg.gen_convert(left->type, common, 1);
-    cg.gen_convert(right->type, common, 0);
+    cg.gen_convert(right->type, is_shift(kind) ? count_type(common, right->type) : common, 0);
     cls = codegen::operand_class(common);
   }
+  // Folded constants keep a constant kind.
+  if (folded)
+    common = common == TYP_FLOAT ? VAL_FLOAT : codegen::is_unsigned(common) ? VAL_DWORD : VAL_LONG;
   result.type = static_cast<uint16_t>(common);
   // Two values without an operand class (ptr values, function pointers): no operator has code
   // for them, while both stay on the stack.
@@ -420,25 +614,9 @@ static valdesc binop_common(codegen& cg, valdesc* left, valdesc* right, antlr::R
   if (rejects_float(kind) && cg.reject_float(common, opnum, &result, tok)) return result;
 
   if (folded) {
-    int32_t value = 0;
-    if (common == VAL_FLOAT) {
-      int truth = 0;
-      const float f = fold_float(kind, left->fval(), right->fval(), truth);
-      if (is_comparison(kind)) {
-        value = truth;
-      } else {
-        result.set_fval(f);
-        value = result.val;
-      }
-    } else if (common == VAL_DWORD) {
-      value = static_cast<int32_t>(fold_dword(kind, left->uval(), right->uval()));
-    } else {
-      value = fold_long(kind, left->val, right->val);
-    }
-    result.val = value;
-    result.flags = 0;
+    fold_constants(kind, folded_type, *left, *right, result);
   } else if (cls >= 0 && !is_comparison(kind) && kind != opk::land && kind != opk::lor) {
-    cg.gen_op(op_rows[row].by_class[cls]);
+    gen_operation(cg, kind, row, cls, rnum ? right : nullptr);
   }
 
   if (is_comparison(kind) || kind == opk::land || kind == opk::lor)
@@ -493,26 +671,21 @@ static valdesc unop_common(codegen& cg, stbin& ops, valdesc* operand, bool basic
     switch (kind) {
       case opk::plus: break;
       case opk::neg:
-        if (operand->type == VAL_LONG) {
-          operand->val = static_cast<int32_t>(0u - operand->uval());
-        } else if (operand->type == VAL_DWORD) {
-          operand->val = static_cast<int32_t>(0u - operand->uval());
-          operand->type = VAL_LONG;
+        if (operand->type == VAL_LONG || operand->type == VAL_DWORD) {
+          fold_unary(kind, *operand);
         } else if (operand->type == VAL_FLOAT) {
           operand->val = static_cast<int32_t>(operand->uval() ^ 0x80000000u);
         }
         if (cls >= 0) cg.gen_op(op_rows[row_index(opk::neg)].by_class[cls]);
+        operand->type = promoted(operand->type);
         break;
       case opk::inv:
       case opk::lnot:
         if (cg.reject_float_unary(opnum, operand, line_nr, column)) break;
-        if (operand->type == VAL_LONG || operand->type == VAL_DWORD) {
-          if (kind == opk::inv)
-            operand->val = static_cast<int32_t>(~operand->uval());
-          else
-            operand->val = operand->val == 0 ? 1 : 0;
-        }
+        if (operand->type == VAL_LONG || operand->type == VAL_DWORD) fold_unary(kind, *operand);
         if (cls >= 0 && cls < 4) cg.gen_op(op_rows[row_index(kind)].by_class[cls]);
+        // The complement of a char or byte is computed on its value promoted to int.
+        if (kind == opk::inv) operand->type = promoted(operand->type);
         break;
       default:
         cg.report_fmt_val(REPORT_INTERNAL, std::string(ids_text("IDS_298")).c_str(),

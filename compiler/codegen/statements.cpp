@@ -64,6 +64,14 @@ void codegen::drop_stack() {
     stack_depth -= 1;
     return;
   }
+  // A char stepped as a statement of its own (c++;): its value is dropped, so the sign
+  // extension just emitted for it is taken back.
+  if (stack_depth == 1 && stepped_char_cut_.buffer == out &&
+      stepped_char_cut_.end == out->length() && stepped_char_cut_.start < stepped_char_cut_.end) {
+    out->cut_to(stepped_char_cut_.start);
+    last_op_ = stepped_char_cut_.step_op;
+  }
+  stepped_char_cut_ = {};
   log_print("dropping %d parameters in statement", stack_depth);
   if (stack_depth > 255) consistency_error(*this, "IDS_282", LOC_DROP_TOO_BIG);
   if (stack_depth < 0) consistency_error(*this, "IDS_284", LOC_DROP_NEGATIVE);
@@ -267,6 +275,16 @@ void codegen::void_value(valdesc* value, antlr::RefToken tok) {
 // The machine computes char and byte values in a wider word: a result of another type is cut
 // to the 8 bits of char (sign-extended) or byte (zero-extended), as a store into a variable of
 // that type cuts it. Returns whether code was emitted.
+void codegen::sign_extend_stepped_char(int type, int size) {
+  // The 8-bit step instructions leave the variable's new or old 8 bits as a byte load reads
+  // them: a char's value is that with bit 7 extended (++c on -128 gives -127, not 129).
+  if (type != TYP_CHAR || size != 1 || !emit) return;
+  const int step_op = last_op_;
+  const int start = out->length();
+  cut_to_8_bits(TYP_INT, TYP_CHAR);
+  stepped_char_cut_ = {out, start, out->length(), step_op};
+}
+
 bool codegen::cut_to_8_bits(int from, int to) {
   if (to != TYP_CHAR && to != TYP_BYTE) return false;
   // Arithmetic on char or byte values keeps their type but not their range: only a value just
@@ -281,6 +299,9 @@ bool codegen::cut_to_8_bits(int from, int to) {
     for (int op :
          to == TYP_CHAR ? std::span<const int>(char_loads) : std::span<const int>(byte_loads))
       if (last_op_ == op) return false;
+    // A char just stepped has had its sign extended already.
+    if (to == TYP_CHAR && stepped_char_cut_.buffer == out && stepped_char_cut_.end == out->length())
+      return false;
   }
   gen_load_word(0xFF);
   gen_op(BitAnd16);

@@ -49,9 +49,10 @@ inline constexpr uint32_t MOD_FORW = 0x80;     // declared without body
 inline constexpr uint32_t MOD_GLOBALVAR = 0x100;
 inline constexpr uint32_t MOD_LOCALVAR = 0x200;
 inline constexpr uint32_t MOD_PARAM = 0x400;
-inline constexpr uint32_t MOD_FUNCREF = 0x800;   // value names a function (4-byte item)
-inline constexpr uint32_t MOD_ASM = 0x80000;     // assembler routine called through AsmCall
-inline constexpr uint32_t MOD_FLASH = 0x100000;  // read-only variable in flash memory
+inline constexpr uint32_t MOD_FUNCREF = 0x800;     // value names a function (4-byte item)
+inline constexpr uint32_t MOD_ASM = 0x80000;       // assembler routine called through AsmCall
+inline constexpr uint32_t MOD_FLASH = 0x100000;    // read-only variable in flash memory
+inline constexpr uint32_t MOD_DECIMAL = 0x200000;  // on a constant: written in decimal
 
 // Type-class bits of codegen::type_class; the bits are independent.
 inline constexpr int CLS_STRING = 0x01;

@@ -292,6 +292,7 @@ void codegen::load_var(valdesc* var, int mode) {
     } else if (step) {
       if (frame_relative) gen_op(AddAdrStRel);
       if (int op = step_opcode(es, prefix); op >= 0) gen_op8(static_cast<uint8_t>(op), step_value);
+      sign_extend_stepped_char(var->type, es);
     } else if (flash) {
       place_flash_data(e);
       if (int op = load_opcode(var->type, chip_facts(), FORM_FLASH); op >= 0)
@@ -329,6 +330,7 @@ void codegen::load_var(valdesc* var, int mode) {
       // A narrow parameter wraps in its own width, as on the other chips.
       if (int op = step_opcode(es, prefix); op >= 0) gen_op8(static_cast<uint8_t>(op), step_value);
       if (narrow_param) refill_param_slot(e);
+      sign_extend_stepped_char(var->type, es);
     } else if (flash) {
       place_flash_data(e);
       gen_load_word(elem_offset);

@@ -78,6 +78,11 @@ inline int tc_constant_width(const valdesc& value) {
   }
 }
 
+inline bool tc_is_integer(int type) {
+  return type == TYP_CHAR || type == TYP_BYTE || type == TYP_INT || type == TYP_WORD ||
+         type == TYP_LONG || type == TYP_DWORD;
+}
+
 // Order of the types inside one width, unsigned before signed.
 inline int tc_type_order(int type) {
   switch (type) {
@@ -160,7 +165,13 @@ inline void tc_join_second_arm(valdesc& second, uint16_t first_type, int end_lab
     g_codegen.place_label(join);
   } else if (first_width != 0 && second_width == first_width) {
     g_codegen.load_const(&second);
-    if (tc_type_order(first_type) > tc_type_order(second.type)) second.type = first_type;
+    // An unsigned arm of 16 or 32 bits wins over a signed one, as in C (word over int).
+    const bool unsigned_arm = first_type == TYP_WORD || first_type == TYP_DWORD ||
+                              second.type == TYP_WORD || second.type == TYP_DWORD;
+    if (unsigned_arm && tc_is_integer(first_type) && tc_is_integer(second.type))
+      second.type = codegen::usual_type(first_type, second.type);
+    else if (tc_type_order(first_type) > tc_type_order(second.type))
+      second.type = first_type;
     g_codegen.place_label(end_label);
   } else {
     tc_load_second_arm(second, first_type);

@@ -3,6 +3,7 @@
 // with the real preprocessor, compiler and assembler; Context Help (Ctrl+F1) on words placed
 // under the caret by mouse and keys opens the page that explains them, in German and English.
 #include "active_language.hpp"
+#include "bc_machine.hpp"
 #include "build_driver.hpp"
 #include "compile_input.hpp"
 #include "build_texts.hpp"
@@ -112,7 +113,20 @@ struct Statement {
   const char* output = nullptr;
   const char* output_line = nullptr;
   int interpreter_bytes = 16384;  // length of the made-up interpreter image
+  // A global of the program and the value it holds after a run of the built image (the test
+  // executor of tests/support/bc_machine.hpp).
+  const char* value_global = nullptr;
+  const char* value = nullptr;
 };
+
+// A statement about a value a program computes: the global r holds value after the run.
+#define VALUE_CLAIM(page_, english_, german_, dialect_, source_, value_)                           \
+  Statement {                                                                                      \
+    .page = page_, .english = english_, .german = german_, .dialect = dialect_, .source = source_, \
+    .value_global = "r", .value = value_                                                           \
+  }
+#define TC_MAIN(globals, body) globals "\nvoid main(void)\n{\n" body "}\n"
+#define TBAS_MAIN(globals, body) globals "\nSub main()\n" body "End Sub\n"
 
 // A program whose #if line is kept says so with a message line of its own.
 #define KEPT_IF(expression) \
@@ -172,18 +186,75 @@ const Statement kStatements[] = {
     {"messages.html", "<code>Syntax\nFehler</code>, <code>Semantik Fehler</code>",
      "<code>Semantik\nFehler</code>", "tc", "void main(void)\n{\n    nothere = 1;\n}\n",
      "Semantik Fehler - ", 1, true},
-    // Word, dword and int against constants and words; switch on a word.
-    {"first_steps.html",
-     "<code>case 40000</code> is the error \"constant expression must be signed\n16-bit integer\"",
-     "<code>case 40000</code> ist ein Fehler", "tc",
-     "word w;\nint r;\nvoid main(void)\n{\n    switch (w) {\n    case 40000: r = 1; break;\n"
-     "    }\n}\n",
-     "constant expression must be signed 16-bit integer"},
-    {"tb_statements.html", "integer constants from -32768 to 32767",
-     "ganzzahlige Konstanten von -32768 bis 32767", "tbas",
-     "Dim w, r As Word\nSub main()\n    Select Case w\n    Case 40000\n        r = 1\n"
-     "    End Select\nEnd Sub\n",
-     "constant expression must be signed 16-bit integer"},
+    // C's conversions with a 16-bit int, unsigned remainder and shift, switches on wide values.
+    VALUE_CLAIM("first_steps.html", "<code>w / 300</code> is 200",
+                "<code>w / 300</code> gleich 200", "tc",
+                TC_MAIN("word r;", "    word w;\n    w = 60000;\n    r = w / 300;\n"), "200"),
+    VALUE_CLAIM("first_steps.html", "<code>d / 70000</code> is 42857",
+                "<code>d / 70000</code> gleich 42857", "tc",
+                TC_MAIN("long r;", "    dword d;\n    d = 3000000000;\n    r = d / 70000;\n"),
+                "42857"),
+    VALUE_CLAIM(
+        "first_steps.html", "<code>i &lt; w</code> is false (-1 counts as 65535)",
+        "<code>i &lt; w</code> falsch (-1 zählt als 65535)", "tc",
+        TC_MAIN("int r;", "    int i;\n    word w;\n    i = -1;\n    w = 1;\n    r = i < w;\n"),
+        "0"),
+    VALUE_CLAIM("first_steps.html", "<code>w % 7</code> is 0", "<code>w % 7</code> gleich 0", "tc",
+                TC_MAIN("word r;", "    word w;\n    w = 65520;\n    r = w % 7;\n"), "0"),
+    VALUE_CLAIM("first_steps.html", "<code>w &gt;&gt; 2</code>\nis 16380",
+                "<code>w &gt;&gt; 2</code> gleich\n16380", "tc",
+                TC_MAIN("word r;", "    word w;\n    w = 65520;\n    r = w >> 2;\n"), "16380"),
+    VALUE_CLAIM("first_steps.html", "-1 becomes\n4294967295", "aus -1\nwird 4294967295", "tc",
+                TC_MAIN("dword r;", "    int i;\n    i = -1;\n    r = i;\n"), "4294967295"),
+    VALUE_CLAIM("first_steps.html", "<code>case 40000</code> on a\n<code>word</code>",
+                "<code>case 40000</code> über ein <code>word</code>", "tc",
+                TC_MAIN("int r;",
+                        "    word w;\n    w = 40000;\n    switch (w) {\n"
+                        "    case 40000: r = 1; break;\n    }\n"),
+                "1"),
+    VALUE_CLAIM("first_steps.html", "65537 does not take <code>case 1</code>",
+                "65537 nimmt nicht <code>case 1</code>", "tc",
+                TC_MAIN("int r;",
+                        "    long l;\n    l = 65537;\n    switch (l) {\n"
+                        "    case 1: r = 1; break;\n    default: r = 9;\n    }\n"),
+                "9"),
+    VALUE_CLAIM("first_steps.html", "<code>~0U</code> is 65535", "<code>~0U</code>\nist 65535",
+                "tc", TC_MAIN("long r;", "    r = ~0U;\n"), "65535"),
+    VALUE_CLAIM("first_steps.html", "<code>-1U / x</code> divides 65535\nunsigned",
+                "<code>-1U / x</code>\nteilt 65535 ohne Vorzeichen", "tc",
+                TC_MAIN("word r;", "    int x;\n    x = 9;\n    r = -1U / x;\n"), "7281"),
+    VALUE_CLAIM("tc_statements.html", "(-1 is 65535 there)", "(-1 ist dort 65535)", "tc",
+                TC_MAIN("int r;",
+                        "    word w;\n    w = 65535;\n    switch (w) {\n"
+                        "    case -1: r = 1; break;\n    }\n"),
+                "1"),
+    VALUE_CLAIM("tc_operators.html", "<code>++c</code> on a char of -128 is -127",
+                "<code>++c</code> auf ein char von -128 ist -127", "tc",
+                TC_MAIN("int r;", "    char c;\n    c = -128;\n    r = ++c;\n"), "-127"),
+    VALUE_CLAIM("tc_operators.html", "(<code>-b</code> is -1 for <code>b = 1</code>)",
+                "(<code>-b</code>\nist -1 für <code>b = 1</code>)", "tc",
+                TC_MAIN("long r;", "    byte b;\n    b = 1;\n    r = -b;\n"), "-1"),
+    VALUE_CLAIM(
+        "tb_operators.html", "<code>w Mod 7</code> is 0", "<code>w Mod 7</code> gleich 0", "tbas",
+        TBAS_MAIN("Dim r As Word", "    Dim w As Word\n    w = 65520\n    r = w Mod 7\n"), "0"),
+    VALUE_CLAIM("tb_operators.html", "<code>i &lt; w</code> is 0", "<code>i &lt; w</code> gleich 0",
+                "tbas",
+                TBAS_MAIN("Dim r As Integer",
+                          "    Dim i As Integer\n    Dim w As Word\n    i = -1\n"
+                          "    w = 1\n    r = i < w\n"),
+                "0"),
+    VALUE_CLAIM("tb_statements.html", "up to 65535 for a Word", "bis 65535 für ein Word", "tbas",
+                TBAS_MAIN("Dim r As Integer",
+                          "    Dim w As Word\n    w = 40000\n    Select Case w\n"
+                          "    Case 40000\n        r = 1\n    End Select\n"),
+                "1"),
+    VALUE_CLAIM("tb_statements.html", "65537 does not take <code>Case 1</code>",
+                "65537 nimmt nicht <code>Case 1</code>", "tbas",
+                TBAS_MAIN("Dim r As Integer",
+                          "    Dim l As Long\n    l = 65537\n    Select Case l\n"
+                          "    Case 1\n        r = 1\n    Else\n        r = 9\n"
+                          "    End Select\n"),
+                "9"),
     {"tb_statements.html", "<code>Switch</code> is an ordinary name there",
      "<code>Switch</code> ist dort ein gewöhnlicher\nName", "tbas",
      "Dim Switch As Integer\nSub main()\n    Switch = 1\nEnd Sub\n"},
@@ -344,6 +415,9 @@ const Statement kStatements[] = {
 
 #undef KEPT_IF
 #undef DROPPED_IF
+#undef VALUE_CLAIM
+#undef TC_MAIN
+#undef TBAS_MAIN
 
 }  // namespace
 
@@ -476,6 +550,20 @@ class HelpTest : public QObject {
         if (lines.contains(error_re)) failures << "expected no message: " + where;
       } else if (!lines.contains(QString::fromUtf8(s.message))) {
         failures << QStringLiteral("expected \"%1\": ").arg(s.message) + where;
+      }
+      if (s.value_global != nullptr) {
+        const std::string base = dir.filePath("prj/claim" + QString::number(index)).toStdString();
+        const bc_program_run run = run_bc_program(base + ".bc", base + ".tcsym");
+        const auto got = run.globals.find(s.value_global);
+        if (!run.ok)
+          failures << "the program does not run: " + QString::fromStdString(run.error) + "\n" +
+                          where;
+        else if (got == run.globals.end() || got->second != s.value)
+          failures << QStringLiteral("expected %1 = %2, got %3: ")
+                              .arg(s.value_global, s.value,
+                                   got == run.globals.end() ? QStringLiteral("nothing")
+                                                            : QString::fromStdString(got->second)) +
+                          where;
       }
       if (s.output_line != nullptr) {
         const QString output = dir.filePath("prj/claim" + QString::number(index) + s.output);

@@ -236,7 +236,10 @@ TEST_F(conversions, runtime_conversion_matrix) {
       {TYP_INT, TYP_LONG, 1, 1, "ConvertOp 13"},
       {TYP_BYTE, TYP_LONG, 0, 1, "ConvertOp 10"},
       {TYP_WORD, TYP_LONG, 1, 1, "ConvertOp 11"},
-      {TYP_CHAR, TYP_DWORD, 0, 1, "ConvertOp 8"},
+      // A signed value is sign-extended to dword as to long, an unsigned one zero-extended.
+      {TYP_CHAR, TYP_DWORD, 0, 1, "ConvertOp 12"},
+      {TYP_INT, TYP_DWORD, 1, 1, "ConvertOp 13"},
+      {TYP_BYTE, TYP_DWORD, 0, 1, "ConvertOp 8"},
       {TYP_WORD, TYP_DWORD, 1, 1, "ConvertOp 9"},
       {TYP_INT, TYP_FLOAT, 0, 1, "ConvertOp 2"},
       {TYP_BYTE, TYP_FLOAT, 0, 1, "ConvertOp 0"},

@@ -66,7 +66,8 @@ TEST_F(literals, numeric_literals_by_kind_and_suffix) {
     if (c.type != VAL_OVERFLOW || c.value) {
       EXPECT_EQ(v.uval(), c.value) << c.text;
     }
-    EXPECT_EQ(v.flags, c.flags) << c.text;
+    // A decimal number is marked as one: C gives 40000 the type long, 0x9C40 unsigned int.
+    EXPECT_EQ(v.flags, c.flags | (c.kind == VAL_DEC ? MOD_DECIMAL : 0)) << c.text;
   }
   EXPECT_EQ(cg.errors, 0);
 }

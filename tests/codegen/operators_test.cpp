@@ -64,6 +64,7 @@ struct fold_case {
   valdesc right;
   uint16_t type;
   uint32_t value;
+  uint32_t flags = 0;  // MOD_UNSIGNED: the result is an unsigned int (a word)
 };
 
 TEST_F(operators, tarnc_folding) {
@@ -77,8 +78,12 @@ TEST_F(operators, tarnc_folding) {
       {"-7 / 2", lit(VAL_LONG, -7), DIV, lit(VAL_LONG, 2), VAL_LONG, static_cast<uint32_t>(-3)},
       {"-7 % 2", lit(VAL_LONG, -7), MOD, lit(VAL_LONG, 2), VAL_LONG, static_cast<uint32_t>(-1)},
       {"7 % 0", lit(VAL_LONG, 7), MOD, lit(VAL_LONG, 0), VAL_LONG, 0},
-      {"7u % 0u", lit(VAL_DWORD, 7), MOD, lit(VAL_DWORD, 0), VAL_DWORD, 0},
-      {"7u / 0u", lit(VAL_DWORD, 7), DIV, lit(VAL_DWORD, 0), VAL_DWORD, 0},
+      {"7u % 0u", lit(VAL_DWORD, 7, MOD_UNSIGNED), MOD, lit(VAL_DWORD, 0, MOD_UNSIGNED), VAL_DWORD,
+       0, MOD_UNSIGNED},
+      {"7u / 0u", lit(VAL_DWORD, 7, MOD_UNSIGNED), DIV, lit(VAL_DWORD, 0, MOD_UNSIGNED), VAL_DWORD,
+       0, MOD_UNSIGNED},
+      {"7UL / 0UL", lit(VAL_DWORD, 7, MOD_UNSIGNED | MOD_CONST), DIV,
+       lit(VAL_DWORD, 0, MOD_UNSIGNED | MOD_CONST), VAL_DWORD, 0},
       {"INT_MIN / -1", lit(VAL_LONG, INT32_MIN), DIV, lit(VAL_LONG, -1), VAL_LONG, 0x80000000u},
       {"INT_MIN % -1", lit(VAL_LONG, INT32_MIN), MOD, lit(VAL_LONG, -1), VAL_LONG, 0},
       {"INT_MAX + 1", lit(VAL_LONG, INT32_MAX), PLUS, lit(VAL_LONG, 1), VAL_LONG, 0x80000000u},
@@ -86,7 +91,9 @@ TEST_F(operators, tarnc_folding) {
       {"65536 * 65536", lit(VAL_LONG, 65536), MULT, lit(VAL_LONG, 65536), VAL_LONG, 0},
       {"200 + 100", lit(VAL_DWORD, 200), PLUS, lit(VAL_LONG, 100), VAL_LONG, 300},
       {"70000 - 30000", lit(VAL_LONG, 70000), MINUS, lit(VAL_LONG, 30000), VAL_LONG, 40000},
-      {"0xFFFFFFFF > 1", lit(VAL_DWORD, -1), GREAT, lit(VAL_LONG, 1), VAL_LONG, 0},
+      // As C computes with a 16-bit int: 0xFFFFFFFF is an unsigned long, so the comparison and
+      // the shift are unsigned; an unsigned int wraps in 16 bits.
+      {"0xFFFFFFFF > 1", lit(VAL_DWORD, -1), GREAT, lit(VAL_LONG, 1), VAL_LONG, 1},
       {"0xFFFFFFFF > 0x1", lit(VAL_DWORD, -1), GREAT, lit(VAL_DWORD, 1), VAL_LONG, 1},
       {"1 << 33", lit(VAL_LONG, 1), SHL, lit(VAL_LONG, 33), VAL_LONG, 2},
       {"-1 << 31", lit(VAL_LONG, -1), SHL, lit(VAL_LONG, 31), VAL_LONG, 0x80000000u},
@@ -95,7 +102,18 @@ TEST_F(operators, tarnc_folding) {
       {"0xFFFFFFF0 >> 0x4", lit(VAL_DWORD, static_cast<int32_t>(0xFFFFFFF0u)), SHR,
        lit(VAL_DWORD, 4), VAL_DWORD, 0x0FFFFFFFu},
       {"0xFFFFFFF0 >> 4", lit(VAL_DWORD, static_cast<int32_t>(0xFFFFFFF0u)), SHR, lit(VAL_LONG, 4),
-       VAL_LONG, 0xFFFFFFFFu},
+       VAL_DWORD, 0x0FFFFFFFu},
+      {"0U - 1", lit(VAL_DWORD, 0, MOD_UNSIGNED), MINUS, lit(VAL_LONG, 1), VAL_DWORD, 0xFFFF,
+       MOD_UNSIGNED},
+      {"65535U + 1U", lit(VAL_DWORD, 0xFFFF, MOD_UNSIGNED), PLUS, lit(VAL_DWORD, 1, MOD_UNSIGNED),
+       VAL_DWORD, 0, MOD_UNSIGNED},
+      {"-5 < 3U", lit(VAL_LONG, -5), LESS, lit(VAL_DWORD, 3, MOD_UNSIGNED), VAL_LONG, 0},
+      {"-5 < 3UL", lit(VAL_LONG, -5), LESS, lit(VAL_DWORD, 3, MOD_UNSIGNED | MOD_CONST), VAL_LONG,
+       0},
+      {"-5 < 40000", lit(VAL_LONG, -5), LESS, lit(VAL_DWORD, 40000, MOD_DECIMAL), VAL_LONG, 1},
+      {"-5 < 0x9C40", lit(VAL_LONG, -5), LESS, lit(VAL_DWORD, 40000), VAL_LONG, 0},
+      {"-5L < 3U", lit(VAL_LONG, -5, MOD_CONST), LESS, lit(VAL_DWORD, 3, MOD_UNSIGNED), VAL_LONG,
+       1},
       {"6 & 3", lit(VAL_LONG, 6), AND, lit(VAL_LONG, 3), VAL_LONG, 2},
       {"6 | 3", lit(VAL_LONG, 6), OR, lit(VAL_LONG, 3), VAL_LONG, 7},
       {"6 ^ 3", lit(VAL_LONG, 6), XOR, lit(VAL_LONG, 3), VAL_LONG, 5},
@@ -111,7 +129,7 @@ TEST_F(operators, tarnc_folding) {
       const valdesc v = binop(c.left, c.op, c.right);
       EXPECT_EQ(v.type, c.type) << c.what;
       EXPECT_EQ(v.uval(), c.value) << c.what;
-      EXPECT_EQ(v.flags, 0u) << c.what;
+      EXPECT_EQ(v.flags, c.flags) << c.what;
     }
   }
   EXPECT_EQ(cg.code.length(), 0);
@@ -208,8 +226,35 @@ struct code_case {
 
 TEST_F(operators, tarnc_code_for_runtime_operands) {
   const code_case cases[] = {
-      {"c + 1", runtime(TYP_CHAR), PLUS, lit(VAL_LONG, 1), {"LoadImm8 1", "Add16Sig"}, TYP_CHAR},
-      {"b + 1", runtime(TYP_BYTE), PLUS, lit(VAL_LONG, 1), {"LoadImm8 1", "Add16Sig"}, TYP_CHAR},
+      // char and byte are promoted to int; the unsigned type wins at equal width.
+      {"c + 1", runtime(TYP_CHAR), PLUS, lit(VAL_LONG, 1), {"LoadImm8 1", "Add16Sig"}, TYP_INT},
+      {"b + 1", runtime(TYP_BYTE), PLUS, lit(VAL_LONG, 1), {"LoadImm8 1", "Add16Sig"}, TYP_INT},
+      {"b - b", runtime(TYP_BYTE), MINUS, runtime(TYP_BYTE), {"Sub16Sig"}, TYP_INT},
+      {"w / 300",
+       runtime(TYP_WORD),
+       DIV,
+       lit(VAL_LONG, 300),
+       {"LoadImm16 300", "Div16Unsig"},
+       TYP_WORD},
+      {"w / 40000",
+       runtime(TYP_WORD),
+       DIV,
+       lit(VAL_DWORD, 40000, MOD_DECIMAL),
+       {"ConvertOp 10", "LoadImm32 40000", "Div32Sig"},
+       TYP_LONG},
+      {"w / 0x9C40",
+       runtime(TYP_WORD),
+       DIV,
+       lit(VAL_DWORD, 40000),
+       {"LoadImm16 40000", "Div16Unsig"},
+       TYP_WORD},
+      {"l / w", runtime(TYP_LONG), DIV, runtime(TYP_WORD), {"ConvertOp 10", "Div32Sig"}, TYP_LONG},
+      {"i + d",
+       runtime(TYP_INT),
+       PLUS,
+       runtime(TYP_DWORD),
+       {"ConvertOp 13", "Add132Sig"},
+       TYP_DWORD},
       {"i + l", runtime(TYP_INT), PLUS, runtime(TYP_LONG), {"ConvertOp 13", "Add132Sig"}, TYP_LONG},
       {"l + i", runtime(TYP_LONG), PLUS, runtime(TYP_INT), {"ConvertOp 12", "Add132Sig"}, TYP_LONG},
       {"5 - i",
@@ -233,11 +278,11 @@ TEST_F(operators, tarnc_code_for_runtime_operands) {
        TYP_INT},
       {"w / 2", runtime(TYP_WORD), DIV, lit(VAL_LONG, 2), {"LoadImm8 2", "Div16Unsig"}, TYP_WORD},
       {"i / 2", runtime(TYP_INT), DIV, lit(VAL_LONG, 2), {"LoadImm16 2", "Div16Sig"}, TYP_INT},
-      {"i * w", runtime(TYP_INT), MULT, runtime(TYP_WORD), {"Mul16Sig"}, TYP_INT},
-      {"d / l", runtime(TYP_DWORD), DIV, runtime(TYP_LONG), {"Div32Sig"}, TYP_LONG},
+      {"i * w", runtime(TYP_INT), MULT, runtime(TYP_WORD), {"Mul16Unsig"}, TYP_WORD},
+      {"d / l", runtime(TYP_DWORD), DIV, runtime(TYP_LONG), {"Div32Unsig"}, TYP_DWORD},
       {"d / d", runtime(TYP_DWORD), DIV, runtime(TYP_DWORD), {"Div32Unsig"}, TYP_DWORD},
       {"i + f", runtime(TYP_INT), PLUS, runtime(TYP_FLOAT), {"ConvertOp 3", "AddFloat"}, TYP_FLOAT},
-      {"w < i", runtime(TYP_WORD), LESS, runtime(TYP_INT), {"Lt16BitSig"}, TYP_INT},
+      {"w < i", runtime(TYP_WORD), LESS, runtime(TYP_INT), {"Lt16Bit"}, TYP_INT},
       {"w < w", runtime(TYP_WORD), LESS, runtime(TYP_WORD), {"Lt16Bit"}, TYP_INT},
       {"l > l", runtime(TYP_LONG), GREAT, runtime(TYP_LONG), {"Gt32BitSig"}, TYP_INT},
       {"f >= f", runtime(TYP_FLOAT), GREATEQ, runtime(TYP_FLOAT), {"GeFloat"}, TYP_INT},
@@ -313,7 +358,14 @@ TEST_F(operators, tarnbasic_code_for_runtime_operands) {
        runtime(TYP_INT),
        {"ConvertOp 12", "BitXor32"},
        TYP_LONG},
-      {"i Mod w", runtime(TYP_INT), BAS_MOD, runtime(TYP_WORD), {"Mod16"}, TYP_INT},
+      // Integer with Word computes unsigned; the unsigned remainder goes through the division.
+      {"i Mod w",
+       runtime(TYP_INT),
+       BAS_MOD,
+       runtime(TYP_WORD),
+       {"WriteSP2", "Dup", "LoadStRel16 0", "Div16Unsig", "LoadStRel16 0", "Mul16Unsig", "Sub16Sig",
+        "IncSP_8Bit 2"},
+       TYP_WORD},
       {"w / w", runtime(TYP_WORD), BAS_DIV, runtime(TYP_WORD), {"Div16Unsig"}, TYP_WORD},
   };
   for (const code_case& c : cases) {
@@ -543,11 +595,21 @@ TEST_F(unary, constants_fold_in_both_passes) {
     uint32_t value;
   };
   const row rows[] = {
-      {"-32768", {MINUS}, lit(VAL_DWORD, 32768), VAL_LONG, static_cast<uint32_t>(-32768)},
+      {"-32768",
+       {MINUS},
+       lit(VAL_DWORD, 32768, MOD_DECIMAL),
+       VAL_LONG,
+       static_cast<uint32_t>(-32768)},
+      // An unsigned int wraps in 16 bits, an unsigned long in 32; both stay unsigned.
+      {"-1U", {MINUS}, lit(VAL_DWORD, 1, MOD_UNSIGNED), VAL_DWORD, 0xFFFFu},
+      {"-0x8000", {MINUS}, lit(VAL_DWORD, 0x8000), VAL_DWORD, 0x8000u},
+      {"-1UL", {MINUS}, lit(VAL_DWORD, 1, MOD_UNSIGNED | MOD_CONST), VAL_DWORD, 0xFFFFFFFFu},
+      {"~0UL", {INV}, lit(VAL_DWORD, 0, MOD_UNSIGNED | MOD_CONST), VAL_DWORD, 0xFFFFFFFFu},
+      {"~0x0", {INV}, lit(VAL_DWORD, 0), VAL_LONG, 0xFFFFFFFFu},
       {"-5", {MINUS}, lit(VAL_LONG, 5), VAL_LONG, static_cast<uint32_t>(-5)},
       {"-INT_MIN", {MINUS}, lit(VAL_LONG, INT32_MIN), VAL_LONG, 0x80000000u},
       {"~0", {INV}, lit(VAL_LONG, 0), VAL_LONG, 0xFFFFFFFFu},
-      {"~0u", {INV}, lit(VAL_DWORD, 0), VAL_DWORD, 0xFFFFFFFFu},
+      {"~0u", {INV}, lit(VAL_DWORD, 0, MOD_UNSIGNED), VAL_DWORD, 0xFFFFu},
       {"!5", {NOT}, lit(VAL_LONG, 5), VAL_LONG, 0},
       {"!0u", {NOT}, lit(VAL_DWORD, 0), VAL_DWORD, 1},
       {"+7", {PLUS}, lit(VAL_LONG, 7), VAL_LONG, 7},

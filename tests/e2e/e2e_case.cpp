@@ -201,6 +201,13 @@ std::vector<test_case> parse_case_file(const std::string& path, const std::strin
         at = bar + 3;
       }
       cur->files.push_back({word, name, lines, 0});
+    } else if (word == "value") {
+      auto [name, value] = head_rest(rest);
+      if (name.empty() || value.empty()) {
+        fail("@value NAME VALUE");
+        return {};
+      }
+      cur->values.emplace_back(name, value);
     } else if (word == "file-bytes") {
       auto [name, more] = head_rest(rest);
       auto [offset, hex] = head_rest(more);

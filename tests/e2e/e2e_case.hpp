@@ -40,6 +40,9 @@ struct test_case {
   std::vector<std::string> stderr_contains;
   std::vector<std::string> stderr_lacks;
   std::vector<file_check> files;
+  // @value: a global variable and the value the program leaves in it, run by the test
+  // executor on the image {base}.bc with the symbols of {base}.tcsym.
+  std::vector<std::pair<std::string, std::string>> values;
 };
 
 // Reads every case of one file. Errors (unknown directive, bad number) are returned in

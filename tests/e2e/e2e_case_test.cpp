@@ -34,6 +34,7 @@ TEST(e2e_case_file, common_directives_cases_and_blanked_lines) {
       "// @no-file {base}.map\n"
       "// @stdout-count 2 Error\n"
       "// @stderr-contains unexpected char\n"
+      "// @value r -5\n"
       "// a comment that is no directive: @case\n",
       ".tc");
   std::string error;
@@ -51,7 +52,7 @@ TEST(e2e_case_file, common_directives_cases_and_blanked_lines) {
   EXPECT_EQ(a.stdout_lines, (std::vector<std::string>{"one", ""}));
   // Directive lines are blanked, so line 3 of the source stays line 3.
   EXPECT_EQ(a.source,
-            "int a;\n\nvoid main() { }\n\n\n\n\n\n\n\n\n\n\n\n// a comment that is no directive: "
+            "int a;\n\nvoid main() { }\n\n\n\n\n\n\n\n\n\n\n\n\n// a comment that is no directive: "
             "@case\n");
 
   const auto& b = cases[1];
@@ -69,6 +70,8 @@ TEST(e2e_case_file, common_directives_cases_and_blanked_lines) {
   ASSERT_EQ(b.stdout_count.size(), 1u);
   EXPECT_EQ(b.stdout_count[0], (std::pair<long long, std::string>{2, "Error"}));
   EXPECT_EQ(b.stderr_contains, std::vector<std::string>{"unexpected char"});
+  EXPECT_EQ(b.values, (std::vector<std::pair<std::string, std::string>>{{"r", "-5"}}));
+  EXPECT_TRUE(a.values.empty());
 }
 
 TEST(e2e_case_file, basic_comments_and_single_case) {
@@ -94,6 +97,7 @@ TEST(e2e_case_file, mistakes_are_reported_with_their_line) {
       {"// @case\n", "z.tc:1: @case needs a name"},
       {"// @source-append-hex 1\n", "z.tc:1: bad hex bytes"},
       {"// @file-bytes a.bc x 00\n", "z.tc:1: @file-bytes NAME OFFSET HEX..."},
+      {"// @value r\n", "z.tc:1: @value NAME VALUE"},
   };
   for (const auto& r : rows) {
     std::string path = write_temp(r.text, ".tc");

@@ -3,6 +3,7 @@
 // case file itself. Cases are found when the tests are listed, so a new case file needs
 // no rebuild.
 
+#include "bc_machine.hpp"
 #include "e2e_case.hpp"
 #include "e2e_listing.hpp"
 #include "stack_checker.hpp"
@@ -211,6 +212,7 @@ class e2e_test : public ::testing::Test {
           << "standard error shows \"" << u << "\"" << shown;
     }
     for (const auto& f : tc.files) check_file(dir, f, expand);
+    if (!tc.values.empty()) check_values(base);
 
     // Every image the run wrote must keep the value stack balanced on every path.
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -227,6 +229,20 @@ class e2e_test : public ::testing::Test {
   }
 
  private:
+  // The values the program leaves in its globals, as the test executor computes them.
+  void check_values(const std::string& base) {
+    const bc_program_run run = run_bc_program(base + ".bc", base + ".tcsym");
+    ASSERT_TRUE(run.ok) << "running " << base << ".bc: " << run.error;
+    for (const auto& [name, want] : tc.values) {
+      auto it = run.globals.find(name);
+      if (it == run.globals.end()) {
+        ADD_FAILURE() << "no global \"" << name << "\"";
+        continue;
+      }
+      EXPECT_EQ(it->second, want) << "value of " << name;
+    }
+  }
+
   // A file name of a directive inside the work folder; {base} and {dir} make it absolute already.
   static std::string in_work_folder(const std::string& dir, const std::string& name) {
     return fs::path(name).is_absolute() ? name : dir + "/" + name;

@@ -364,6 +364,11 @@ void codegen::load_const_as(valdesc* value, uint16_t type) {
   ++stack_depth;
 }
 
+// The common type of two arms; the stand-in keeps the first (the parser only passes it on).
+uint16_t codegen::usual_type(uint16_t a, uint16_t /*b*/) {
+  return a;
+}
+
 int codegen::gen_convert(int from, int to, int entry) {
   record("gen_convert(" + std::to_string(from) + ", " + std::to_string(to) + ", " +
          std::to_string(entry) + ")");
