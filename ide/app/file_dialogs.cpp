@@ -48,7 +48,7 @@ void tellMissing(const QStringList& names) {
 // Every existing file the user named in the name field, in the order typed, then what else was
 // selected. The dialog itself returns only the names its type filter shows: a name typed
 // beside them ("defs.h" with "*.tbas" shown) was dropped without a word. A typed name that
-// names no file is told (the dialog checks a single name itself, not one of several).
+// names nothing is told (the dialog checks a single name itself, not one of several).
 QStringList namedFiles(const QFileDialog& dialog) {
   QStringList files;
   QStringList missing;
@@ -56,7 +56,8 @@ QStringList namedFiles(const QFileDialog& dialog) {
     const QDir folder = dialog.directory();
     for (const QString& name : typedNames(field->text())) {
       const QString path = QDir::cleanPath(folder.absoluteFilePath(name));
-      if (!QFileInfo(path).isFile())
+      // A pipe, device or folder is no missing file: the open refuses it, saying what it is.
+      if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         missing << name;
       else if (!files.contains(path))
         files << path;
