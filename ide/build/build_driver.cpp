@@ -298,6 +298,10 @@ BuildResult BuildDriver::run(const BuildProject& project) {
       const QString number = QString::number(refused.line);
       if (refused.kind == IncludeRefusal::Kind::NotAFile)
         line(text("BUILD_INCLUDE_NOT_FILE", {at, number, refused.name}));
+      else if (refused.kind == IncludeRefusal::Kind::TooLarge)
+        line(text("BUILD_INCLUDE_TOO_LARGE",
+                  {at, number, refused.name, QString::number(refused.size),
+                   QString::number(MAX_READ_FILE_BYTES)}));
       else
         line(text("BUILD_INCLUDE_TOO_DEEP",
                   {at, number, refused.name, QString::number(kMaxIncludeDepth)}));

@@ -68,6 +68,11 @@ const LangEntry kBuildTexts[] = {
      "Source file %s cannot be read"},
     {"BUILD_INCLUDE_NOT_FILE", "%s(%d): Fehler - #include nennt %s, das ist keine Datei",
      "%s(%d): Error - #include names %s, which is not a file"},
+    {"BUILD_INCLUDE_TOO_LARGE",
+     "%s(%d): Fehler - #include nennt %s, das ist %s Bytes groß; Dateien über %s Bytes werden "
+     "nicht gelesen",
+     "%s(%d): Error - #include names %s, which is %s bytes large; files over %s bytes are not "
+     "read"},
     {"BUILD_INCLUDE_TOO_DEEP",
      "%s(%d): Fehler - #include \"%s\": Includes sind tiefer als %d Ebenen verschachtelt",
      "%s(%d): Error - #include \"%s\": includes nest deeper than %d levels"},

@@ -2,6 +2,7 @@
 
 #include "build_texts.hpp"
 #include "checked_file_writer.hpp"
+#include "regular_file.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +91,12 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
       }
       // Left as written: the preprocessor reports it, and its message gets the name.
       includes_.missing.insert({path, int(i) + 1}, name);
+      out.append(source.encode(line));
+      continue;
+    }
+    // A header over the bound of a read is not read, here or by the preprocessor.
+    if (const qint64 size = QFileInfo(found).size(); quint64(size) > MAX_READ_FILE_BYTES) {
+      refusals_.append({IncludeRefusal::Kind::TooLarge, path, int(i) + 1, found, size});
       out.append(source.encode(line));
       continue;
     }

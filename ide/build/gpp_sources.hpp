@@ -33,11 +33,12 @@ inline constexpr int kMaxIncludeDepth = 200;
 // folder, a pipe, a device: the preprocessor would wait on it for ever), or it lies deeper in a
 // chain of includes than kMaxIncludeDepth.
 struct IncludeRefusal {
-  enum class Kind { NotAFile, TooDeep };
+  enum class Kind { NotAFile, TooDeep, TooLarge };
   Kind kind = Kind::NotAFile;
-  QString file;  // the file that holds the #include line
-  int line = 0;  // its line, from 1
-  QString name;  // the name as written (NotAFile: the path it names)
+  QString file;     // the file that holds the #include line
+  int line = 0;     // its line, from 1
+  QString name;     // the name as written (NotAFile, TooLarge: the path it names)
+  qint64 size = 0;  // TooLarge: the size of the file it names
 };
 
 class GppSources {

@@ -154,6 +154,22 @@ TEST_F(OddInputsTest, SourcesAndExpansionsBeyondTheBoundStopTheBuildWithAMessage
   EXPECT_TRUE(big.output.contains(prj("big.tc") + " is 33554433 bytes large"))
       << big.output.toStdString();
 
+  // A sparse header of 400 MB: named with its size at its #include, never read.
+  {
+    QFile header(prj("big.h"));
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(header.resize(qint64(400) << 20));
+  }
+  writeFile(prj("main.tc"), "#include \"big.h\"\nvoid main(void) {\n}\n");
+  writeFile(prj("header.tprj"), projectText({"main.tc"}));
+  const Ended header = build(prj("header.tprj"));
+  ASSERT_TRUE(header.in_time) << "the build blocked";
+  EXPECT_FALSE(header.crashed) << header.output.toStdString();
+  EXPECT_EQ(header.exit_code, 1) << header.output.toStdString();
+  EXPECT_TRUE(header.output.contains(prj("main.tc") + "(1): Error - #include names " +
+                                     prj("big.h") + ", which is 419430400 bytes large"))
+      << header.output.toStdString();
+
   writeFile(prj("endless.tc"), tarn::build::EndlessMacros());
   writeFile(prj("endless.tprj"), projectText({"endless.tc"}));
   const Ended endless = build(prj("endless.tprj"), kExpansionDeadlineMs);
