@@ -14,4 +14,5 @@ seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz-compiler -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" -DBUILD_SHARED_LIBS=OFF \
   -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_BUILD_IDE=OFF
 cmake --build build-fuzz-compiler --target compiler_fuzz
-ctest --test-dir build-fuzz-compiler --output-on-failure -L fuzz -R '^compiler_fuzz$'
+# The seeds and the kept regression inputs are replayed first, then the fuzzer runs.
+ctest --test-dir build-fuzz-compiler --output-on-failure -L fuzz -R '^compiler_fuzz(_replay)?$' --stop-on-failure

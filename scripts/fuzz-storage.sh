@@ -11,4 +11,5 @@ seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$seconds" -DBUILD_SHARED_LIBS=OFF \
   -DTARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz --target storage_fuzz_reader
-ctest --test-dir build-fuzz --output-on-failure -L fuzz -R '^storage_fuzz_reader$'
+# The seeds and the kept regression inputs are replayed first, then the fuzzer runs.
+ctest --test-dir build-fuzz --output-on-failure -L fuzz -R '^storage_fuzz_(replay|reader)$' --stop-on-failure

@@ -7,6 +7,7 @@
 
 #include "lang_table.hpp"
 #include "message_box.hpp"
+#include "regular_file_reader.hpp"
 
 namespace {
 
@@ -36,12 +37,14 @@ QStringList typedNames(const QString& text) {
   return names;
 }
 
-// Tells the names typed into the name field that name no file, one a line.
-void tellMissing(const QStringList& names) {
-  if (names.isEmpty()) return;
+// Tells the names typed into the name field that name no file, and the files that are no
+// regular files (a named pipe, a device, a folder: never opened), one a line.
+void tellRefused(const QStringList& missing, const QStringList& reasons) {
+  if (missing.isEmpty() && reasons.isEmpty()) return;
   QStringList lines;
-  for (const QString& name : names)
+  for (const QString& name : missing)
     lines << LangPick("Datei nicht gefunden: ", "File not found: ") + name;
+  lines << reasons;
   ShowMessageBox(lines.join(QLatin1Char('\n')), mtError, mbOK);
 }
 
@@ -52,17 +55,21 @@ void tellMissing(const QStringList& names) {
 QStringList namedFiles(const QFileDialog& dialog) {
   QStringList files;
   QStringList missing;
+  QStringList reasons;
   if (const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     const QDir folder = dialog.directory();
     for (const QString& name : typedNames(field->text())) {
       const QString path = QDir::cleanPath(folder.absoluteFilePath(name));
-      if (!QFileInfo(path).isFile())
+      const tarn::storage::RegularFileRead regular = tarn::storage::checkRegularFile(path);
+      if (regular.missing)
         missing << name;
+      else if (!regular.ok)
+        reasons << regular.reason;  // said for what it is: never "not found"
       else if (!files.contains(path))
         files << path;
     }
   }
-  tellMissing(missing);
+  tellRefused(missing, reasons);
   for (const QString& path : dialog.selectedFiles())
     if (!files.contains(path)) files << path;
   return files;

@@ -2,6 +2,7 @@
 
 #include "checked_file_writer.hpp"
 #include "lang_table.hpp"
+#include "regular_file_reader.hpp"
 #include "trs_exception.hpp"
 
 #include <QBuffer>
@@ -25,9 +26,9 @@ QString IdeSettings::load() {
     storage_.ClearAll();
     const QString file = fileName();
     const QString bad = file + QStringLiteral(".bad");
-    QFile damaged(file);
-    const bool kept = damaged.open(QIODevice::ReadOnly) &&
-                      tarn::storage::writeFileWhole(bad, damaged.readAll()).ok;
+    // Only a regular file is kept: a named pipe in its place would block the start.
+    const tarn::storage::RegularFileRead damaged = tarn::storage::readRegularFile(file);
+    const bool kept = damaged.ok && tarn::storage::writeFileWhole(bad, damaged.bytes).ok;
     QString text =
         LangPick("Die Einstellungsdatei %1 ist beschädigt und wurde nicht geladen (%2). ",
                  "The settings file %1 is damaged and was not loaded (%2). ")

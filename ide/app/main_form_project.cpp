@@ -15,6 +15,7 @@
 #include "project_paths.hpp"
 #include "project_texts.hpp"
 #include "project_tree.hpp"
+#include "regular_file_reader.hpp"
 #include "tmdi_child.hpp"
 #include "todo_form.hpp"
 
@@ -176,8 +177,12 @@ QString ProjectMenu::selectedProjectFile() const {
 void ProjectMenu::LoadProject(const QString& path) {
   // A file that is not there is told by name, the open project stays, and the recent list lets
   // it go.
-  if (!QFileInfo(path).isFile()) {
-    ShowMessageBox(ProjectText("IDS_148").replace(QLatin1String("%s"), path), mtError, mbOK);
+  if (const tarn::storage::RegularFileRead regular = tarn::storage::checkRegularFile(path);
+      !regular.ok) {
+    // A named pipe, a device or a folder is named for what it is; it is never read.
+    ShowMessageBox(regular.missing ? ProjectText("IDS_148").replace(QLatin1String("%s"), path)
+                                   : regular.reason,
+                   mtError, mbOK);
     form_->dxBarMRUListItem2.remove(path);
     form_->rebuildRecentMenus();
     return;

@@ -1,4 +1,7 @@
 #include "build_driver.hpp"
+#include "asm_includes.hpp"
+#include "regular_file.hpp"
+#include "tool_output_bound.hpp"
 
 #include "build_folder.hpp"
 #include "build_texts.hpp"
@@ -118,9 +121,17 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
   };
   const ToolSink sink = take;
   ToolSink on_output = output_to_list ? sink : ToolSink();
-  if (output) on_output = [output](QByteArrayView piece) { output->append(piece); };
-  ToolRun run = RunTool(program, args, project_->folder, on_output,
-                        errors_to_list ? sink : ToolSink(), on_started, stop_);
+  if (output) on_output = BoundedOutput(output);
+  ToolRun run;
+  try {
+    run = RunTool(program, args, project_->folder, on_output, errors_to_list ? sink : ToolSink(),
+                  on_started, stop_);
+  } catch (const ToolOutputTooLarge& too_large) {
+    // The tool is killed: a macro expansion that grows without end.
+    line(text("BUILD_OUTPUT_TOO_LARGE", {tool_name, QString::number(too_large.limit)}));
+    run.outcome = ToolRun::Outcome::Killed;
+    return run;
+  }
   if (run.outcome == ToolRun::Outcome::Stopped) {
     stopped_ = true;
     line(text("BUILD_STOPPED", {tool_name}));
@@ -431,6 +442,9 @@ QString BuildDriver::unreadableInput() const {
     if (!info.exists()) return text("BUILD_SOURCE_MISSING", {input});
     if (!info.isFile()) return text("BUILD_SOURCE_NOT_FILE", {input});
     if (!info.isReadable()) return text("BUILD_SOURCE_UNREADABLE", {input});
+    if (quint64(info.size()) > MAX_READ_FILE_BYTES)
+      return text("BUILD_SOURCE_TOO_LARGE",
+                  {input, QString::number(info.size()), QString::number(MAX_READ_FILE_BYTES)});
   }
   return {};
 }
@@ -497,6 +511,12 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
     return finish();
   }
   start += start & 1;
+
+  // The assembler would wait for ever on a named pipe or read a device without end.
+  const QStringList refused_includes =
+      RefusedAsmIncludes(asm_sources, project.folder, project.language == 1);
+  for (const QString& refused : refused_includes) line(refused);
+  if (!refused_includes.isEmpty()) return finish();
 
   QList<AsmFile> files;
   if (const auto failed = writeFile(

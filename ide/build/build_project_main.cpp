@@ -16,7 +16,18 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <new>
+
 namespace {
+
+// The project's messages (a file that does not parse, a named pipe, a device) go to the error
+// output.
+class ErrorOutputHost : public tarn::project::ProjectHost {
+ public:
+  void showProjectMessage(const QString& text, int) override {
+    QTextStream(stderr) << text << "\n";
+  }
+};
 
 int usage(QTextStream& err) {
   err << "usage: tarn_build_project [--program-folder DIR] [--german] PROJECT.tprj\n";
@@ -25,8 +36,21 @@ int usage(QTextStream& err) {
 
 }  // namespace
 
+int runBuild(QCoreApplication& app);
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Every read of the build is bounded; should memory still run out, the build ends with a
+  // message and status 2, never with an abort.
+  try {
+    return runBuild(app);
+  } catch (const std::bad_alloc&) {
+    QTextStream(stderr) << "out of memory\n";
+    return 2;
+  }
+}
+
+int runBuild(QCoreApplication& app) {
   QTextStream out(stdout);
   QTextStream err(stderr);
   QString program_folder = QStringLiteral(TARN_PROGRAM_FOLDER);
@@ -46,7 +70,8 @@ int main(int argc, char** argv) {
   if (project_path.isEmpty()) return usage(err);
   if (!program_folder.endsWith(u'/')) program_folder += u'/';
 
-  tarn::project::Project project;
+  ErrorOutputHost host;
+  tarn::project::Project project(&host);
   if (project.LoadProject(project_path) != tarn::project::LoadResult::Opened) {
     err << "cannot open project " << project_path << "\n";
     return 2;

@@ -2,6 +2,7 @@
 
 #include "build_texts.hpp"
 #include "checked_file_writer.hpp"
+#include "regular_file.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,6 +101,15 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
       // Left as written: the preprocessor reports it, and its message gets the name.
       includes_.missing.insert({path, int(i) + 1}, name);
       out.append(source.encode(line));
+      continue;
+    }
+    // A header over the bound of a read is not read, here or by the preprocessor.
+    if (const qint64 size = QFileInfo(found).size(); quint64(size) > MAX_READ_FILE_BYTES) {
+      out.append(faultLine(
+          path, int(i) + 1,
+          BuildText("BUILD_INCLUDE_TOO_LARGE", language_,
+                    {QDir::toNativeSeparators(path), QString::number(i + 1), found,
+                     QString::number(size), QString::number(MAX_READ_FILE_BYTES)})));
       continue;
     }
     if (depth_ >= kMaxIncludeDepth && !copies_.contains(copyKey(found, rules))) {

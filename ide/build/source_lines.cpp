@@ -1,5 +1,6 @@
 #include "source_lines.hpp"
 
+#include "regular_file_reader.hpp"
 #include "text_encoding.hpp"
 #include "trs_code_page.hpp"
 
@@ -29,11 +30,10 @@ QByteArray SourceText::encode(QStringView text) const {
 }
 
 std::optional<SourceText> ReadSourceText(const QString& path) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  const tarn::editor::DecodedText read = tarn::editor::decodeText(bytes);
+  // Only a regular file of bounded size: never a pipe that blocks or a device without end.
+  const storage::RegularFileRead file = storage::readRegularFile(path);
+  if (!file.ok) return std::nullopt;
+  const tarn::editor::DecodedText read = tarn::editor::decodeText(file.bytes);
   SourceText source;
   source.keeps_utf8 = read.encoding == tarn::editor::TextEncoding::Utf8;
   const QString& decoded = read.text;

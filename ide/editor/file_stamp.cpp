@@ -1,9 +1,12 @@
 #include "file_stamp.hpp"
 
+#include "regular_file_reader.hpp"
+
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -47,6 +50,13 @@ FileLook lookAtFile(const QString& path) {
 }
 
 std::optional<QByteArray> fileDigestOf(const QString& path, QString* error) {
+  // Only a regular file: a named pipe would block the window, a device never end.
+  const storage::RegularFileRead regular =
+      storage::checkRegularFile(path, std::numeric_limits<quint64>::max());
+  if (!regular.ok) {
+    if (error) *error = regular.reason;
+    return std::nullopt;
+  }
   QFile file(path);
   QCryptographicHash hash(QCryptographicHash::Sha256);
   if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {

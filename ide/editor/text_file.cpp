@@ -1,6 +1,7 @@
 #include "text_file.hpp"
 
 #include "checked_file_writer.hpp"
+#include "regular_file_reader.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,19 +10,15 @@ namespace tarn::editor {
 
 ReadResult readTextFile(const QString& path) {
   ReadResult result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.error = file.errorString();
+  // Only a regular file of bounded size: a named pipe or a device is refused at once, naming it.
+  storage::RegularFileRead read = storage::readRegularFile(path);
+  if (!read.ok) {
+    result.error = read.reason;
     return result;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    result.error = file.errorString();
-    return result;
-  }
-  result.content = decodeText(bytes);
-  result.bytes = bytes;
-  result.modified = QFileInfo(file).lastModified();
+  result.content = decodeText(read.bytes);
+  result.bytes = std::move(read.bytes);
+  result.modified = QFileInfo(path).lastModified();
   result.ok = true;
   return result;
 }

@@ -1,6 +1,7 @@
 #include "trs_storage_data.hpp"
 
 #include "checked_file_writer.hpp"
+#include "regular_file_reader.hpp"
 #include "trs_exception.hpp"
 #include "trs_storage.hpp"
 
@@ -112,17 +113,13 @@ QByteArray TrsStreamData::ReadFileBytes() {
   QByteArray bytes;
   if (OnLoadFromStream && OnLoadFromStream(*this, bytes)) return bytes;
   const QString path = FullFileName();
-  QFileInfo info(path);
-  if (!info.exists()) return {};
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly))
-    throw TrsFileError(
-        QStringLiteral("Cannot open file \"%1\". %2")
-            .arg(path, info.isDir() ? QStringLiteral("It is a folder.") : file.errorString()));
-  bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw TrsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-  return bytes;
+  // Only a regular file of bounded size is read: a named pipe would block the environment at
+  // its start, a link to a device would grow it without end.
+  tarn::storage::RegularFileRead read = tarn::storage::readRegularFile(path);
+  if (read.missing) return {};
+  if (!read.ok)
+    throw TrsFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, read.reason));
+  return std::move(read.bytes);
 }
 
 void TrsStreamData::WriteFileBytes(const QByteArray& bytes) {

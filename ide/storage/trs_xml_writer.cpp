@@ -12,14 +12,16 @@ namespace {
 
 class Writer {
  public:
-  Writer(TrsXMLData& data, TrsStorage& storage) : data_(data), storage_(storage) {
+  // wide: the whole document in UTF-16 LE after a byte-order mark, whatever data.Unicode says.
+  Writer(TrsXMLData& data, TrsStorage& storage, bool wide)
+      : data_(data), storage_(storage), wide_(wide || data.Unicode) {
     step_ = (data.CompactOptions & coIndent) ? 0 : 2;
     eol_ = (data.CompactOptions & coEOL) ? QString() : QStringLiteral("\r\n");
   }
 
   QByteArray document() {
     const QString tpl = data_.Template.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    if (data_.Unicode) out_.append("\xFF\xFE", 2);
+    if (wide_) out_.append("\xFF\xFE", 2);
     const qsizetype body = tpl.indexOf(QStringLiteral("%BODY%"));
     if (body < 0) {
       name(tpl);
@@ -35,30 +37,35 @@ class Writer {
     return out_;
   }
 
+  // True when a name or the markup held a character the 8-bit code page lacks.
+  bool lostCharacters() const { return lost_characters_; }
+
  private:
-  // Text of names and markup: a character the code page lacks becomes "?".
+  // Text of names and markup: a character the code page lacks becomes "?" and is noted, so that
+  // the caller writes the document again in UTF-16.
   void name(const QString& s) { out_ += encoded(s); }
 
   QByteArray encoded(const QString& s) const {
     QByteArray b;
-    b.reserve(s.size() * (data_.Unicode ? 2 : 1));
+    b.reserve(s.size() * (wide_ ? 2 : 1));
     for (QChar c : s) putChar(b, c.unicode());
     return b;
   }
 
   void putChar(QByteArray& b, char16_t c) const {
-    if (data_.Unicode) {
+    if (wide_) {
       b += char(c & 0xFF);
       b += char(c >> 8);
       return;
     }
     const auto byte = trs::EncodeCodePageChar(c);
+    if (!byte) lost_characters_ = true;
     b += byte ? char(*byte) : '?';
   }
 
   // Text of values: a character the code page lacks becomes a numeric reference.
   void value(const QString& s) {
-    if (data_.Unicode) {
+    if (wide_) {
       name(s);
       return;
     }
@@ -213,6 +220,8 @@ class Writer {
 
   TrsXMLData& data_;
   TrsStorage& storage_;
+  const bool wide_;
+  mutable bool lost_characters_ = false;
   QByteArray out_;
   int indent_ = 0;
   int step_ = 2;
@@ -225,8 +234,16 @@ TrsXMLData::TrsXMLData() {
   Extension = QStringLiteral(".xml");
 }
 
+// Names and markup have no numeric references: a name the 8-bit code page cannot hold (a CJK
+// name, a leading U+FEFF) would come out as "?" marks, lose the name and could turn an element
+// into a processing instruction ("<??") that swallows the rest of the file. Such a document is
+// written in UTF-16 instead, which the reader takes by its byte-order mark, so every name loads
+// again as it was.
 QByteArray TrsXMLData::SaveToBytes(TrsStorage& storage) {
-  return Writer(*this, storage).document();
+  Writer eightBit(*this, storage, false);
+  QByteArray bytes = eightBit.document();
+  if (!eightBit.lostCharacters()) return bytes;
+  return Writer(*this, storage, true).document();
 }
 
 void TrsXMLData::DoSave(TrsStorage& storage) {

@@ -1,5 +1,6 @@
 // Start-up arguments, recent lists, untitled names, version numbers, the update schedule and
 // the machine facts of the about and version dialogs.
+#include "guarded_child.hpp"
 #include "ide_settings.hpp"
 #include "ide_style.hpp"
 #include "ide_version.hpp"
@@ -14,7 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -235,6 +239,40 @@ TEST_F(IdeSettingsTest, FileThatDoesNotParseIsKeptAsBadAndStartsEmpty) {
   IdeSettings again;
   EXPECT_TRUE(again.load().isEmpty());
   EXPECT_EQ(again.readInteger("\\IDEVersion", 0), 310);
+}
+
+// A settings file holding a key whose name the 8-bit code page lacks (written as UTF-8 by hand):
+// the save at closing used to write "<??", so the next start moved the file to IDE.cfg.bad and
+// every setting was reset. Now each start reads it again, with the key.
+TEST_F(IdeSettingsTest, AKeyBeyondTheCodePageSurvivesEveryStart) {
+  writeCfg(QStringLiteral("<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<IDEVersion value=\"310\"/>\n"
+                          "<\u4E2D\u6587 value=\"7\"/>\n</DOCUMENT>\n")
+               .toUtf8());
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    IdeSettings s;
+    EXPECT_TRUE(s.load().isEmpty()) << s.load().toStdString();
+    EXPECT_EQ(s.readInteger("\\IDEVersion", 0), 310);
+    EXPECT_EQ(s.readInteger(QStringLiteral("\\\u4E2D\u6587"), 0), 7);
+    ASSERT_TRUE(s.save());
+  }
+  EXPECT_FALSE(QFileInfo::exists(cfgPath() + ".bad"));
+}
+
+// A settings file that is a named pipe is told for what it is; the start neither blocks on it
+// nor keeps a copy (in a guarded child: faulty code blocks).
+TEST_F(IdeSettingsTest, ASettingsFileThatIsAPipeIsToldAndNeverRead) {
+  QDir().mkpath(dir_.filePath("Tarnis-Pro"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(cfgPath()).constData(), 0600), 0);
+  const tarn::testing::GuardedRun run = tarn::testing::RunGuarded([] {
+    IdeSettings s;
+    return s.load().toStdString();
+  });
+  ASSERT_FALSE(run.timed_out) << "the start blocked";
+  ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
+  EXPECT_NE(run.text.find("is a named pipe (FIFO), not a regular file"), std::string::npos)
+      << run.text;
+  EXPECT_FALSE(QFileInfo::exists(cfgPath() + ".bad"));
 }
 
 }  // namespace

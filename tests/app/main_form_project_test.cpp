@@ -42,6 +42,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace tarn::project;
 
 namespace {
@@ -208,6 +210,11 @@ class MainFormProjectTest : public QObject {
     QTest::newRow("two missing around one found")
         << QStringLiteral("\"gone.tc\" \"new3.tc\" \"lost.asm\"") << QStringList({"new3.tc"})
         << QStringList({"File not found: gone.tc\nFile not found: lost.asm"});
+    // A named pipe is said for what it is (it used to be "File not found") and never added.
+    QTest::newRow("a named pipe") << QStringLiteral("\"new3.tc\" \"pipe.tc\"")
+                                  << QStringList({"new3.tc"})
+                                  << QStringList({"\"<dir>/pipe.tc\" is a named pipe (FIFO), not a "
+                                                  "regular file; it is not read."});
   }
   void addFileTakesEveryTypedName() {
     QFETCH(QString, typed);
@@ -217,6 +224,9 @@ class MainFormProjectTest : public QObject {
     writeFile(file("sensors.tbas"), "Dim s As Integer\n");
     writeFile(file("defs.h"), "#define N 3\n");
     writeFile(file("new3.tc"), "int n3;\n");
+    QFile::remove(file("pipe.tc"));  // one folder for every row
+    QCOMPARE(::mkfifo(QFile::encodeName(file("pipe.tc")).constData(), 0600), 0);
+    for (QString& text : told) text.replace(QStringLiteral("<dir>"), file(QString()).chopped(1));
     SetFileDialogAnswer({});
     bool done_typing = false;
     QTimer poll;

@@ -1,5 +1,6 @@
 // A TarnC source whose macros expand to 2^40 words: gpp works on it far longer than any test
-// waits, so a build of it runs until it is stopped or killed.
+// waits, so a build of it runs until it is stopped or killed, or until the preprocessor's output
+// passes the build's bound (which takes it many seconds).
 #pragma once
 
 #include <QByteArray>

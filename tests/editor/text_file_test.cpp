@@ -1,5 +1,8 @@
 #include "text_file.hpp"
 
+#include "guarded_child.hpp"
+#include "regular_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarn::editor {
@@ -23,7 +27,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-class TextFileTest : public testing::Test {
+class TextFileTest : public ::testing::Test {
  protected:
   QTemporaryDir dir_;
   QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
@@ -107,6 +111,38 @@ TEST_F(TextFileTest, AFolderIsNoReadableFile) {
   const ReadResult read = readTextFile(file("sub"));
   EXPECT_FALSE(read.ok);
   EXPECT_FALSE(read.error.isEmpty());
+}
+
+// What the editor opens (command line, File > Open, recent files, the project's first source)
+// and what Project Search reads: a named pipe, a link to /dev/zero or a file over the bound is
+// refused at once, naming it and what it is. In a guarded child: faulty code blocks or grows.
+TEST_F(TextFileTest, PipesDevicesAndFilesOverTheBoundAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.tc")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", file("zero.tc")));
+  {
+    QFile big(file("big.tc"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(MAX_READ_FILE_BYTES) + 1));  // sparse: no disk space
+  }
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"pipe.tc", "is a named pipe (FIFO), not a regular file"},
+      {"zero.tc", "is a symbolic link to a character device"},
+      {"big.tc", "is 33554433 bytes large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tarn::testing::GuardedRun run = tarn::testing::RunGuarded([&] {
+      const ReadResult read = readTextFile(file(c.name));
+      return read.ok ? std::string("read") : read.error.toStdString();
+    });
+    ASSERT_FALSE(run.timed_out) << "the read blocked";
+    ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
+    EXPECT_NE(run.text.find(file(c.name).toStdString()), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find(c.said), std::string::npos) << run.text;
+  }
 }
 
 }  // namespace

@@ -204,6 +204,40 @@ TEST_F(ProjectFileTest, OlderSectionNameIsMigratedAndSavedAtOnce) {
   }
 }
 
+// An older project written as UTF-8, named with characters the 8-bit code page lacks and holding
+// such key and section names: its migration saves it at once, and every later open reads it
+// again with each name kept (the save used to write "<??", which no open could read).
+TEST_F(ProjectFileTest, AnOlderProjectWithNamesBeyondTheCodePageOpensAgainAfterItsMigration) {
+  const QString file = writeProject(
+      "prj/wide.tprj",
+      QStringLiteral("<?xml version=\"1.0\" ?>\n<DOCUMENT>\n<Projects>\n<\u4E2D\u6587>\n"
+                     "<PrjOptions value=\"5\"/>\n<\u4E2D\u6587.Text value=\"x\"/>\n"
+                     "<\uFEFFNotes>\n<K value=\"1\"/>\n</\uFEFFNotes>\n"
+                     "<Files>\n<0 value=\"main.tc\"/>\n</Files>\n</\u4E2D\u6587>\n</Projects>\n"
+                     "</DOCUMENT>\n")
+          .toUtf8());
+  ASSERT_EQ(project.LoadProject(file), LoadResult::Opened);
+  EXPECT_EQ(project.prj_name, QStringLiteral("\u4E2D\u6587"));
+  ASSERT_TRUE(project.CloseProject());
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open);
+    ASSERT_EQ(project.LoadProject(file), LoadResult::Opened)
+        << host.messages.join("\n").toStdString();
+    EXPECT_EQ(project.prj_name, QStringLiteral("\u4E2D\u6587"));
+    EXPECT_EQ(project.prj_options, 5);
+    EXPECT_EQ(project.prj_files, QStringList{path("prj/main.tc")});
+    EXPECT_EQ(project.rsProjStorage.ReadString(
+                  QStringLiteral("\\Projects\\Proj1\\\u4E2D\u6587.Text"), QString()),
+              "x");
+    EXPECT_EQ(
+        project.rsProjStorage.ReadInteger(QStringLiteral("\\Projects\\Proj1\\\uFEFFNotes\\K"), 0),
+        1);
+    project.MarkModified();
+    ASSERT_TRUE(project.CloseProject());  // saved again
+  }
+  EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("\n").toStdString();
+}
+
 // Sections are kept in name order, so "Demo" (or "Alpha") comes before "Proj1": the project is
 // still Proj1 and the other section is neither renamed onto it nor lost, through a save and a
 // restart.

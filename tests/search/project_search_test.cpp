@@ -1,6 +1,8 @@
 #include "project_search.hpp"
 #include "search_options.hpp"
 
+#include "guarded_child.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
 
 namespace tarn::search {
 namespace {
@@ -93,6 +97,27 @@ TEST_F(ProjectSearchTest, EncodingsOnDisk) {
   const ProjectSearchResult r =
       SearchFiles(SearchPattern(QString::fromUtf8("grüß"), 0), {u, p}, open_);
   EXPECT_EQ(r.lines.size(), 2);
+}
+
+// A project file that is a named pipe or a link to /dev/zero ends the search at once, naming
+// it; faulty code blocks or grows without end (so it runs in a guarded child).
+TEST_F(ProjectSearchTest, APipeOrADeviceInTheProjectEndsTheSearchAtOnceNamingIt) {
+  const QString a = write("a.tc", "int cnt;\n");
+  const QString pipe = dir_.filePath("pipe.tc");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString zero = dir_.filePath("zero.tc");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  for (const QString& odd : {pipe, zero}) {
+    SCOPED_TRACE(odd.toStdString());
+    const tarn::testing::GuardedRun run = tarn::testing::RunGuarded([&] {
+      const ProjectSearchResult r = SearchFiles(SearchPattern("cnt", 0), {a, odd}, open_);
+      return (r.failed_path + QLatin1Char('|') + r.failed_reason).toStdString();
+    });
+    ASSERT_FALSE(run.timed_out) << "the search blocked";
+    ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
+    EXPECT_EQ(run.text.substr(0, run.text.find('|')), odd.toStdString());
+    EXPECT_NE(run.text.find("not a regular file"), std::string::npos) << run.text;
+  }
 }
 
 }  // namespace

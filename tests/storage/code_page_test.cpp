@@ -57,11 +57,20 @@ TEST(StorageCodePage, TextOfEveryPrintableByteRoundTripsThroughAFile) {
   // The bytes above 0x7F are written as they are.
   EXPECT_TRUE(file.contains(raw.mid(raw.indexOf('\x80'))));
 
-  // Names go through the code page as well; a character it lacks becomes "?" there.
+  // Names go through the code page as well.
   m.storage.ClearAll();
-  m.storage.WriteInteger(QStringLiteral("\\Gr\u00F6\u00DFe\u4E2D"), 1);
+  m.storage.WriteInteger(QStringLiteral("\\Gr\u00F6\u00DFe"), 1);
   EXPECT_EQ(m.Save(), Document("  <Gr\xF6\xDF"
-                               "e? value=\"1\"/>\r\n"));
+                               "e value=\"1\"/>\r\n"));
+  // A name with a character the code page lacks has no numeric reference: the whole file is
+  // written in UTF-16 instead, and the name loads again.
+  m.storage.WriteInteger(QStringLiteral("\\Gr\u00F6\u00DFe\u4E2D"), 2);
+  const QByteArray wide = m.Save();
+  EXPECT_TRUE(wide.startsWith(QByteArray("\xFF\xFE<\0?\0", 6)));
+  MemoryStore again;
+  again.Load(wide);
+  EXPECT_EQ(again.storage.ReadInteger(QStringLiteral("\\Gr\u00F6\u00DFe\u4E2D"), 0), 2);
+  EXPECT_EQ(again.storage.ReadInteger(QStringLiteral("\\Gr\u00F6\u00DFe"), 0), 1);
 }
 
 }  // namespace

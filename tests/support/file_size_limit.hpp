@@ -5,6 +5,8 @@
 // ScopedFileSizeLimit limits this process for a while (for work that needs its event loop or
 // windows), so nothing else may be written meanwhile.
 
+#include "guarded_child.hpp"
+
 #include <csignal>
 #include <functional>
 #include <string>
@@ -24,42 +26,19 @@ struct LimitedRun {
 
 // `work` runs in the child; the text it returns comes back through a pipe.
 inline LimitedRun RunUnderFileSizeLimit(rlim_t limit, const std::function<std::string()>& work) {
+  const ChildRun child = RunInChild(
+      [limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit size{};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = limit;
+        return ::setrlimit(RLIMIT_FSIZE, &size) != 0 ? 3 : 0;
+      },
+      work);
   LimitedRun run;
-  int fds[2];
-  if (::pipe(fds) != 0) return run;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return run;
-  }
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit size{};
-    ::getrlimit(RLIMIT_FSIZE, &size);
-    size.rlim_cur = limit;
-    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(3);
-    const std::string text = work();
-    for (size_t done = 0; done < text.size();) {
-      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) ::_exit(4);
-      done += size_t(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0) break;
-    run.text.append(buffer, size_t(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.exited = true;
-    run.status = WEXITSTATUS(status);
-  }
+  run.exited = child.exited;
+  run.status = child.status;
+  run.text = child.text;
   return run;
 }
 

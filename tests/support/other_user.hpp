@@ -4,6 +4,8 @@
 // missing; a forked child drops to it (setgroups, setgid, setuid) and runs the work. Only root
 // can do this: OtherUser() is empty elsewhere and the tests skip with a message.
 
+#include "guarded_child.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -45,33 +47,14 @@ inline std::optional<OtherUserIds> OtherUser() {
 // "<could not become the other user>" when the child could not drop to it.
 inline std::string RunAsOtherUser(const OtherUserIds& user,
                                   const std::function<std::string()>& work) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "<no pipe>";
-  const pid_t pid = ::fork();
-  if (pid < 0) return "<no fork>";
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string text = "<could not become the other user>";
-    if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0)
-      text = work();
-    for (size_t done = 0; done < text.size();) {
-      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) ::_exit(4);
-      done += size_t(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0) break;
-    text.append(buffer, size_t(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return text;
+  return RunInChild({},
+                    [&] {
+                      if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 &&
+                          ::setuid(user.uid) == 0)
+                        return work();
+                      return std::string("<could not become the other user>");
+                    })
+      .text;
 }
 
 }  // namespace tarn::testing

@@ -1,32 +1,32 @@
 #include "symbol_data.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "link_texts.hpp"
+#include "regular_file.hpp"
 
 namespace tarn::debug {
 
 SymbolData::LoadStatus SymbolData::Load(const std::string& path, Language lang) {
   debug_info_ = false;
   message_.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    Clear();
-    return LoadStatus::Missing;
+  // Only a regular file of bounded size: a named pipe would block the project's open (and the
+  // environment's start, which reopens it), a link to /dev/zero would be read without end.
+  regular_file_read read = read_regular_file(path);
+  switch (read.status) {
+    case regular_file_read::OK: break;
+    case regular_file_read::MISSING: Clear(); return LoadStatus::Missing;
+    case regular_file_read::FAILED:
+      Index();  // the previous data stays in use
+      return LoadStatus::Unreadable;
+    case regular_file_read::NOT_REGULAR:
+    case regular_file_read::TOO_LARGE:
+      Clear();
+      message_ = read_refusal_text(path, read, lang == Language::German);
+      return LoadStatus::Refused;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Index();  // the previous data stays in use
-    return LoadStatus::Unreadable;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Clear();
-    return LoadStatus::Refused;
-  }
+  const std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
+  read.bytes.clear();
   return LoadImage(bytes, path, lang);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "compiled_program.hpp"
+#include "guarded_child.hpp"
 #include "symbol_data.hpp"
 
 namespace tarn::debug {
@@ -308,6 +310,43 @@ TEST_F(DamagedSymbolFile, NameWithoutItsEnd) {
   SymbolData data;
   EXPECT_EQ(data.LoadImage(bad, "bad.tcsym", Language::English), SymbolData::LoadStatus::Refused);
   EXPECT_EQ(data.message(), "symbol file bad.tcsym unusable: file name not terminated");
+}
+
+// The symbol file is loaded at every project open, and the environment reopens the last project
+// at its start: one that is a named pipe blocked the start for ever, one linked to /dev/zero
+// grew the environment until "std::bad_alloc". Each is refused at once with a message naming
+// it and what it is (in a guarded child, as faulty code blocks or grows).
+TEST(SymbolDataLoad, APipeOrADeviceIsRefusedAtOnceNamingIt) {
+  CompiledProgram p = CompileTestProgram(false, true, "symbols_odd");
+  const std::string pipe = p.sym_path + ".pipe";
+  const std::string zero = p.sym_path + ".zero";
+  std::filesystem::remove(pipe);
+  std::filesystem::remove(zero);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const struct {
+    const std::string& path;
+    const char* said;
+  } cases[] = {
+      {pipe, "is a named pipe (FIFO), not a regular file"},
+      {zero, "is a symbolic link to a character device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const tarn::testing::GuardedRun run = tarn::testing::RunGuarded([&] {
+      SymbolData data;
+      const SymbolData::LoadStatus s = data.Load(c.path, Language::English);
+      return std::string(s == SymbolData::LoadStatus::Refused ? "refused " : "other ") +
+             data.message();
+    });
+    ASSERT_FALSE(run.timed_out) << "the load blocked";
+    ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
+    EXPECT_EQ(run.text.rfind("refused ", 0), 0u) << run.text;
+    EXPECT_NE(run.text.find(c.path), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find(c.said), std::string::npos) << run.text;
+  }
+  std::filesystem::remove(pipe);
+  std::filesystem::remove(zero);
 }
 
 }  // namespace
