@@ -3,6 +3,7 @@
 #include "build_controller.hpp"
 #include "build_texts.hpp"
 #include "editor_control.hpp"
+#include "escape_shortcut.hpp"
 #include "lang_table.hpp"
 #include "main_form.hpp"
 #include "library_selection.hpp"
@@ -107,6 +108,8 @@ BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) 
   }
   connect(Compile1, &QAction::triggered, this, [this] { Compile1Execute(); });
   connect(StopBuild1, &QAction::triggered, this, [this] { StopBuild(); });
+  // Escape reaches Stop Build also from an editor, which keeps Escape for itself otherwise.
+  new EscapeShortcut(form, *StopBuild1);
   connect(NextError1, &QAction::triggered, this, [this] { NextError1Execute(); });
   connect(PrevError1, &QAction::triggered, this, [this] { PrevError1Execute(); });
 
