@@ -9,12 +9,14 @@
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
+#include "editor_control.hpp"
 #include "ide_application.hpp"
 #include "main_form.hpp"
 #include "message_box.hpp"
 #include "tmdi_child.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -408,6 +410,7 @@ class BuildTruthWindowTest : public QObject {
   void runningBuildIsStoppedFromTheWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Escape") << "escape";
+    QTest::newRow("Escape in an editor") << "escape in editor";
     QTest::newRow("F9 again") << "f9";
     QTest::newRow("the menu's action") << "menu";
   }
@@ -424,6 +427,12 @@ class BuildTruthWindowTest : public QObject {
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(stop->text(), QString::fromUtf8("Übersetzung &abbrechen"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    // The source is open in an editor, which has the focus.
+    tarn::editor::TMDIChild* child = nullptr;
+    if (how == "escape in editor") {
+      child = form->OpenEditor(folder + "/main.tc");
+      QVERIFY(child);
+    }
 
     bool sent = false;
     const bool ended = pressF9(*form, [&] {
@@ -433,6 +442,10 @@ class BuildTruthWindowTest : public QObject {
       QVERIFY(stop->isEnabled());
       if (how == "escape") {
         QTest::keyClick(form.get(), Qt::Key_Escape);
+      } else if (how == "escape in editor") {
+        child->SynMem1->setFocus();
+        QVERIFY(QApplication::focusWidget() == child->SynMem1);
+        QTest::keyClick(child->SynMem1, Qt::Key_Escape);
       } else if (how == "f9") {
         QTest::keyClick(form.get(), Qt::Key_F9);
       } else {
