@@ -226,7 +226,11 @@ void BuildController::afterBuild(std::function<void()> then) {
 
 void BuildController::Compile1Execute() {
   if (building_) return;
-  if (form_.prj_chip < 1 || form_.prj_chip > 4) return;
+  if (form_.prj_chip < 1 || form_.prj_chip > 4) {
+    // A processor the project file names that none of the models has: said, not ignored.
+    ShowMessageBox(text("BUILD_BAD_CHIP", {QString::number(form_.prj_chip)}), mtError, mbOK);
+    return;
+  }
   MarkLine(-1, 0, nullptr);
   if (!form_.project.SaveProjectIfModified()) return;
   form_.RefreshEditorSyntax();

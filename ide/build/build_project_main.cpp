@@ -10,6 +10,7 @@
 #include "build_driver.hpp"
 #include "library_selection.hpp"
 #include "project.hpp"
+#include "project_host.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,22 @@
 #include <QTextStream>
 
 namespace {
+
+// What opening the project reports, kept for the line that says why it did not open.
+class ReasonHost : public tarn::project::ProjectHost {
+ public:
+  void showProjectMessage(const QString& text, int) override { reasons << text; }
+  QStringList reasons;
+};
+
+// Why the project file cannot be opened when it is no file to read.
+QString notAFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("there is no such file");
+  if (info.isDir()) return QStringLiteral("it is a folder");
+  if (!info.isFile()) return QStringLiteral("it is not a file");
+  return {};
+}
 
 int usage(QTextStream& err) {
   err << "usage: tarn_build_project [--program-folder DIR] [--german] PROJECT.tprj\n";
@@ -46,9 +63,19 @@ int main(int argc, char** argv) {
   if (project_path.isEmpty()) return usage(err);
   if (!program_folder.endsWith(u'/')) program_folder += u'/';
 
-  tarn::project::Project project;
-  if (project.LoadProject(project_path) != tarn::project::LoadResult::Opened) {
-    err << "cannot open project " << project_path << "\n";
+  ReasonHost host;
+  tarn::project::Project project(&host);
+  QString why = notAFile(project_path);
+  if (why.isEmpty()) {
+    const tarn::project::LoadResult loaded = project.LoadProject(project_path);
+    if (loaded == tarn::project::LoadResult::NoProject)
+      why = QFileInfo(project_path).size() == 0 ? QStringLiteral("the file is empty")
+                                                : QStringLiteral("the file holds no project");
+    else if (loaded != tarn::project::LoadResult::Opened)
+      why = host.reasons.join(u' ');
+  }
+  if (!why.isEmpty()) {
+    err << "cannot open project " << project_path << ": " << why.replace(u'\n', u' ') << "\n";
     return 2;
   }
   tarn::build::BuildProject build;

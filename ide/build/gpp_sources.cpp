@@ -4,6 +4,7 @@
 #include "checked_file_writer.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -84,7 +85,7 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     const QString found = find(name, path);
     if (found.isEmpty()) {
       if (const QString other = notAFile(name, path); !other.isEmpty()) {
-        refusals_.append({IncludeRefusal::Kind::NotAFile, path, int(i) + 1, other});
+        refusals_.append({IncludeRefusal::Kind::NotAFile, path, int(i) + 1, other, {}});
         out.append(source.encode(line));
         continue;
       }
@@ -96,7 +97,12 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     if (depth_ >= kMaxIncludeDepth && !copies_.contains(copyKey(found, rules))) {
       // The chain ends here, with one message: nothing deeper is read.
       if (refusals_.isEmpty() || refusals_.last().kind != IncludeRefusal::Kind::TooDeep)
-        refusals_.append({IncludeRefusal::Kind::TooDeep, path, int(i) + 1, name});
+        refusals_.append({IncludeRefusal::Kind::TooDeep, path, int(i) + 1, name, {}});
+      out.append(source.encode(line));
+      continue;
+    }
+    if (const QString why = unreadable(found, rules); !why.isEmpty()) {
+      refusals_.append({IncludeRefusal::Kind::Unreadable, path, int(i) + 1, found, why});
       out.append(source.encode(line));
       continue;
     }
@@ -105,6 +111,13 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
                source.encode(QStringView(line).sliced(m.capturedEnd(group))));
   }
   return out;
+}
+
+QString GppSources::unreadable(const QString& header, CommentRules rules) const {
+  if (copies_.contains(copyKey(header, rules))) return {};
+  QFile file(header);
+  if (file.open(QIODevice::ReadOnly)) return {};
+  return file.errorString();
 }
 
 QString GppSources::message(const QString& path, const TextFaultAt& fault) const {

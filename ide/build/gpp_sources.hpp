@@ -30,14 +30,16 @@ namespace tarn::build {
 inline constexpr int kMaxIncludeDepth = 200;
 
 // An include that is not handed to the preprocessor: it names something that is no file (a
-// folder, a pipe, a device: the preprocessor would wait on it for ever), or it lies deeper in a
-// chain of includes than kMaxIncludeDepth.
+// folder, a pipe, a device: the preprocessor would wait on it for ever), a file that cannot be
+// read (the preprocessor would call it not found), or it lies deeper in a chain of includes than
+// kMaxIncludeDepth.
 struct IncludeRefusal {
-  enum class Kind { NotAFile, TooDeep };
+  enum class Kind { NotAFile, TooDeep, Unreadable };
   Kind kind = Kind::NotAFile;
-  QString file;  // the file that holds the #include line
-  int line = 0;  // its line, from 1
-  QString name;  // the name as written (NotAFile: the path it names)
+  QString file;    // the file that holds the #include line
+  int line = 0;    // its line, from 1
+  QString name;    // the name as written (NotAFile, Unreadable: the path it names)
+  QString reason;  // Unreadable: why the file cannot be read
 };
 
 class GppSources {
@@ -67,6 +69,8 @@ class GppSources {
   QString copyOf(const QString& header, CommentRules rules);
   QString find(const QString& name, const QString& includer) const;
   QString message(const QString& path, const TextFaultAt& fault) const;
+  // Why a header that is a file cannot be read; empty when it can (or its copy is made).
+  QString unreadable(const QString& header, CommentRules rules) const;
   // What the name would open that is not a readable file; empty when nothing is in the way.
   QString notAFile(const QString& name, const QString& includer) const;
 
