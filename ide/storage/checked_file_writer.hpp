@@ -103,6 +103,7 @@ class CheckedFileWriter {
   std::int64_t bytes_written_ = 0;
   // Writing into the old file: the copy of its old content, and what to put back.
   bool in_place_ = false;
+  bool replacing_ = false;  // an old file is at the target: the save holds a second copy
   QByteArray backup_path_;
   int backup_fd_ = -1;
   std::int64_t old_size_ = 0;
