@@ -85,9 +85,10 @@ class BuildOwnershipTest : public ::testing::Test {
     return file("demo.tprj");
   }
 
-  BuildRun build(const QString& tprj, QProcess* started = nullptr) {
-    QProcess own;
-    QProcess& p = started ? *started : own;
+  BuildRun build(const QString& tprj,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(TARN_BUILD_PROJECT_PATH), {"--program-folder", prog(), tprj});
     BuildRun run;
     if (!p.waitForFinished(kDeadlineMs)) {
@@ -345,6 +346,34 @@ TEST_F(BuildOwnershipTest, AFullDiskWhileTheAssemblerWritesIsNamed) {
   EXPECT_FALSE(QFileInfo::exists(folder + "/demo.bc"));
   // A listing the disk cut short is not put in place.
   EXPECT_FALSE(QFileInfo::exists(folder + "/asm.lst"));
+}
+
+// Private folders of builds that were killed before they could lock them (right after they
+// were made) go at the next build: the headers' copies under the temporary folder and the
+// build's own folder in the project folder.
+TEST_F(BuildOwnershipTest, FoldersOfABuildKilledBeforeItsLockGoAtTheNextBuild) {
+  const QString tprj = makeProject(
+      {{"main.tc", "#include \"h.h\"\nvoid main(void) {\n  h = 1;\n}\n"}, {"h.h", "int h;\n"}},
+      {"main.tc"});
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  QStringList left;
+  for (const QString& made : {temp.path() + "/tarn-gpp-XXXXXX", prj() + "/.tarn-build-XXXXXX"}) {
+    QByteArray pattern = QFile::encodeName(made);
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    left << QFile::decodeName(pattern);
+    writeFile(left.last() + "/0/h.h", "int h;\n");
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TMPDIR", temp.path());
+
+  const BuildRun run = build(tprj, env);
+  EXPECT_EQ(run.exit_code, 0) << run.out.toStdString();
+  for (const QString& folder : left)
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_EQ(entries(), (QStringList{"demo.bc", "demo.tcsym", "demo.tprj", "h.h", "main.tc"}));
 }
 
 }  // namespace
