@@ -465,7 +465,7 @@ void BuildDriver::asmLine(const QString& message, const QString& joined,
       return;
     }
   }
-  line(message);
+  line(fromWork(message));
 }
 
 QString BuildDriver::unreadableInput() const {

@@ -9,12 +9,11 @@
 
 #include "compile_driver.hpp"
 #include "driver_fixture.hpp"
+#include "tmpfs_mount.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -133,34 +132,10 @@ TEST_F(CompileDriverTest, LanguageSwitchesOfBothDialectsNestUpToTheLimit) {
   EXPECT_EQ(g_dialects.depth, 0);
 }
 
-// A small tmpfs of its own (mounting needs root: mounted() is false elsewhere).
-class SmallDisk {
- public:
-  SmallDisk() {
-    std::string pattern = (fs::temp_directory_path() / "tarn-small-disk-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return;
-    path_ = pattern;
-    mounted_ =
-        ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    if (!path_.empty()) ::rmdir(path_.c_str());
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool mounted() const { return mounted_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
 // The disk fills after the byte code: the symbol file cannot be written. The message gives the
 // system's reason, and the byte code written before it goes with the failed compile.
 TEST_F(CompileDriverTest, AnOutputTheDiskCannotTakeIsToldWithItsReasonAndLeavesNoByteCode) {
-  SmallDisk disk;
+  tarn::testing::TmpfsMount disk(64);
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
   const fs::path folder = fs::path(disk.path()) / "prj";
   fs::create_directories(folder);
