@@ -85,6 +85,8 @@ const catalogue_entry table[] = {
     {"IDS_156", R"~(Fehler - Kann Datei %s nicht öffnen\n)~", R"~(Error - Cannot open file %s\n)~"},
     {"IDS_157", R"~(Fehler - Konnte Datei %s nicht schreiben\n)~",
      R"~(Error - Could not write file %s\n)~"},
+    {"IDS_923", R"~(Fehler - Konnte Datei %s nicht schreiben: %s\n)~",
+     R"~(Error - Could not write file %s: %s\n)~"},
     {"IDS_158", R"~(Erzeuge Bytecode - %d Bytes..\n)~", R"~(Generating Bytecode - %d bytes..\n)~"},
     {"IDS_162", R"~(Schreibe Symbole - %d Bytes..\n)~", R"~(Writing Symbols - %d bytes..\n)~"},
     {"IDS_169", R"~(Globale Variablen                         Länge     Position (RAM Anfang)\n)~",

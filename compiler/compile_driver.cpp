@@ -4,6 +4,8 @@
 
 #include "compile_driver.hpp"
 
+#include "output_file.hpp"
+
 #include <antlr/ANTLRException.hpp>
 
 #include <cstdio>
@@ -132,8 +134,12 @@ void run_passes(codegen& cg, char_source& source, const char* file_name) {
     cg.link();
   }
 
+  const bool clean = cg.errors == 0;
   cg.write_bytecode();
   cg.write_symbols();
+  // A byte code whose symbol file or assembler link files could not be written is no
+  // program's: it goes with the failed compile.
+  if (clean && cg.errors != 0 && !cg.basename.empty()) remove_output_file(cg.basename + ".bc");
 }
 
 }  // namespace

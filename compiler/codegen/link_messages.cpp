@@ -1,7 +1,9 @@
 #include "link_messages.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "catalogue.hpp"
@@ -41,7 +43,9 @@ bool write_compiler_output(codegen& cg, const std::string& path, const void* dat
   switch (write_output_file(path, data, len)) {
     case OUTPUT_WRITTEN: return true;
     case OUTPUT_CANNOT_CREATE: con_print_level(4, ids_text("IDS_156"), path.c_str()); break;
-    case OUTPUT_SHORT_WRITE: con_print_level(4, ids_text("IDS_157"), path.c_str()); break;
+    case OUTPUT_SHORT_WRITE:
+      con_print_level(4, ids_text("IDS_923"), path.c_str(), std::strerror(errno));
+      break;
   }
   cg.errors++;
   return false;

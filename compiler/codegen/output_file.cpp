@@ -53,7 +53,10 @@ bool write_all(int fd, const char* p, size_t len) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     p += n;
     len -= static_cast<size_t>(n);
   }
@@ -68,9 +71,15 @@ output_file_result write_output_file(const std::string& path, const void* data, 
   int fd = open_temporary(path, tmp);
   if (fd < 0) return OUTPUT_CANNOT_CREATE;
   bool written = write_all(fd, static_cast<const char*>(data), len);
-  if (close(fd) != 0) written = false;
+  int reason = written ? 0 : errno;
+  if (close(fd) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
   if (!written) {
     unlink(tmp.c_str());
+    // The reason of the write that failed, for the message.
+    errno = reason;
     return OUTPUT_SHORT_WRITE;
   }
   if (rename(tmp.c_str(), path.c_str()) != 0) {

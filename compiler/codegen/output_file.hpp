@@ -9,7 +9,7 @@
 enum output_file_result {
   OUTPUT_WRITTEN = 0,
   OUTPUT_CANNOT_CREATE = -1,  // the file (or its temporary) could not be created or put in place
-  OUTPUT_SHORT_WRITE = -2,    // not every byte could be written
+  OUTPUT_SHORT_WRITE = -2,    // not every byte could be written (errno says why)
 };
 
 // Replaces (or creates) the file at path with len bytes from data.

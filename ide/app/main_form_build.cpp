@@ -3,6 +3,7 @@
 #include "build_controller.hpp"
 #include "build_texts.hpp"
 #include "editor_control.hpp"
+#include "escape_shortcut.hpp"
 #include "lang_table.hpp"
 #include "main_form.hpp"
 #include "library_selection.hpp"
@@ -107,6 +108,8 @@ BuildController::BuildController(TMainForm& form) : QObject(&form), form_(form) 
   }
   connect(Compile1, &QAction::triggered, this, [this] { Compile1Execute(); });
   connect(StopBuild1, &QAction::triggered, this, [this] { StopBuild(); });
+  // Escape reaches Stop Build also from an editor, which keeps Escape for itself otherwise.
+  new EscapeShortcut(form, *StopBuild1);
   connect(NextError1, &QAction::triggered, this, [this] { NextError1Execute(); });
   connect(PrevError1, &QAction::triggered, this, [this] { PrevError1Execute(); });
 
@@ -225,7 +228,11 @@ void BuildController::afterBuild(std::function<void()> then) {
 
 void BuildController::Compile1Execute() {
   if (building_) return;
-  if (form_.prj_chip < 1 || form_.prj_chip > 4) return;
+  if (form_.prj_chip < 1 || form_.prj_chip > 4) {
+    // A processor the project file names that none of the models has: said, not ignored.
+    ShowMessageBox(text("BUILD_BAD_CHIP", {QString::number(form_.prj_chip)}), mtError, mbOK);
+    return;
+  }
   MarkLine(-1, 0, nullptr);
   if (!form_.project.SaveProjectIfModified()) return;
   form_.RefreshEditorSyntax();

@@ -7,10 +7,12 @@
 #include "build_texts.hpp"
 #include "checked_file_writer.hpp"
 #include "chips.hpp"
+#include "asm_output_check.hpp"
 #include "compile_input.hpp"
 #include "include_markers.hpp"
 #include "message_columns.hpp"
 #include "message_location.hpp"
+#include "move_into_place.hpp"
 #include "prepared_text.hpp"
 #include "text_marks.hpp"
 #include "interpreter_image.hpp"
@@ -101,10 +103,8 @@ void BuildDriver::DeleteStaleOutputs(const BuildProject& project) {
 }
 
 void BuildDriver::DeleteUnfinishedOutputs(const BuildProject& project) {
-  if (!tarn::project::IsPlainProjectName(project.name)) return;
-  const QDir folder(project.folder);
-  for (const char* extension : {".inc", ".tmp", ".bca", ".bc"})
-    QFile::remove(folder.filePath(project.name + extension));
+  // The scratch files went with the build's private folder.
+  DeleteStaleOutputs(project);
 }
 
 std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QString& program,
@@ -112,7 +112,7 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
                                             bool errors_to_list,
                                             std::function<void(const QString&)> take_line,
                                             const std::function<void()>& on_started,
-                                            QByteArray* output) {
+                                            QByteArray* output, const QString& folder) {
   start_error_.clear();
   if (program.isEmpty()) return std::nullopt;
   ToolLineAssembler lines;
@@ -124,8 +124,8 @@ std::optional<ToolRun> BuildDriver::runTool(const QString& tool_name, const QStr
   if (output) on_output = BoundedOutput(output);
   ToolRun run;
   try {
-    run = RunTool(program, args, project_->folder, on_output, errors_to_list ? sink : ToolSink(),
-                  on_started, stop_);
+    run = RunTool(program, args, folder.isEmpty() ? project_->folder : folder, on_output,
+                  errors_to_list ? sink : ToolSink(), on_started, stop_);
   } catch (const ToolOutputTooLarge& too_large) {
     // The tool is killed: a macro expansion that grows without end.
     line(text("BUILD_OUTPUT_TOO_LARGE", {tool_name, QString::number(too_large.limit)}));
@@ -163,15 +163,28 @@ QString BuildDriver::notStarted(const char* key, const QString& tool_name,
 
 BuildResult BuildDriver::run(const BuildProject& project) {
   project_ = &project;
+  work_ = nullptr;
   stopped_ = false;
   BuildResult result;
   const BuildSurvey survey = SurveyFiles(project.files);
   result.sources = survey.sources;
   result.assembler_files = survey.assembler_files;
   log_.setBaseFolder(project.folder);
-  if (project.chip < 1 || project.chip > 4) return result;
+  if (project.chip < 1 || project.chip > 4) {
+    result.box = text("BUILD_BAD_CHIP", {QString::number(project.chip)});
+    return result;
+  }
   if (!tarn::project::IsPlainProjectName(project.name)) {
     result.box = text("BUILD_BAD_NAME", {project.name});
+    return result;
+  }
+  // A file of the project is never taken for one the build writes.
+  QStringList inputs = project.files;
+  for (const QString& entry : project.libraries)
+    inputs << LibraryPath(entry, project.program_folder);
+  if (const QString clash = FirstFileAtBuildName(project.folder, project.name, inputs);
+      !clash.isEmpty()) {
+    result.box = text("BUILD_FILE_AT_OUTPUT_NAME", {clash});
     return result;
   }
   // Nothing of the build is written through a link that someone put at one of its names (the
@@ -196,6 +209,17 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     result.box = text("BUILD_WRITE_FAILED", {lock.path(), lock.error()});
     return result;
   }
+  // The build's own files are made new in a private folder beside the outputs and only the
+  // outputs are renamed into place: nothing the build writes goes through a link or into a
+  // file of the project, whatever appears at its names meanwhile. The folder of a build that
+  // was killed goes now.
+  SweepDeadScratchFolders(project.folder, kBuildWorkPrefix);
+  const ScratchFolder work(project.folder, kBuildWorkPrefix);
+  if (!work.isValid()) {
+    result.box = text("BUILD_WRITE_FAILED", {project.folder, work.error()});
+    return result;
+  }
+  work_ = &work;
   // Scratch files are removed while the tools run; every way out of here waits for that.
   FileRemover remover;
   // Whatever happens below, no byte code of an earlier build is left to be transferred. It is
@@ -259,10 +283,10 @@ BuildResult BuildDriver::run(const BuildProject& project) {
         text("BUILD_WRITE_FAILED", {gpp_sources.failedWrite(), gpp_sources.failedWriteReason()});
     return result;
   }
-  const QString inc = path(".inc");
-  const QString tmp = path(".tmp");
+  const QString inc = workPath(".inc");
+  const QString tmp = workPath(".tmp");
   if (const auto failed = writeFile(inc, input.bytes)) {
-    result.box = text("BUILD_WRITE_FAILED", {inc, *failed});
+    result.box = fromWork(text("BUILD_WRITE_FAILED", {inc, *failed}));
     return result;
   }
 
@@ -313,13 +337,16 @@ BuildResult BuildDriver::run(const BuildProject& project) {
   if (gpp_finished) {
     QByteArray rewritten = markers.rewrite(preprocessed, visit_line);
     RestoreMarks(rewritten);
+    // The compile input's lines are named as the project's, not by the private folder's
+    // passing name: the symbol file keeps the name.
+    rewritten.replace('"' + inc.toUtf8() + '"', '"' + path(".inc").toUtf8() + '"');
     if (const auto failed = writeFile(tmp, rewritten))
-      line(text("BUILD_WRITE_FAILED", {tmp, *failed}));
+      line(text("BUILD_WRITE_FAILED", {path(".tmp"), *failed}));
   }
   // A header read twice repeats its faults: each is told once.
   QStringList messages = open_literals;
   for (const QString& l : gpp_lines) {
-    const QString mapped = markers.rewriteError(RestoreMarks(l));
+    const QString mapped = fromWork(markers.rewriteError(RestoreMarks(l)));
     // The preprocessor's own limit on nesting (files, and the conditionals and macro calls in
     // them): a header that includes itself without a guard names the file it could not enter,
     // where the build names the #include that it read.
@@ -329,7 +356,8 @@ BuildResult BuildDriver::run(const BuildProject& project) {
         at = {loc->path, loc->line};
       if (at) {
         messages.append(text("BUILD_GPP_TOO_DEEP",
-                             {QDir::toNativeSeparators(at->first), QString::number(at->second)}));
+                             {QDir::toNativeSeparators(fromWork(at->first)),
+                              QString::number(at->second)}));
         continue;
       }
     }
@@ -352,8 +380,9 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     line(text("BUILD_GPP_STATUS", {QString::number(last_exit)}));
 
   bool compiled = false;
+  bool compiler_ran = false;
   // The compiler, when the preprocessor wrote nothing. Once it runs, the compile input is
-  // done with (a compiler that cannot start leaves it, as the preprocessor's would).
+  // done with. It writes its outputs beside its input, in the private folder, and runs there.
   if (log_.size() - faults <= 1) {
     QStringList args;
     if (project.language == 1) args << "-lang_ger";
@@ -362,12 +391,14 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     remover.wait();
     const std::optional<ToolRun> compiler = runTool(
         "tarncomp", tools_.tarncomp, args, true, false,
-        [&](const QString& l) { line(columns.map(l)); }, [&] { remover.remove({inc}); });
+        [&](const QString& l) { line(fromWork(columns.map(l))); }, [&] { remover.remove({inc}); },
+        nullptr, work.path());
     if (!compiler) {
       result.box = notStarted("IDS_100", "tarncomp", tools_.tarncomp);
       return result;
     }
     if (stopped_) return stoppedEnd(result, remover);
+    compiler_ran = compiler->outcome == ToolRun::Outcome::Finished;
     last_exit = compiler->outcome == ToolRun::Outcome::Finished ? compiler->exit_code : -1;
     compiled = last_exit == 0;
     if (compiler->outcome == ToolRun::Outcome::Finished && last_exit != 0 && last_exit != 1)
@@ -388,25 +419,28 @@ BuildResult BuildDriver::run(const BuildProject& project) {
     if (stopped_) return stoppedEnd(result, remover);
     result.succeeded = compiled && linked_ && result.box.isEmpty();
     first = log_.FindMessageLocation(0, +1);
-  } else if (compiled && QFileInfo::exists(path(".bca"))) {
+  } else if (compiled && QFileInfo::exists(workPath(".bca"))) {
     // The program calls assembler routines, but the project has no assembler file to define
     // them: the byte code's calls can never be filled in.
     reportUnlinkedCalls();
     result.succeeded = false;
   }
 
+  if (compiler_ran) {
+    if (!publishOutputs(compiled, result.succeeded)) result.succeeded = false;
+    first = log_.FindMessageLocation(0, +1);
+  }
   result.finished = true;
   result.first_location = first;
   result.symbol_file = path(".tcsym");
   // The preprocessed source went while the assembler ran; what is left goes now.
-  remover.remove({inc, tmp, path(".bca")});
+  remover.remove({inc, tmp, workPath(".bca")});
   remover.wait();
   return result;
 }
 
 BuildResult BuildDriver::stoppedEnd(BuildResult& result, FileRemover& remover) {
-  // A byte code the compiler was writing is no build's.
-  remover.remove({path(".inc"), path(".tmp"), path(".bca"), path(".bc")});
+  // A byte code the compiler was writing is no build's: it stays in the private folder.
   remover.wait();
   result.stopped = true;
   result.succeeded = false;
@@ -423,7 +457,7 @@ void BuildDriver::asmLine(const QString& message, const QString& joined,
       return;
     }
   }
-  line(message);
+  line(fromWork(message));
 }
 
 QString BuildDriver::unreadableInput() const {
@@ -465,16 +499,15 @@ void BuildDriver::reportAsmWithoutCode(const QList<AsmFile>& files) {
 
 void BuildDriver::reportUnlinkedCalls() {
   QByteArray no_code;
-  const CallListResult calls = ApplyAsmCallList(path(".bca"), no_code, {});
+  const CallListResult calls = ApplyAsmCallList(workPath(".bca"), no_code, {});
   for (const QString& name : calls.missing) line(text("IDS_98", {name}));
-  const QString bc = path(".bc");
-  if (QFile::remove(bc)) line(text("BUILD_BC_DELETED", {bc}));
+  if (QFile::remove(workPath(".bc"))) line(text("BUILD_BC_DELETED", {path(".bc")}));
 }
 
 QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover& remover) {
   const BuildProject& project = *project_;
-  const QString bca = path(".bca");
-  const QString bc = path(".bc");
+  const QString bca = workPath(".bca");
+  const QString bc = workPath(".bc");
   if (!QFileInfo::exists(bca)) {
     line(text("IDS_58"));
     linked_ = true;  // nothing to link: the compiler's byte code stands
@@ -483,12 +516,15 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
   // From here on the byte code holds unfilled calls: any end but success removes it.
   bool linked = false;
   QString box;
-  const QString own = QDir(project.folder).filePath("$" + project.name);
+  // The assembler runs in the private folder: the joined source, the definitions file beside
+  // it and every file the assembler writes are the build's own.
+  const QString own_name = "$" + project.name;
+  const QString own = QDir(work_->path()).filePath(own_name);
   const QString joined = own + ".asm";
   const auto finish = [&] {
     if (!linked && QFile::exists(bc)) {
       QFile::remove(bc);
-      line(text("BUILD_BC_DELETED", {bc}));
+      line(text("BUILD_BC_DELETED", {path(".bc")}));
     }
     return box;
   };
@@ -498,7 +534,7 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
   const qint64 interpreter_length = GetFileLength(interpreter);
   const qint64 bc_length = GetFileLength(bc);
   if (bc_length < 0) {
-    box = text("IDS_171", {bc});
+    box = text("IDS_171", {path(".bc")});
     return finish();
   }
   if (interpreter_length < 0) {
@@ -521,23 +557,31 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
   QList<AsmFile> files;
   if (const auto failed = writeFile(
           joined, JoinAsmSources(project.chip, start, project.name, asm_sources, files))) {
-    line(text("BUILD_WRITE_FAILED", {joined, *failed}));
+    line(fromWork(text("BUILD_WRITE_FAILED", {joined, *failed})));
     return finish();
   }
   line(text("IDS_70"));
-  // While the assembler runs, the compiler's input is removed.
+  // While the assembler runs, the compiler's input is removed. The assembler files' includes
+  // are found in the project folder, as before the assembler ran there.
   const std::optional<ToolRun> avra = runTool(
-      "avra", tools_.avra, {"-m", "$" + project.name + ".map", "-l", "asm.lst", joined}, false,
-      true, [&](const QString& l) { asmLine(l, joined, files); },
-      [&] { remover.remove({path(".tmp")}); });
+      "avra", tools_.avra, {"-I", project.folder, "-m", own_name + ".map", "-l", "asm.lst", joined},
+      false, true, [&](const QString& l) { asmLine(l, joined, files); },
+      [&] { remover.remove({workPath(".tmp")}); }, nullptr, work_->path());
   if (!avra) {
     box = notStarted("IDS_77", "avra", tools_.avra);
     return finish();
   }
-  // The assembler's outputs that are not read are removed while its code is linked.
-  remover.remove({own + ".obj", own + ".eep.hex", own + ".cof", joined});
 
   if (avra->outcome == ToolRun::Outcome::Finished && avra->exit_code == 0) {
+    // The assembler ends with status 0 also when the disk took only part of what it wrote.
+    if (const std::optional<CutAsmOutput> cut =
+            FindCutAsmOutput(own + ".hex", own + ".map", QDir(work_->path()).filePath("asm.lst"),
+                             project.language)) {
+      line(fromWork(text("BUILD_ASM_OUTPUT_CUT", {"avra", cut->path, cut->reason})));
+      // Nothing of that run is put in place, its listing neither.
+      QFile::remove(QDir(work_->path()).filePath("asm.lst"));
+      return finish();
+    }
     QFile hex(own + ".hex");
     QByteArray image(kAsmImageSize, '\0');
     QFile bc_file(bc);
@@ -570,7 +614,7 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
         if (!calls.failed()) {
           if (const auto failed = writeFile(bc, code)) {
             line(text("IDS_85"));
-            line(text("BUILD_WRITE_FAILED", {bc, *failed}));
+            line(text("BUILD_WRITE_FAILED", {path(".bc"), *failed}));
           } else {
             linked = linked_ = true;
             line(text("IDS_86"));
@@ -579,8 +623,39 @@ QString BuildDriver::assembleAndLink(const QStringList& asm_sources, FileRemover
       }
     }
   }
-  remover.remove({own + ".hex", own + ".map"});
   return finish();
+}
+
+bool BuildDriver::publishOutputs(bool compiled, bool with_byte_code) {
+  const BuildProject& project = *project_;
+  // A compiler that ends without errors removes the memory map of an earlier build when it
+  // writes none.
+  if (compiled && !(project.options & kOptMapFile)) QFile::remove(path(".map"));
+  QStringList names;
+  for (const char* extension : {".tcsym", ".map", ".def"})
+    names << project.name + QLatin1String(extension);
+  names << QStringLiteral("asm.lst");
+  if (with_byte_code) names << project.name + ".bc";
+  bool all = true;
+  for (const QString& name : names) {
+    const QString from = QDir(work_->path()).filePath(name);
+    if (!QFileInfo::exists(from)) continue;
+    const QString to = QDir(project.folder).filePath(name);
+    if (const std::optional<QString> failed = MoveIntoPlace(from, to)) {
+      line(text("BUILD_WRITE_FAILED", {to, *failed}));
+      all = false;
+    }
+  }
+  return all;
+}
+
+QString BuildDriver::workPath(const QString& extension) const {
+  return QDir(work_->path()).filePath(project_->name + extension);
+}
+
+QString BuildDriver::fromWork(QString text) const {
+  if (!work_) return text;
+  return text.replace(work_->path() + u'/', QDir::cleanPath(project_->folder) + u'/');
 }
 
 }  // namespace tarn::build

@@ -21,6 +21,8 @@
 
 namespace tarn::build {
 
+class ScratchFolder;
+
 // What the build reads of the project and the program.
 struct BuildProject {
   int chip = 0;            // 1 to 4
@@ -91,8 +93,8 @@ class BuildDriver {
   // The project's byte code and call list are removed (as when a build fails before the
   // compiler could write them).
   static void DeleteStaleOutputs(const BuildProject& project);
-  // What a build that did not end leaves: its scratch files and a byte code that may be cut
-  // short or hold unfilled calls.
+  // What a build that did not end leaves in the project folder: a byte code of an earlier
+  // build (its scratch files went with its private folder).
   static void DeleteUnfinishedOutputs(const BuildProject& project);
 
  private:
@@ -103,7 +105,7 @@ class BuildDriver {
                                  const QStringList& args, bool output_to_list, bool errors_to_list,
                                  std::function<void(const QString&)> take_line = {},
                                  const std::function<void()>& on_started = {},
-                                 QByteArray* output = nullptr);
+                                 QByteArray* output = nullptr, const QString& folder = {});
   // Why the build cannot read one of its sources or assembler files; empty when it can.
   QString unreadableInput() const;
   // Names the assembler files that hold no code, when the assembler made none.
@@ -114,6 +116,14 @@ class BuildDriver {
   // Names every routine of the call list as missing and removes the byte code.
   void reportUnlinkedCalls();
   QString assembleAndLink(const QStringList& asm_sources, FileRemover& remover);
+  // Renames the outputs that the tools wrote into the private folder into the project folder:
+  // the symbol file, memory map, definitions file and listing, and the byte code when it counts.
+  // False (with a line) when one could not be put in place.
+  bool publishOutputs(bool compiled, bool with_byte_code);
+  // The file of the project name with the extension in the build's private folder.
+  QString workPath(const QString& extension) const;
+  // A tool's line with the private folder's paths put as the project folder's.
+  QString fromWork(QString text) const;
   BuildResult stoppedEnd(BuildResult& result, FileRemover& remover);
   void asmLine(const QString& text, const QString& joined, const QList<AsmFile>& files);
 
@@ -122,8 +132,9 @@ class BuildDriver {
   ToolFolders tool_folders_;
   std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
   const BuildProject* project_ = nullptr;
-  QString start_error_;  // why the last tool did not start
-  bool linked_ = false;  // the assembler step linked its code into the byte code
+  const ScratchFolder* work_ = nullptr;  // the build's private folder, while it runs
+  QString start_error_;                  // why the last tool did not start
+  bool linked_ = false;                  // the assembler step linked its code into the byte code
   ToolStop* stop_ = nullptr;
   bool stopped_ = false;  // a tool of this build was ended by a stop request
 };

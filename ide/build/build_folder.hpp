@@ -18,17 +18,21 @@ namespace tarn::build {
 
 class ToolStop;
 
-// Every name in the project folder that a build of `name` writes or removes: the compile
-// input, the preprocessed source, the compiler's outputs, the assembler step's files and the
-// assembler listing.
+// Every name in the project folder that a build of `name` writes or removes: the compiler's
+// outputs and the assembler listing. Everything else of a build lives in its private folder.
 QStringList BuildFileNames(const QString& name);
 
 // The first of the build's files in folder that is a symbolic link; empty when none is.
 QString FirstLinkedBuildFile(const QString& folder, const QString& name);
 
+// The first of files (full paths) that lies in folder at one of the names a build of `name`
+// writes there; empty when none does. Such a file of the project would be replaced or removed.
+QString FirstFileAtBuildName(const QString& folder, const QString& name, const QStringList& files);
+
 // An exclusive lock on the output names of `name` in `folder`, held while this lives. The lock
-// file ".<name>.build-lock" stays in the folder (removing it would let a waiting build lock a
-// file nobody else sees).
+// file ".<name>.build-lock" is removed when the lock is let go; a build that was waiting for it
+// then finds its lock gone and takes a new one, so no two builds ever hold locks on different
+// files of that name.
 class OutputLock {
  public:
   enum class Result { Locked, Stopped, Failed };
@@ -52,13 +56,19 @@ class OutputLock {
   QString error_;
 };
 
+// The private folders of a build: the headers' prepared copies under the system's temporary
+// folder, the build's own scratch files and the tools' outputs in the project folder (so that
+// they can be renamed into place).
+inline constexpr char kHeaderCopiesPrefix[] = "tarn-gpp-";
+inline constexpr char kBuildWorkPrefix[] = ".tarn-build-";
+
 // A private folder (mode 0700) for one build's scratch files, made under parent as
-// "tarn-gpp-XXXXXX" and removed with everything in it when this goes. While it lives, a lock in
-// it tells other builds that its build runs; SweepDeadScratchFolders removes those whose build
-// is gone.
+// "<prefix>XXXXXX" and removed with everything in it when this goes. While it lives, it is
+// locked, which tells other builds that its build runs; SweepDeadScratchFolders removes those
+// whose build is gone, also one that was killed before it could lock its folder.
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const QString& parent);
+  explicit ScratchFolder(const QString& parent, const char* prefix = kHeaderCopiesPrefix);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -73,8 +83,8 @@ class ScratchFolder {
   int lock_fd_ = -1;
 };
 
-// Removes the scratch folders under parent that belong to this user and whose build no longer
-// runs (a build killed before it could clean up). Returns how many were removed.
-int SweepDeadScratchFolders(const QString& parent);
+// Removes the scratch folders "<prefix>XXXXXX" under parent that belong to this user and whose
+// build no longer runs (a build killed before it could clean up). Returns how many were removed.
+int SweepDeadScratchFolders(const QString& parent, const char* prefix = kHeaderCopiesPrefix);
 
 }  // namespace tarn::build

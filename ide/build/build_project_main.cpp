@@ -10,6 +10,7 @@
 #include "build_driver.hpp"
 #include "library_selection.hpp"
 #include "project.hpp"
+#include "project_host.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,14 +21,22 @@
 
 namespace {
 
-// The project's messages (a file that does not parse, a named pipe, a device) go to the error
-// output.
-class ErrorOutputHost : public tarn::project::ProjectHost {
+// What opening the project reports (a file that does not parse, a named pipe, a device), kept
+// for the line that says why it did not open.
+class ReasonHost : public tarn::project::ProjectHost {
  public:
-  void showProjectMessage(const QString& text, int) override {
-    QTextStream(stderr) << text << "\n";
-  }
+  void showProjectMessage(const QString& text, int) override { reasons << text; }
+  QStringList reasons;
 };
+
+// Why the project file cannot be opened when there is none or it is a folder; anything else
+// that is no regular file is told by the project's own reader, which never waits on it.
+QString notAFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("there is no such file");
+  if (info.isDir()) return QStringLiteral("it is a folder");
+  return {};
+}
 
 int usage(QTextStream& err) {
   err << "usage: tarn_build_project [--program-folder DIR] [--german] PROJECT.tprj\n";
@@ -70,10 +79,20 @@ int runBuild(QCoreApplication& app) {
   if (project_path.isEmpty()) return usage(err);
   if (!program_folder.endsWith(u'/')) program_folder += u'/';
 
-  ErrorOutputHost host;
+  ReasonHost host;
   tarn::project::Project project(&host);
-  if (project.LoadProject(project_path) != tarn::project::LoadResult::Opened) {
-    err << "cannot open project " << project_path << "\n";
+  QString why = notAFile(project_path);
+  if (why.isEmpty()) {
+    const tarn::project::LoadResult loaded = project.LoadProject(project_path);
+    if (loaded == tarn::project::LoadResult::NoProject && host.reasons.isEmpty())
+      why = QFileInfo(project_path).size() == 0 ? QStringLiteral("the file is empty")
+                                                : QStringLiteral("the file holds no project");
+    else if (loaded != tarn::project::LoadResult::Opened)
+      why = host.reasons.isEmpty() ? QStringLiteral("the file cannot be read")
+                                   : host.reasons.join(u' ');
+  }
+  if (!why.isEmpty()) {
+    err << "cannot open project " << project_path << ": " << why.replace(u'\n', u' ') << "\n";
     return 2;
   }
   tarn::build::BuildProject build;

@@ -41,6 +41,19 @@ const LangEntry kBuildTexts[] = {
      "Path %s cannot be compiled (it holds \" or a line break)"},
     {"BUILD_BAD_NAME", "Projektname %s ist kein einfacher Dateiname",
      "Project name %s is no plain file name"},
+    {"BUILD_BAD_CHIP",
+     "Der Prozessor des Projekts (PrjChip %d) ist keiner der Prozessoren 1 bis 4: unter Projekt > "
+     "Optionen einen wählen",
+     "The project's processor (PrjChip %d) is none of the processors 1 to 4: choose one under "
+     "Project > Options"},
+    {"BUILD_FILE_AT_OUTPUT_NAME",
+     "%s gehört zum Projekt, trägt aber den Namen einer Datei, die die Übersetzung schreibt: bitte "
+     "umbenennen",
+     "%s is a file of the project but bears the name of a file the build writes: rename it"},
+    {"BUILD_ASM_OUTPUT_CUT", "%s konnte %s nicht ganz schreiben: %s",
+     "%s could not write %s whole: %s"},
+    {"BUILD_FILE_ENDS_EARLY", "die Datei endet vor ihrer letzten Zeile",
+     "the file ends before its last line"},
     {"BUILD_WRITE_FAILED", "Kann Datei %s nicht schreiben: %s", "Cannot write file %s: %s"},
     {"BUILD_TOOL_NOT_FOUND", "%s nicht gefunden (gesucht in: %s)", "%s not found (searched: %s)"},
     {"BUILD_TOOL_NOT_STARTED", "%s kann nicht gestartet werden: %s", "%s cannot be started: %s"},
@@ -73,6 +86,9 @@ const LangEntry kBuildTexts[] = {
      "nicht gelesen",
      "%s(%d): Error - #include names %s, which is %s bytes large; files over %s bytes are not "
      "read"},
+    {"BUILD_INCLUDE_UNREADABLE",
+     "%s(%d): Fehler - #include nennt %s, das kann nicht gelesen werden: %s",
+     "%s(%d): Error - #include names %s, which cannot be read: %s"},
     {"BUILD_INCLUDE_TOO_DEEP",
      "%s(%d): Fehler - #include \"%s\": Includes sind tiefer als %d Ebenen verschachtelt",
      "%s(%d): Error - #include \"%s\": includes nest deeper than %d levels"},

@@ -34,7 +34,12 @@ class Writer {
   bool file(const QString& path) {
     const std::optional<QList<QByteArray>> lines = readLines(path);
     if (!lines) return false;
-    for (const QString& l : LanguageLines(LowerExtension(path))) line(l);
+    // The compiler nests one parse in another at every Language line, so a line for each of
+    // thousands of sources would nest too deep: it is written where the language changes.
+    const QString extension = LowerExtension(path);
+    for (const QString& l : LanguageLines(extension))
+      if (extension != language_ || !l.startsWith(u"#pragma Language")) line(l);
+    language_ = extension;
     line("#xline 0 \"" + path.toUtf8() + "\"");
     marks_.append({lines_, path});
     for (const QByteArray& l : *lines) line(l);
@@ -55,6 +60,7 @@ class Writer {
   }
 
   GppSources* gpp_sources_;
+  QString language_;  // the extension of the last file written
   QByteArray out_;
   int lines_ = 0;
   QList<SourceMarker> marks_;

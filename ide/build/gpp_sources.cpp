@@ -5,6 +5,7 @@
 #include "regular_file.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -120,6 +121,13 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
                                       QString::number(kMaxIncludeDepth)})));
       continue;
     }
+    if (const QString why = unreadable(found, rules); !why.isEmpty()) {
+      out.append(faultLine(path, int(i) + 1,
+                           BuildText("BUILD_INCLUDE_UNREADABLE", language_,
+                                     {QDir::toNativeSeparators(path), QString::number(i + 1),
+                                      QDir::toNativeSeparators(found), why})));
+      continue;
+    }
     out.append(source.encode(QStringView(line).first(m.capturedStart(group))) +
                copyOf(found, rules).toUtf8() +
                source.encode(QStringView(line).sliced(m.capturedEnd(group))));
@@ -130,6 +138,13 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
 QByteArray GppSources::faultLine(const QString& path, int line, const QString& message) {
   includes_.open_ends.insert({path, line}, message);
   return "#warning include refused";
+}
+
+QString GppSources::unreadable(const QString& header, CommentRules rules) const {
+  if (copies_.contains(copyKey(header, rules))) return {};
+  QFile file(header);
+  if (file.open(QIODevice::ReadOnly)) return {};
+  return file.errorString();
 }
 
 QString GppSources::message(const QString& path, const TextFaultAt& fault) const {

@@ -62,6 +62,8 @@ class GppSources {
   // The line stands for a fault that the preprocessor reports where it reads the line (not
   // where it skips it): a "#warning" whose message becomes the given one.
   QByteArray faultLine(const QString& path, int line, const QString& message);
+  // Why a header that is a file cannot be read; empty when it can (or its copy is made).
+  QString unreadable(const QString& header, CommentRules rules) const;
   // What the name would open that is not a readable file; empty when nothing is in the way.
   QString notAFile(const QString& name, const QString& includer) const;
 

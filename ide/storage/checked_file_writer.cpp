@@ -123,7 +123,7 @@ bool CheckedFileWriter::failWith(const QString& reason) {
 bool CheckedFileWriter::failInFolder(int error_number) {
   if (error_number == EACCES || error_number == EPERM)
     return failWith(folderTakesNoNewFileReason(folder()));
-  if (isFullDisk(error_number)) return failWith(diskFullReason(folder()));
+  if (isFullDisk(error_number)) return failWith(diskFullReason(folder(), replacing_));
   return fail(error_number);
 }
 
@@ -134,7 +134,7 @@ bool CheckedFileWriter::failWriting(int error_number) {
   failed_ = true;
   error_.clear();
   closeAndRemove();
-  error_.prepend(diskFullReason(folder()));
+  error_.prepend(diskFullReason(folder(), replacing_));
   return false;
 }
 
@@ -149,6 +149,8 @@ bool CheckedFileWriter::open() {
     return fail(ELOOP);
   const bool replacing = ::stat(target.constData(), &old) == 0;
   if (!replacing && errno != ENOENT) return fail(errno);
+  // Only a save that replaces a file holds a second copy of it while it writes.
+  replacing_ = replacing;
   if (replacing) {
     if (S_ISDIR(old.st_mode)) return fail(EISDIR);
     if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) return fail(errno);

@@ -109,6 +109,7 @@ class CheckedFileWriter {
   mode_t special_mode_ = 0;  // the old file's mode when it carries those bits
   // Writing into the old file: the copy of its old content, and what to put back.
   bool in_place_ = false;
+  bool replacing_ = false;  // an old file is at the target: the save holds a second copy
   QByteArray backup_path_;
   int backup_fd_ = -1;
   std::int64_t old_size_ = 0;

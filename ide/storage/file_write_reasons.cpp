@@ -28,6 +28,8 @@ const LangEntry kWriteTexts[] = {
      "eine zweite Kopie Platz haben (frei: %s Bytes).",
      "The disk that holds the folder %s is too full: saving needs room for a second copy of the "
      "file beside the old one (free: %s bytes)."},
+    {"WRITE_DISK_FULL_NEW_FILE", "Der Datenträger mit dem Ordner %s ist voll (frei: %s Bytes).",
+     "The disk that holds the folder %s is full (free: %s bytes)."},
     {"WRITE_LINK_DANGLING", "Die symbolische Verknüpfung %s zeigt auf %s, das es nicht gibt.",
      "The symbolic link %s points to %s, which does not exist."},
     {"WRITE_BACKUP_KEPT", "Der alte Inhalt konnte nicht zurückgeschrieben werden; er liegt in %s.",
@@ -58,12 +60,13 @@ QString stickyFolderReason(const QString& folder) {
   return reason("WRITE_FOLDER_STICKY", {shown(folder)});
 }
 
-QString diskFullReason(const QString& folder) {
+QString diskFullReason(const QString& folder, bool second_copy) {
   struct statvfs disk {};
   qint64 free = 0;
   if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0)
     free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-  return reason("WRITE_DISK_FULL", {shown(folder), QString::number(free)});
+  return reason(second_copy ? "WRITE_DISK_FULL" : "WRITE_DISK_FULL_NEW_FILE",
+                {shown(folder), QString::number(free)});
 }
 
 QString danglingLinkReason(const QString& link, const QString& target) {

@@ -11,9 +11,9 @@ namespace tarn::storage {
 QString folderTakesNoNewFileReason(const QString& folder);
 // The folder is sticky: only a file's owner (or the folder's) may replace the file.
 QString stickyFolderReason(const QString& folder);
-// The disk holding `folder` has no room for the second copy that a save writes beside the old
-// file; tells how much is free there.
-QString diskFullReason(const QString& folder);
+// The disk holding `folder` is full; tells how much is free there. second_copy: the save
+// replaces a file, and has no room for the second copy it writes beside the old one.
+QString diskFullReason(const QString& folder, bool second_copy = true);
 // The symbolic link `link` names `target`, which does not exist.
 QString danglingLinkReason(const QString& link, const QString& target);
 // Written into the old file, the old content could not be put back: it is in `backup`.

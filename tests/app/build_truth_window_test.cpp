@@ -9,6 +9,7 @@
 #include "active_language.hpp"
 #include "build_controller.hpp"
 #include "build_texts.hpp"
+#include "editor_control.hpp"
 #include "gpp_sources.hpp"
 #include "ide_application.hpp"
 #include "main_form.hpp"
@@ -16,6 +17,7 @@
 #include "tmdi_child.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -409,6 +411,7 @@ class BuildTruthWindowTest : public QObject {
   void runningBuildIsStoppedFromTheWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Escape") << "escape";
+    QTest::newRow("Escape in an editor") << "escape in editor";
     QTest::newRow("F9 again") << "f9";
     QTest::newRow("the menu's action") << "menu";
   }
@@ -425,6 +428,12 @@ class BuildTruthWindowTest : public QObject {
     LangDispatcher::instance().setActiveLanguage(kLangGerman);
     QCOMPARE(stop->text(), QString::fromUtf8("Übersetzung &abbrechen"));
     LangDispatcher::instance().setActiveLanguage(kLangEnglish);
+    // The source is open in an editor, which has the focus.
+    tarn::editor::TMDIChild* child = nullptr;
+    if (how == "escape in editor") {
+      child = form->OpenEditor(folder + "/main.tc");
+      QVERIFY(child);
+    }
 
     bool sent = false;
     const bool ended = pressF9(*form, [&] {
@@ -434,6 +443,10 @@ class BuildTruthWindowTest : public QObject {
       QVERIFY(stop->isEnabled());
       if (how == "escape") {
         QTest::keyClick(form.get(), Qt::Key_Escape);
+      } else if (how == "escape in editor") {
+        child->SynMem1->setFocus();
+        QVERIFY(QApplication::focusWidget() == child->SynMem1);
+        QTest::keyClick(child->SynMem1, Qt::Key_Escape);
       } else if (how == "f9") {
         QTest::keyClick(form.get(), Qt::Key_F9);
       } else {
@@ -452,16 +465,22 @@ class BuildTruthWindowTest : public QObject {
     form->close();
   }
 
-  // A link planted at one of the build's names is refused with a message; the file it points
-  // at stays untouched and the link stays a link.
+  // A link planted at one of the names the build writes in the project folder is refused with
+  // a message; the file it points at stays untouched and the link stays a link. The build's
+  // scratch files live in its private folder: a link at one of their former names is none of
+  // the build's business, and the file it points at stays untouched all the same.
   void linksAtTheBuildsNamesAreRefused_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"demo.inc", "demo.tmp", "demo.bca", "$demo.asm", "$demo.hex",
-                             "asm.lst", "demo.bc", "demo.tcsym", "demo.map", "demo.def"})
-      QTest::newRow(name) << name;
+    QTest::addColumn<bool>("refused");
+    for (const char* name :
+         {"demo.bca", "asm.lst", "demo.bc", "demo.tcsym", "demo.map", "demo.def"})
+      QTest::newRow(name) << name << true;
+    for (const char* name : {"demo.inc", "demo.tmp", "$demo.asm", "$demo.hex"})
+      QTest::newRow(name) << name << false;
   }
   void linksAtTheBuildsNamesAreRefused() {
     QFETCH(QString, name);
+    QFETCH(bool, refused);
     const QString folder = dir_.filePath("linked");
     const QString tprj = makeProject(folder, {"main.tc", kCallsF, "code.asm", "f:\n  ret\n"},
                                      {"main.tc", "code.asm"});
@@ -473,14 +492,14 @@ class BuildTruthWindowTest : public QObject {
 
     const CliRun cli = runCli(tprj);
     QVERIFY2(cli.ended && !cli.crashed, qPrintable(cli.out));
-    QCOMPARE(cli.exit_code, 2);
-    QVERIFY2(cli.out.contains(expected), qPrintable(cli.out));
+    QCOMPARE(cli.exit_code, refused ? 2 : 0);
+    QCOMPARE(cli.out.contains(expected), refused);
     QCOMPARE(readFile(victim), QByteArray("keep me\n"));
     QVERIFY(QFileInfo(link).isSymLink());
 
     auto form = window(folder, {"main.tc", "code.asm"});
     QVERIFY(pressF9(*form));
-    QVERIFY2(boxes().contains(expected), qPrintable(boxes().join('\n')));
+    QCOMPARE(boxes().contains(expected), refused);
     QCOMPARE(readFile(victim), QByteArray("keep me\n"));
     QVERIFY(QFileInfo(link).isSymLink());
     form->close();
@@ -552,6 +571,19 @@ class BuildTruthWindowTest : public QObject {
     form->close();
   }
 
+  // A processor number outside the models' is said by F9, not ignored.
+  void processorOutsideTheModelsIsSaid() {
+    const QString folder = dir_.filePath("chip");
+    makeProject(folder, {"main.tc", "void main(void) {\n}\n"}, {"main.tc"});
+    auto form = window(folder, {"main.tc"});
+    form->prj_chip = 5;
+    form->build_controller->updateActions();
+    QVERIFY(pressF9(*form));
+    QCOMPARE(boxes(), QStringList{text("BUILD_BAD_CHIP", {"5"})});
+    QVERIFY(!QFile::exists(folder + "/demo.bc"));
+    form->close();
+  }
+
   // The headers' prepared copies of a build that was killed are removed by the next build,
   // from tarn_build_project and from the window.
   void killedBuildsHeaderCopiesGoAtTheNextBuild() {
@@ -576,15 +608,23 @@ class BuildTruthWindowTest : public QObject {
       build.start(QStringLiteral(TARN_BUILD_PROJECT_PATH),
                   {"--program-folder", prog(), endless_tprj});
       QVERIFY(build.waitForStarted(kDeadlineMs));
+      // The build's private folder holds the compile input once the preprocessor is about to
+      // run.
+      const auto inputWritten = [&] {
+        for (const QString& work : entriesStartingWith(endless, ".tarn-build-"))
+          if (QFile::exists(endless + "/" + work + "/demo.inc")) return true;
+        return false;
+      };
       QElapsedTimer elapsed;
       elapsed.start();
-      while (!QFile::exists(endless + "/demo.inc") && elapsed.elapsed() < kDeadlineMs)
-        QTest::qWait(20);
-      QVERIFY(QFile::exists(endless + "/demo.inc"));
+      while (!inputWritten() && elapsed.elapsed() < kDeadlineMs) QTest::qWait(20);
+      QVERIFY(inputWritten());
       ::kill(pid_t(build.processId()), SIGKILL);
       QVERIFY(build.waitForFinished(kDeadlineMs));
       QCOMPARE(entriesStartingWith(temp.path(), "tarn-gpp-").size(), 1);
-      QFile::remove(endless + "/demo.inc");
+      // The killed build's own folder goes too, so that the next kill waits for its build.
+      for (const QString& work : entriesStartingWith(endless, ".tarn-build-"))
+        QDir(endless + "/" + work).removeRecursively();
     };
 
     killBuild();

@@ -1,6 +1,6 @@
 // SIGTERM and SIGHUP during a build, sent to a started environment process: the process ends
 // by itself (not killed by the signal), its tool is gone, and so are the build's scratch files:
-// the header-copy folder and the project's ".inc". The process is this test program started
+// the header-copy folder and the build's own folder with the compile input. The process is this test program started
 // again as the environment (--build-child): the real main window with the signal handling that
 // tarnide installs, a project, a preprocessor that hangs, and F9. And the same signals while a
 // message box waits, at start-up before the main loop runs or from a command in it
@@ -96,6 +96,11 @@ QStringList scratchFolders(const QString& temp) {
   return QDir(temp).entryList({QStringLiteral("tarn-gpp-*")}, QDir::Dirs | QDir::Hidden);
 }
 
+// The build's own folders in the project folder.
+QStringList workFolders(const QString& project) {
+  return QDir(project).entryList({QStringLiteral(".tarn-build-*")}, QDir::Dirs | QDir::Hidden);
+}
+
 }  // namespace
 
 class EndSignalTest : public QObject {
@@ -137,7 +142,9 @@ class EndSignalTest : public QObject {
     const qint64 tool = tarn::build::PidInFile(pid_file);
     QVERIFY(tool > 0);
     // The build is under way: its scratch files are there.
-    QVERIFY(QFile::exists(project + "/demo.inc"));
+    const QStringList work = workFolders(project);
+    QCOMPARE(work.size(), 1);
+    QVERIFY(QFile::exists(project + "/" + work.first() + "/demo.inc"));
     QCOMPARE(scratchFolders(temp).size(), 1);
 
     QCOMPARE(::kill(pid_t(child.processId()), signal_number), 0);
@@ -145,6 +152,7 @@ class EndSignalTest : public QObject {
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(tarn::build::ProcessEnded(tool), kDeadlineMs);
+    QCOMPARE(workFolders(project), QStringList());
     QVERIFY(!QFile::exists(project + "/demo.inc"));
     QCOMPARE(scratchFolders(temp), QStringList());
   }

@@ -330,8 +330,9 @@ TEST_F(BuildDriverTest, AssemblerStepFailuresLeaveNoByteCode) {
       EXPECT_TRUE(log_.lines().contains(c.line)) << c.what;
     }
     EXPECT_FALSE(exists("demo.bc")) << c.what << "\n" << dump().toStdString();
-    // Only an assembler that cannot start leaves the joined source behind.
-    EXPECT_EQ(exists("$demo.asm"), c.box.startsWith(text("IDS_77", {"1"}))) << c.what;
+    // The joined source is the build's own: it is not left in the project folder, also when
+    // the assembler cannot start.
+    EXPECT_FALSE(exists("$demo.asm")) << c.what;
   }
 }
 
@@ -352,7 +353,7 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
     const char* what;
     std::function<void()> arrange;
     QString box;
-    bool input_stays = false;  // the compile input stays when a tool cannot start
+    bool tool_missing = false;  // the compile input was written before
   };
   const BuildProject original = project_;
   const BuildTools tools = tools_;
@@ -388,7 +389,12 @@ TEST_F(BuildDriverTest, FailuresBeforeTheToolsStopWithABox) {
     c.arrange();
     const BuildResult r = build();
     EXPECT_TRUE(r.box.startsWith(c.box)) << c.what << ": " << r.box.toStdString();
-    EXPECT_EQ(exists("demo.inc"), c.input_stays) << c.what;
+    // The build's scratch files live in its private folder, which goes with the build: none is
+    // left in the project folder, also when a tool cannot start.
+    EXPECT_FALSE(exists("demo.inc")) << c.what << (c.tool_missing ? " (a tool missing)" : "");
+    EXPECT_EQ(QDir(file("")).entryList({".tarn-build-*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList())
+        << c.what;
     EXPECT_FALSE(r.finished) << c.what;
     EXPECT_FALSE(exists("demo.bc")) << c.what;
     EXPECT_FALSE(exists("demo.bca")) << c.what;

@@ -55,7 +55,7 @@ const char* const all_keys[] = {
     "IDS_382", "IDS_386", "IDS_389", "IDS_396", "IDS_413", "IDS_422", "IDS_423", "IDS_424",
     "IDS_425", "IDS_426", "IDS_427", "IDS_428", "IDS_433", "IDS_437", "IDS_447", "IDS_452",
     "IDS_453", "IDS_458", "IDS_460", "IDS_487", "IDS_498", "IDS_501", "IDS_520", "IDS_521",
-    "IDS_900",
+    "IDS_900", "IDS_923",
 };
 
 TEST_F(catalogue_test, every_key_has_both_texts_with_the_same_conversions) {

@@ -9,6 +9,13 @@
 
 #include "compile_driver.hpp"
 #include "driver_fixture.hpp"
+#include "tmpfs_mount.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +130,38 @@ TEST_F(CompileDriverTest, LanguageSwitchesOfBothDialectsNestUpToTheLimit) {
       << out;
   EXPECT_EQ(g_codegen.options, 4);
   EXPECT_EQ(g_dialects.depth, 0);
+}
+
+// The disk fills after the byte code: the symbol file cannot be written. The message gives the
+// system's reason, and the byte code written before it goes with the failed compile.
+TEST_F(CompileDriverTest, AnOutputTheDiskCannotTakeIsToldWithItsReasonAndLeavesNoByteCode) {
+  tarn::testing::TmpfsMount disk(64);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const fs::path folder = fs::path(disk.path()) / "prj";
+  fs::create_directories(folder);
+  // Full but for one page: the byte code fits, the symbol file does not.
+  const std::string filler = disk.path() + "/filler";
+  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string page(4096, 'f');
+  off_t size = 0;
+  for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) size += n;
+  ASSERT_EQ(::ftruncate(fd, (size / 4096 - 1) * 4096), 0);
+  ::close(fd);
+  struct statvfs fs_info {};
+  ASSERT_EQ(::statvfs(disk.path().c_str(), &fs_info), 0);
+  ASSERT_EQ(fs_info.f_bavail * fs_info.f_frsize, 4096u);
+
+  text_source source(
+      "#pragma Chip \"KALDO\"\n#pragma IPLen \"4096\"\nint a;\nvoid main(void) {\n  a = 1;\n}\n");
+  EXPECT_EQ(compile_driver_run(source, (folder / "prog.tmp").string(), false, false), 1);
+  EXPECT_NE(out.find("Generating Bytecode"), std::string::npos) << out;
+  EXPECT_NE(out.find("Error - Could not write file " + (folder / "prog.tcsym").string() + ": " +
+                     std::strerror(ENOSPC) + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(fs::exists(folder / "prog.bc"));
+  EXPECT_FALSE(fs::exists(folder / "prog.tcsym"));
 }
 
 }  // namespace

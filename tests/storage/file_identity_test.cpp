@@ -279,6 +279,24 @@ TEST_F(FileIdentityTest, ANearlyFullDiskSaysTwoCopiesDoNotFit) {
   }
 }
 
+// A new file that does not fit makes no copy: the reason says the disk is full, not that two
+// copies do not fit.
+TEST_F(FileIdentityTest, ANewFileOnAFullDiskSaysTheDiskIsFull) {
+  tarn::testing::SmallTmpfs disk(64);
+  if (!disk.mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  const QString target = disk.path() + "/main.tc";
+
+  const FileWriteResult written = writeFileWhole(target, QByteArray(80 * 1024, 'n'));
+
+  EXPECT_FALSE(written.ok);
+  const std::string error = written.error.toStdString();
+  EXPECT_NE(error.find("The disk that holds the folder " + disk.path().toStdString() + " is full"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(error.find("copy"), std::string::npos) << error;
+  EXPECT_EQ(entries(disk.path()), QStringList{});
+}
+
 TEST_F(FileIdentityTest, AHiddenFileOfAKilledSaveGoesAtTheNextSaveOfThatFileOnly) {
   writeBytes(file("main.tc"), "old text");
   writeBytes(file("other.tc"), "other");
