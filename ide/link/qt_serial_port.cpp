@@ -79,9 +79,9 @@ void QtSerialPort::Close() {
   port_.clearError();
 }
 
-bool QtSerialPort::HungUp() {
-  if (!port_.isOpen()) return false;
-  pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+bool LineHungUp(const QSerialPort& port) {
+  if (!port.isOpen()) return false;
+  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
   return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -92,9 +92,7 @@ void QtSerialPort::CheckError() {
     port_.clearError();
     return;
   }
-  if (e == QSerialPort::ReadError && !HungUp()) {
-    // A read that found nothing is told as a read error too: the port's notifier told of bytes
-    // that another read had taken meanwhile. The line is still there.
+  if (e == QSerialPort::ReadError && !LineHungUp(port_)) {
     port_.clearError();
     return;
   }

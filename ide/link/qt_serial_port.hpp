@@ -9,6 +9,11 @@
 
 namespace tarn::link {
 
+// Whether the far end of an open port went away (the device is gone, the other side of a
+// pseudo-terminal closed). A read error without it is a read that found nothing: the port's
+// notifier told of bytes that another read took meanwhile (or of none); the line is still there.
+bool LineHungUp(const QSerialPort& port);
+
 class QtSerialPort : public SerialPort {
  public:
   // What the port takes in ahead of the link's reads; beyond it the line waits (or, without
@@ -44,8 +49,6 @@ class QtSerialPort : public SerialPort {
  private:
   // Closes the port on a lasting error, reports it once; lines a pseudo-terminal lacks are harmless.
   void CheckError();
-  // The far end went away (the device is gone, the other side of a pseudo-terminal closed).
-  bool HungUp();
 
   QSerialPort port_;
   std::string name_;
