@@ -23,6 +23,17 @@ SerialPort::Failure FailureOf(QSerialPort::SerialPortError error, const std::str
 
 }  // namespace
 
+bool PassingReadError(QSerialPort& port, QSerialPort::SerialPortError error) {
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return false;
+  if (!port.isOpen() || LineHungUp(port)) return false;
+  port.clearError();
+  // A read of nothing lets the port watch the line again (it stops at a resource error).
+  char none = 0;
+  port.read(&none, 0);
+  port.clearError();
+  return true;
+}
+
 QtSerialPort::QtSerialPort() {
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
@@ -92,10 +103,7 @@ void QtSerialPort::CheckError() {
     port_.clearError();
     return;
   }
-  if (e == QSerialPort::ReadError && !LineHungUp(port_)) {
-    port_.clearError();
-    return;
-  }
+  if (PassingReadError(port_, e)) return;
   if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
       e == QSerialPort::WriteError) {
     std::string text = port_.errorString().toStdString();

@@ -10,9 +10,13 @@
 namespace tarn::link {
 
 // Whether the far end of an open port went away (the device is gone, the other side of a
-// pseudo-terminal closed). A read error without it is a read that found nothing: the port's
-// notifier told of bytes that another read took meanwhile (or of none); the line is still there.
+// pseudo-terminal closed).
 bool LineHungUp(const QSerialPort& port);
+// True for a read or resource error while the line is still there: a read that found nothing
+// (the port's notifier told of bytes that another read took meanwhile) or that found the line
+// busy with another reader's read ("resource temporarily unavailable"). The error is cleared,
+// and the port's read-ahead, which it stopped for a resource error, goes on.
+bool PassingReadError(QSerialPort& port, QSerialPort::SerialPortError error);
 
 class QtSerialPort : public SerialPort {
  public:

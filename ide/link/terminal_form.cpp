@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "active_language.hpp"
@@ -90,9 +91,11 @@ TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(pa
   connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
     // The far end went away: the port reports the error over and over until it is closed.
     if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
-    if (e == QSerialPort::ReadError && !tarn::link::LineHungUp(port_)) {
-      // A read that found nothing: the line is still there, and what comes next is shown.
-      port_.clearError();
+    // The line is still there: what came meanwhile and what comes next is shown.
+    if (tarn::link::PassingReadError(port_, e)) {
+      QTimer::singleShot(0, this, [this] {
+        if (port_.isOpen()) received();
+      });
       return;
     }
     portLost(port_.errorString());

@@ -2,6 +2,10 @@
 // main window with the link against the module simulator: what a program prints (progress
 // lines rewritten in place, a cleared screen, backspaces, colours, more lines than screen and
 // scroll-back hold), keys typed going to the port, and Clear and Copy from their menus.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -303,6 +307,41 @@ class TerminalScreensTest : public LinkWindowTest {
     }
     QVERIFY(t->port().isOpen());
     QVERIFY(boxTexts().isEmpty());
+  }
+
+  // Another reader on the same line (a second program that opened the device) takes some of
+  // the bytes the terminal was told of: its read finds nothing, which the port reports as a
+  // read error. The line is still there: the terminal keeps its port, reports no loss and
+  // shows what comes once the other reader is gone.
+  void terminalWindowKeepsItsPortWhenAReadFindsNothing() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    const int other =
+        ::open(program.path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    auto close_other = qScopeGuard([other] { ::close(other); });
+    TTerminalForm* t = openTerminal(program);
+    QVERIFY(t->port().isOpen());
+    std::atomic<bool> reading{true};
+    std::atomic<int> taken{0};
+    std::thread thief([&] {
+      char buf[64];
+      while (reading) {
+        pollfd p{other, POLLIN, 0};
+        if (::poll(&p, 1, 5) > 0 && ::read(other, buf, sizeof buf) > 0) ++taken;
+      }
+    });
+    for (int i = 0; i < 1000 && t->port().isOpen(); ++i) {
+      QVERIFY(program.write("x"));
+      QTest::qWait(2);
+    }
+    reading = false;
+    thief.join();
+    QVERIFY2(taken > 0, "the other reader took nothing");
+    QVERIFY2(t->port().isOpen(), qPrintable(boxTexts().join(QLatin1Char('|'))));
+    QVERIFY(boxTexts().isEmpty());
+    QVERIFY(program.write("\r\nready> "));
+    QTRY_VERIFY(t->AdTerminal1->toPlainText().endsWith(QStringLiteral("ready>")));
   }
 
   void outputTerminalTakesItsRowsFromThePanel() {
