@@ -22,6 +22,9 @@ class PortReturnWatch {
   void Opened(const std::string& path);
   // The opened device went away: from now on its return is told (also when it is back already).
   void Lost();
+  // An open after the return failed: the next change of the device is waited for (no look at
+  // once, so that a device another program holds is not tried over and over).
+  void KeepWaiting() { waiting_ = true; }
   // No return is wanted any more (the port was closed on purpose or another one opened).
   void Forget() { waiting_ = false; }
   bool waiting() const { return waiting_; }

@@ -167,12 +167,13 @@ void TTerminalForm::reopen() {
   if (port_.isOpen() || !return_watch_.waiting() || !isVisible()) return;
   const TerminalLine line = line_;
   // A device that is not ready yet is tried again at its next change.
-  if (!OpenPort(line)) return_watch_.Lost();
+  if (!OpenPort(line)) return_watch_.KeepWaiting();
 }
 
 bool TTerminalForm::portReady() {
   if (port_.isOpen()) return true;
-  if (return_watch_.IsBack()) reopen();
+  // The user asks for it: one more try, also at a device that has not changed since.
+  if (return_watch_.waiting()) reopen();
   if (port_.isOpen()) return true;
   const std::string name = port_name_.toStdString();
   ShowMessageBox(QString::fromStdString(tarn::link::FormatText(
