@@ -153,8 +153,14 @@ DebugController::DebugController(TMainForm& form)
   // the project (ProjectMenu).
   const tarn::link::LinkWorker& worker = form.link_controller->worker();
   connect(&worker, &tarn::link::LinkWorker::busyChanged, this, &DebugController::updateActions);
-  connect(&worker, &tarn::link::LinkWorker::stateChanged, this, &DebugController::updateActions);
-  port_->OnResult([this] { updateActions(); });
+  connect(&worker, &tarn::link::LinkWorker::stateChanged, this, [this] {
+    followLink();
+    updateActions();
+  });
+  port_->OnResult([this] {
+    followLink();
+    updateActions();
+  });
   core_->run().OnStop([this] { updateActions(); });
   core_->run().OnLeave([this] { updateActions(); });
   core_->OnBreakpointsChanged([this] { updateActions(); });
@@ -243,6 +249,20 @@ void DebugController::connectLink() {
   };
   link.run_debug = [this] { core_->run().RunDebug(1); };
   link.leave_debug_mode = [this] { core_->run().LeaveDebugMode(); };
+  link.module_reset = [this] { core_->run().EndForGoneModule("DEBUG_RESET"); };
+  seen_port_opens_ = link.worker().snapshot().port_opens;
+}
+
+void DebugController::followLink() {
+  const tarn::link::LinkSnapshot& s = form_.link_controller->worker().snapshot();
+  const bool opened_anew = s.port_opens != seen_port_opens_;
+  seen_port_opens_ = s.port_opens;
+  // A run being started may see the unit's port go and come back (a 32-bit unit re-enumerates
+  // when its interpreter starts): the run's result decides, then the state is looked at again.
+  if (core_->run().run_pending()) return;
+  // The unit was unplugged, the port switched off or given to the terminal, or opened anew: a
+  // stop request would go to a module that knows nothing of the run.
+  if (!s.serial_link_open || opened_anew) core_->run().EndForGoneModule("DEBUG_PORT_LOST");
 }
 
 void DebugController::retranslate() {

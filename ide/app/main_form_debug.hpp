@@ -62,6 +62,8 @@ class DebugController : public QObject {
   void buildOutputPage();
   void connectLink();
   void retranslate();
+  // Ends debug mode when the link's port closed or was opened anew under a debug run.
+  void followLink();
   void symbolsLoaded();
   void showLateHint(const QString& hint);
   // The word at the active editor's caret with the editor's path and caret line.
@@ -78,5 +80,6 @@ class DebugController : public QObject {
   QMenu* menu_ = nullptr;
   bool last_debug_mode_ = false;
   bool last_halted_ = false;
+  unsigned seen_port_opens_ = 0;
   QList<QPointer<QWidget>> listed_windows_;
 };

@@ -22,6 +22,7 @@
 #include "net_config.hpp"
 #include "small_dialogs.hpp"
 #include "terminal_form.hpp"
+#include "terminal_port.hpp"
 #include "terminal_view.hpp"
 #include "trs_widget_saver.hpp"
 #include "transfer_form.hpp"
@@ -132,7 +133,11 @@ void LinkController::buildActions() {
   PINClear1 = make("PINClear1", [this] { worker_->Post([](Link& l) { l.ClearPin(); }); });
   ModuleReset1 = make("ModuleReset1", [this] {
     // The program counts as not transferred afterwards, also when the reset was declined.
-    worker_->Post([](Link& l) { l.ResetModule(); }, [this] { form_.not_transferred = true; });
+    worker_->Run([](Link& l) { return l.ResetModule(); },
+                 [this](bool reset) {
+                   form_.not_transferred = true;
+                   if (reset && module_reset) module_reset();
+                 });
   });
   TrnConfig = make("TrnConfig", [this] { TrnConfigExecute(); });
   SearchEther = make("SearchEther", [this] { ether_form->exec(); });
@@ -155,9 +160,11 @@ void LinkController::buildActions() {
 
   terminal_form = new TTerminalForm(&form_, &form_.rsMainStorage.storage());
   connect(terminal_form, &TTerminalForm::portClosed, this, [this](const QString& name) {
-    // The link gave its port to the terminal: it takes it back.
+    // The link gave its port to the terminal (under this name or another one of the same
+    // device): it takes it back.
     const LinkSnapshot& s = worker_->snapshot();
-    if (s.com_state == 0 && s.com_port && QString::fromStdString(*s.com_port) == name)
+    if (s.com_state == 0 && s.com_port && !s.com_port->empty() &&
+        (s.port_lent || tarn::options::SamePort(QString::fromStdString(*s.com_port), name)))
       worker_->ToggleCOM();
   });
   // The system's own text of the failure is not in the interface's language: the box names
@@ -412,13 +419,13 @@ void LinkController::startProgram() {
 void LinkController::OpenTerminalPort(const QString& name, int baud) {
   const LinkSnapshot& s = worker_->snapshot();
   const bool shared = s.com_state != 0 && !s.eth_selected && s.com_port &&
-                      QString::fromStdString(*s.com_port) == name;
+                      tarn::options::SamePort(QString::fromStdString(*s.com_port), name);
   if (!shared) {
     terminal_form->OpenPort(name, baud);
     return;
   }
   // The link gives the port to the terminal (and takes it back when the terminal closes).
-  worker_->Post([](Link& l) { l.ToggleCOM(); },
+  worker_->Post([](Link& l) { l.LendPort(); },
                 [this, name, baud] { terminal_form->OpenPort(name, baud); });
 }
 

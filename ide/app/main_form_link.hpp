@@ -47,6 +47,8 @@ class LinkController : public QObject {
   // The debugger: leave debug mode before a transfer; continue in debug mode at Start.
   std::function<void()> leave_debug_mode;
   std::function<void()> run_debug;
+  // The module was reset (Reset Module, confirmed and done): a debug run on it is over.
+  std::function<void()> module_reset;
   // Takes the module's output first (the debugger reads its status lines) and returns what the
   // Output page shows; none: everything is shown.
   std::function<QByteArray(const QByteArray&)> module_output_filter;

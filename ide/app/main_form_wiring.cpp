@@ -195,11 +195,7 @@ void MainFormWiring::OpenTerminalPort() {
 
 void MainFormWiring::giveLinkPortToTerminal() {
   terminal_port_->linkReleasing();
-  link_.worker().Post(
-      [](Link& l) {
-        if (l.com_state() != 0) l.ToggleCOM();
-      },
-      [this] { terminalPortReleased(); });
+  link_.worker().Post([](Link& l) { l.LendPort(); }, [this] { terminalPortReleased(); });
 }
 
 void MainFormWiring::terminalPortReleased() {

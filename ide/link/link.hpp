@@ -22,6 +22,7 @@
 #include "frame_codec.hpp"
 #include "hardware_type.hpp"
 #include "link_result.hpp"
+#include "link_activity.hpp"
 #include "link_settings.hpp"
 #include "link_texts.hpp"
 #include "link_ui.hpp"
@@ -87,6 +88,10 @@ class Link {
   void SetAbortFlag(std::shared_ptr<const std::atomic<bool>> flag) { abort_ = std::move(flag); }
   bool Aborted() const { return abort_ && abort_->load(); }
 
+  // Where the link notes what it is doing (the exchange it waits in, a unit it waits for), for
+  // an account of a job that does not end; none: nothing is noted.
+  void SetActivity(std::shared_ptr<LinkActivity> activity) { activity_ = std::move(activity); }
+
   // Told when com_state() changed, also in the middle of a job (the lamp follows the port while
   // a box of the job waits). Called on the link's thread.
   void SetStateHandler(std::function<void()> handler) { state_handler_ = std::move(handler); }
@@ -139,6 +144,14 @@ class Link {
   // The interface combo's choice: an "ETH" entry selects its unit, any other SetComm.
   void ChooseInterface(size_t index);
   void ToggleCOM();
+  // Closes the serial port for the terminal window, which opens it next (com_state 0); the
+  // link's actions then say so in place of a closed port. Taking the port back (ToggleCOM) or
+  // choosing another ends the lending.
+  void LendPort();
+  bool port_lent() const { return port_lent_; }
+  // How often the serial port was opened: a port opened anew may lead to another unit (or the
+  // same unit after it was unplugged).
+  unsigned port_opens() const { return port_opens_; }
   void PortOpen();
   void PortCheckTout();
   void PortCheck();
@@ -241,6 +254,9 @@ class Link {
   // How long one wait of an exchange may block: all that is left, or a slice while an abort
   // flag is set.
   int WaitSlice(uint64_t left_ms) const;
+  void Note(std::string what) {
+    if (activity_) activity_->Note(std::move(what));
+  }
   void Message(BoxKind kind, const std::string& key, const std::string& arg = {});
   void MessageInt(BoxKind kind, const std::string& key, int value);
   std::string Text(const std::string& key) const { return LinkText(key, lang_); }
@@ -278,6 +294,7 @@ class Link {
   std::function<void(const std::vector<InterfaceEntry>&, int)> list_handler_;
   std::function<void()> state_handler_;
   std::shared_ptr<const std::atomic<bool>> abort_;
+  std::shared_ptr<LinkActivity> activity_;
 
   // serial exchange
   std::string reply_;
@@ -289,6 +306,8 @@ class Link {
   std::optional<std::string> com_port_;  // none: nothing chosen yet; "": "OFF"
   std::optional<std::string> term_port_;
   int com_state_ = 0;
+  bool port_lent_ = false;
+  unsigned port_opens_ = 0;
   std::string port_problem_;
   int baud_ = 115200;
   std::set<std::string> com_ports_;

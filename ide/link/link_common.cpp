@@ -57,6 +57,11 @@ void Link::MessageInt(BoxKind kind, const std::string& key, int value) {
 }
 
 void Link::ShowLinkError(int result) {
+  // The port is closed because the terminal window has it: that is what the user needs to know.
+  if (result == lrPortClosed && port_lent_) {
+    Message(BoxKind::Error, "IDS_1009", com_port_.value_or(std::string()));
+    return;
+  }
   std::string key = LinkResultKey(result);
   if (!key.empty()) ui_.ShowMessage(BoxKind::Error, key, Text(key));
 }

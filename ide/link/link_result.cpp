@@ -16,4 +16,19 @@ std::string LinkResultKey(int result) {
   }
 }
 
+std::string LinkResultName(int result) {
+  switch (result) {
+    case lrOk: return "ok";
+    case lrTimeout: return "timeout";
+    case lrErrorReply: return "error reply";
+    case lrEchoMismatch: return "echo mismatch";
+    case lrPortClosed: return "port closed";
+    case lrLocked: return "locked";
+    case lrProtection: return "protection";
+    case lrParameter: return "parameter";
+    case lrRunning: return "running";
+    default: return "result " + std::to_string(result);
+  }
+}
+
 }  // namespace tarn::link

@@ -20,5 +20,7 @@ enum TLinkResult : int {
 
 // The message key shown for a result ("IDS_54" ...), empty for 0, 5 and unknown values.
 std::string LinkResultKey(int result);
+// The result's name for a log or a test's message ("timeout", "port closed" ...).
+std::string LinkResultName(int result);
 
 }  // namespace tarn::link

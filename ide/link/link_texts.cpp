@@ -57,6 +57,15 @@ const Entry kTexts[] = {
     {"IDS_1005", "Schnittstelle %s ist nicht vorhanden", "port %s is not present"},
     {"IDS_1006", "Schnittstelle %s kann nicht ge\u00f6ffnet werden: %s",
      "port %s cannot be opened: %s"},
+    // Send in the terminal while its port is closed (its device went away and is not back).
+    {"IDS_1008", "Die Schnittstelle %s des Terminals ist geschlossen: nichts wurde gesendet",
+     "The terminal's port %s is closed: nothing was sent"},
+    // The serial test window (or another action) while the link has lent its port to the
+    // terminal window.
+    {"IDS_1009",
+     "Die Schnittstelle %s ist an das Terminal abgegeben: Terminal schlie\u00dfen, um sie hier zu "
+     "verwenden",
+     "Port %s is lent to the terminal: close the terminal window to use it here"},
     // Closing the environment while a job on the module runs.
     {"IDS_1007",
      "Ein Auftrag an das Modul l\u00e4uft noch (z. B. eine \u00dcbertragung). Abbrechen und "

@@ -28,7 +28,8 @@ bool LinkSnapshot::SameLinkState(const LinkSnapshot& o) const {
   return com_state == o.com_state && com_port == o.com_port && selected == o.selected &&
          link_mode == o.link_mode && hardware_type == o.hardware_type && baud == o.baud &&
          eth_selected == o.eth_selected && serial_link_open == o.serial_link_open &&
-         port_problem == o.port_problem && SameEntries(interfaces, o.interfaces);
+         port_problem == o.port_problem && port_lent == o.port_lent && port_opens == o.port_opens &&
+         SameEntries(interfaces, o.interfaces);
 }
 
 LinkAdapters MakeQtLinkAdapters() {
@@ -52,7 +53,7 @@ class LinkWorkerCore : public QObject {
 
   void Setup() {
     adapters_ = owner_.factory_();
-    ui_ = std::make_unique<BridgedUi>(call_, owner_.ui_);
+    ui_ = std::make_unique<BridgedUi>(call_, owner_.ui_, owner_.activity_.get());
     settings_ = std::make_unique<BridgedSettings>(call_, owner_.settings_);
     link_ = std::make_unique<Link>(LinkDeps{*adapters_.port, *adapters_.socket, *adapters_.clock,
                                             *adapters_.ports, *ui_, *settings_},
@@ -67,6 +68,7 @@ class LinkWorkerCore : public QObject {
     // output stays for the job's end: it follows the job's result.
     link_->SetStateHandler([this] { SendState(); });
     link_->SetAbortFlag(stopping_);
+    link_->SetActivity(owner_.activity_);
     tick_ = new QTimer(this);
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this, [this] { Tick(); });
@@ -86,7 +88,9 @@ class LinkWorkerCore : public QObject {
   }
 
   void RunJob(const std::function<void(Link&)>& job, const std::function<void()>& done) {
+    owner_.activity_->Note("a job runs");
     if (!*stopping_ && link_) job(*link_);
+    owner_.activity_->Note("the last job ended; its result goes to the window");
     Send(true, done);
     if (link_) Arm();
   }
@@ -206,6 +210,8 @@ class LinkWorkerCore : public QObject {
     s.eth_selected = link_->eth_device().has_value();
     s.serial_link_open = link_->IsSerialLinkOpen();
     s.port_problem = link_->port_problem();
+    s.port_lent = link_->port_lent();
+    s.port_opens = link_->port_opens();
     return s;
   }
 
@@ -250,7 +256,8 @@ LinkWorker::LinkWorker(LinkUi& ui, LinkSettingsStore& settings, LinkOptions opti
       settings_(settings),
       options_(options),
       factory_(std::move(factory)),
-      stopping_(std::make_shared<std::atomic<bool>>(false)) {
+      stopping_(std::make_shared<std::atomic<bool>>(false)),
+      activity_(std::make_shared<LinkActivity>()) {
   qRegisterMetaType<LinkSnapshot>();
   qRegisterMetaType<TEthDevice>();
 }
@@ -327,6 +334,17 @@ void LinkWorker::Deliver(const LinkSnapshot& snapshot, bool job_done,
         core_, [core = core_] { core->Wake(); }, Qt::QueuedConnection);
   // After the result: a job it posted keeps the worker busy without a flicker.
   if (job_done && pending_.empty()) emit busyChanged(false);
+}
+
+std::string LinkWorker::DescribeState() const {
+  std::string kinds;
+  for (JobKind k : pending_) kinds += k == JobKind::kUsers ? " user's" : " link's own";
+  return FormatText(
+      "%zu jobs wait or run (oldest first:%s); the link's thread: %s; module output with the "
+      "window: %lld bytes%s",
+      pending_.size(), kinds.c_str(), activity_->Describe().c_str(),
+      static_cast<long long>(output_in_flight_.load()),
+      wake_on_delivery_ ? ", the link waits for the window to take it" : "");
 }
 
 bool LinkWorker::WaitIdle(int timeout_ms) {

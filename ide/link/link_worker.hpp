@@ -48,6 +48,8 @@ struct LinkSnapshot {
   bool serial_link_open = false;  // Link::IsSerialLinkOpen
   bool busy = false;              // jobs wait or run
   std::string port_problem;       // Link::port_problem
+  bool port_lent = false;         // Link::port_lent
+  unsigned port_opens = 0;        // Link::port_opens
 
   bool SameLinkState(const LinkSnapshot& o) const;
 };
@@ -116,6 +118,9 @@ class LinkWorker : public QObject {
   // Runs the window's event loop until no job waits or runs; false on time-out. For tests and
   // for closing down, never for ordinary window code.
   bool WaitIdle(int timeout_ms);
+  // The jobs that wait or run and what the link's thread is doing now, for a test's message
+  // when the worker did not become idle.
+  std::string DescribeState() const;
   QThread* thread() const { return thread_; }
 
   // ---- common jobs
@@ -151,6 +156,7 @@ class LinkWorker : public QObject {
   QThread* thread_ = nullptr;
   LinkWorkerCore* core_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopping_;
+  std::shared_ptr<LinkActivity> activity_;
   // The jobs that wait or run, by kind, oldest first: jobs end in the order they were posted,
   // skipped ones included.
   std::deque<JobKind> pending_;

@@ -8,6 +8,7 @@ void Link::InitLink() {
   reply_.clear();
   link_idle_ = true;
   baud_ = 115200;
+  port_lent_ = false;
   SetComState(0);
   com_port_ = settings_.ReadString(kActComKey);
   term_port_ = settings_.ReadString(kTermComKey);
@@ -85,6 +86,7 @@ void Link::SelectComboInterface(const std::string& entry_text) {
 }
 
 void Link::SelectEthDevice(const TEthDevice& device) {
+  port_lent_ = false;
   port_.Close();
   eth_device_ = device;
   SetComState(2);
@@ -101,6 +103,7 @@ void Link::ChooseInterface(size_t index) {
 
 int Link::SetComm(const std::string& n) {
   eth_device_.reset();
+  port_lent_ = false;
   // However it was chosen (typed, from the list, restored at start-up, found by the search),
   // the port is watched for its unplugging and replugging.
   ports_.WatchPath(n);
@@ -127,6 +130,7 @@ int Link::SetComm(const std::string& n) {
 
 void Link::ToggleCOM() {
   if (eth_device_) return;
+  port_lent_ = false;
   if (com_state_ == 0 && !(com_port_ && com_port_->empty())) {
     PortOpen();
   } else {
@@ -135,8 +139,16 @@ void Link::ToggleCOM() {
   }
 }
 
+void Link::LendPort() {
+  if (eth_device_) return;
+  port_.Close();
+  SetComState(0);
+  port_lent_ = true;
+}
+
 void Link::PortOpen() {
   if (!port_.PortName().empty() && port_.Open()) {
+    ++port_opens_;
     SetPortProblem({});
     SetComState(2);
   } else {

@@ -17,15 +17,6 @@ std::string Identity(const struct stat& st) {
          std::to_string(st.st_ctim.tv_nsec);
 }
 
-// What a path leads to now (the node and, for a symlink, the link itself: made again, both
-// differ even when the new device got the old one's name); none when it does not exist.
-std::optional<std::string> DeviceOf(const std::string& path) {
-  struct stat target {};
-  struct stat link {};
-  if (::stat(path.c_str(), &target) != 0 || ::lstat(path.c_str(), &link) != 0) return std::nullopt;
-  return Identity(target) + "/" + Identity(link);
-}
-
 // The folder `path` lies in, or the nearest one above it that exists now (a folder that comes
 // later, such as the one of a unit's by-id links, shows as a change of its parent).
 std::string ExistingFolderOf(const std::filesystem::path& path) {
@@ -39,6 +30,15 @@ std::string ExistingFolderOf(const std::filesystem::path& path) {
 constexpr int kSymlinkHops = 8;
 
 }  // namespace
+
+// The node and, for a symlink, the link itself: made again, both differ even when the new
+// device got the old one's name.
+std::optional<std::string> QtPortList::DeviceOf(const std::string& path) {
+  struct stat target {};
+  struct stat link {};
+  if (::stat(path.c_str(), &target) != 0 || ::lstat(path.c_str(), &link) != 0) return std::nullopt;
+  return Identity(target) + "/" + Identity(link);
+}
 
 void QtPortList::WatchPath(const std::string& path) {
   if (path.empty() || std::find(watched_.begin(), watched_.end(), path) != watched_.end()) return;

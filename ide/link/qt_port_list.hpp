@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ namespace tarn::link {
 
 class QtPortList : public PortList {
  public:
+  // What a path leads to now (the device node and, for a symlink, the link itself), as a text
+  // that differs once the device was unplugged and plugged in again; none when it is missing.
+  static std::optional<std::string> DeviceOf(const std::string& path);
+
   std::vector<std::string> AvailablePorts() override;
   bool PollDeviceChange() override;
   void WatchPath(const std::string& path) override;

@@ -23,6 +23,17 @@ SerialPort::Failure FailureOf(QSerialPort::SerialPortError error, const std::str
 
 }  // namespace
 
+bool PassingReadError(QSerialPort& port, QSerialPort::SerialPortError error) {
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return false;
+  if (!port.isOpen() || LineHungUp(port)) return false;
+  port.clearError();
+  // A read of nothing lets the port watch the line again (it stops at a resource error).
+  char none = 0;
+  port.read(&none, 0);
+  port.clearError();
+  return true;
+}
+
 QtSerialPort::QtSerialPort() {
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
@@ -79,9 +90,9 @@ void QtSerialPort::Close() {
   port_.clearError();
 }
 
-bool QtSerialPort::HungUp() {
-  if (!port_.isOpen()) return false;
-  pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+bool LineHungUp(const QSerialPort& port) {
+  if (!port.isOpen()) return false;
+  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
   return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -92,12 +103,7 @@ void QtSerialPort::CheckError() {
     port_.clearError();
     return;
   }
-  if (e == QSerialPort::ReadError && !HungUp()) {
-    // A read that found nothing is told as a read error too: the port's notifier told of bytes
-    // that another read had taken meanwhile. The line is still there.
-    port_.clearError();
-    return;
-  }
+  if (PassingReadError(port_, e)) return;
   if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
       e == QSerialPort::WriteError) {
     std::string text = port_.errorString().toStdString();

@@ -9,6 +9,15 @@
 
 namespace tarn::link {
 
+// Whether the far end of an open port went away (the device is gone, the other side of a
+// pseudo-terminal closed).
+bool LineHungUp(const QSerialPort& port);
+// True for a read or resource error while the line is still there: a read that found nothing
+// (the port's notifier told of bytes that another read took meanwhile) or that found the line
+// busy with another reader's read ("resource temporarily unavailable"). The error is cleared,
+// and the port's read-ahead, which it stopped for a resource error, goes on.
+bool PassingReadError(QSerialPort& port, QSerialPort::SerialPortError error);
+
 class QtSerialPort : public SerialPort {
  public:
   // What the port takes in ahead of the link's reads; beyond it the line waits (or, without
@@ -44,8 +53,6 @@ class QtSerialPort : public SerialPort {
  private:
   // Closes the port on a lasting error, reports it once; lines a pseudo-terminal lacks are harmless.
   void CheckError();
-  // The far end went away (the device is gone, the other side of a pseudo-terminal closed).
-  bool HungUp();
 
   QSerialPort port_;
   std::string name_;

@@ -85,6 +85,14 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
   if (!EncodeFrame(command, count, frame))
     return lrErrorReply;  // refused: it would not fit the frame buffer
 
+  const std::string shown =
+      LinkActivity::Printable(std::string_view(reinterpret_cast<const char*>(command), count));
+  // Every end of the exchange: the link is idle again, and the activity says how it ended.
+  auto end = [this, &shown](TLinkResult r) {
+    link_idle_ = true;
+    Note("exchange " + shown + " ended: " + LinkResultName(r));
+    return r;
+  };
   link_idle_ = false;
   reply_.clear();
   // What the module wrote before this exchange is its own output: hand it on, then start clean.
@@ -96,10 +104,8 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
   size_t remaining = frame.size(), sent = 0;
   while (remaining > 0) {
     size_t piece = (remaining % 64 == 0) ? remaining - 2 : remaining;
-    if (!port_.Write(reinterpret_cast<const uint8_t*>(frame.data()) + sent, piece)) {
-      link_idle_ = true;
-      return lrPortClosed;
-    }
+    if (!port_.Write(reinterpret_cast<const uint8_t*>(frame.data()) + sent, piece))
+      return end(lrPortClosed);
     sent += piece;
     remaining -= piece;
     if (remaining > 0) clock_.SleepMs(1);
@@ -107,25 +113,27 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
 
   const uint64_t start = clock_.NowMs();
   const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
+  Note("exchange " + shown +
+       FormatText(": sent, waiting up to %llu ms for the reply",
+                  static_cast<unsigned long long>(timeout)));
   uint8_t chunk[kReceiveChunk];
   size_t line_start = 0;
   for (;;) {
     uint64_t elapsed = clock_.NowMs() - start;
     if (elapsed < timeout) port_.WaitReadable(WaitSlice(timeout - elapsed));
-    if (!port_.IsOpen() || Aborted()) {
-      link_idle_ = true;
-      return lrPortClosed;
-    }
+    if (!port_.IsOpen() || Aborted()) return end(lrPortClosed);
     size_t n = port_.BytesAvailable();
     if (n > 0) {
       n = port_.Read(chunk, n < kReceiveChunk ? n : kReceiveChunk);
+      Note("exchange " + shown +
+           FormatText(": %zu bytes of the reply so far (decoder state %d)", reply_.size() + n,
+                      decoder_.state()));
       for (size_t i = 0; i < n; ++i) {
         bool appended = decoder_.Feed(chunk[i], reply_);
         const char* rest = reinterpret_cast<const char*>(chunk) + i + 1;
         if (reply_.size() >= kReplyLimit) {
-          link_idle_ = true;
           HandToOutput(rest, n - i - 1);
-          return lrErrorReply;
+          return end(lrErrorReply);
         }
         // A tail is recognised at each CR once the echo is complete; what follows it is the
         // module's own output.
@@ -133,17 +141,13 @@ TLinkResult Link::SendCommand(const uint8_t* command, size_t count, int timeout_
             !CutStatusLine(frame, line_start) && reply_.size() > frame.size()) {
           int r = TestReplyTails(frame);
           if (r != kIncomplete) {
-            link_idle_ = true;
             HandToOutput(rest, n - i - 1);
-            return static_cast<TLinkResult>(r);
+            return end(static_cast<TLinkResult>(r));
           }
         }
       }
     }
-    if (clock_.NowMs() - start >= timeout) {
-      link_idle_ = true;
-      return lrTimeout;
-    }
+    if (clock_.NowMs() - start >= timeout) return end(lrTimeout);
   }
 }
 

@@ -9,10 +9,15 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "active_language.hpp"
 #include "lang_table.hpp"
+#include "link_language.hpp"
+#include "link_texts.hpp"
+#include "message_box.hpp"
+#include "qt_serial_port.hpp"
 #include "terminal_fields.hpp"
 #include "terminal_view.hpp"
 #include "trs_widget_saver.hpp"
@@ -29,7 +34,9 @@ TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(pa
   // What the user types into the terminal goes to the port.
   AdTerminal1->setSendsKeys(true);
   connect(AdTerminal1, &tarn::terminal::TerminalView::keyBytes, this,
-          [this](const QByteArray& bytes) { write(bytes); });
+          [this](const QByteArray& bytes) {
+            if (portReady()) write(bytes);
+          });
   auto* clear = new QAction(AdTerminal1);
   clear->setObjectName(QStringLiteral("Clear1"));
   auto* copy = new QAction(AdTerminal1);
@@ -84,9 +91,14 @@ TTerminalForm::TTerminalForm(QWidget* parent, TrsStorage* settings) : QWidget(pa
   connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
     // The far end went away: the port reports the error over and over until it is closed.
     if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
-    const QString text = port_.errorString();
-    ClosePort();
-    emit portFailed(text);
+    // The line is still there: what came meanwhile and what comes next is shown.
+    if (tarn::link::PassingReadError(port_, e)) {
+      QTimer::singleShot(0, this, [this] {
+        if (port_.isOpen()) received();
+      });
+      return;
+    }
+    portLost(port_.errorString());
   });
   connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
           [this] { retranslate(); });
@@ -111,7 +123,9 @@ void TTerminalForm::retranslate() {
 bool TTerminalForm::OpenPort(const TerminalLine& line, QString* error) {
   ClosePort();
   port_name_ = line.port;
+  line_ = line;
   port_.setPortName(line.port);
+  return_watch_.Opened(line.port.toStdString());
   if (!port_.open(QIODevice::ReadWrite)) {
     if (error) *error = port_.errorString();
     port_.clearError();
@@ -135,9 +149,38 @@ bool TTerminalForm::OpenPort(const QString& name, int baud) {
 }
 
 void TTerminalForm::ClosePort() {
+  return_watch_.Forget();
   if (!port_.isOpen()) return;
   port_.close();
   port_.clearError();
+}
+
+void TTerminalForm::portLost(const QString& error) {
+  port_.close();
+  port_.clearError();
+  // Watched before the box: a device that comes back while the box is open is opened at once.
+  return_watch_.Lost();
+  emit portFailed(error);
+}
+
+void TTerminalForm::reopen() {
+  if (port_.isOpen() || !return_watch_.waiting() || !isVisible()) return;
+  const TerminalLine line = line_;
+  // A device that is not ready yet is tried again at its next change.
+  if (!OpenPort(line)) return_watch_.KeepWaiting();
+}
+
+bool TTerminalForm::portReady() {
+  if (port_.isOpen()) return true;
+  // The user asks for it: one more try, also at a device that has not changed since.
+  if (return_watch_.waiting()) reopen();
+  if (port_.isOpen()) return true;
+  const std::string name = port_name_.toStdString();
+  ShowMessageBox(QString::fromStdString(tarn::link::FormatText(
+                     tarn::link::LinkText("IDS_1008", tarn::link::ActiveLinkLanguage()).c_str(),
+                     name.c_str())),
+                 mtError, mbOK);
+  return false;
 }
 
 void TTerminalForm::received() {
@@ -149,6 +192,9 @@ void TTerminalForm::write(const QByteArray& bytes) {
 }
 
 void TTerminalForm::LMDButton1Click() {
+  // Bytes for a closed port: the user is told, and the fields keep what was not sent.
+  const bool sends = !Edit1->text().isEmpty() || CheckBox1->isChecked();
+  if (sends && !portReady()) return;
   if (!Edit1->text().isEmpty()) write(Edit1->text().toLatin1());
   if (!CheckBox2->isChecked()) {
     Edit1->clear();

@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QWidget>
 
+#include "port_return_watch.hpp"
 #include "terminal_view.hpp"
 
 class QCheckBox;
@@ -39,7 +40,8 @@ class TTerminalForm : public QWidget {
   // when it cannot be opened.
   bool OpenPort(const TerminalLine& line, QString* error = nullptr);
   bool OpenPort(const QString& name, int baud);
-  // Closes the port; the window stays as it is.
+  // Closes the port; the window stays as it is. A port closed here is not opened again by
+  // itself (one whose device went away is, when the device comes back).
   void ClosePort();
   QSerialPort& port() { return port_; }
   // The port the window opened last (empty when none).
@@ -74,8 +76,17 @@ class TTerminalForm : public QWidget {
   void retranslate();
   void received();
   void write(const QByteArray& bytes);
+  // The port failed: closed, reported once, and opened again when its device comes back.
+  void portLost(const QString& error);
+  // Opens the port again with the line it had, once its device is back.
+  void reopen();
+  // True when the port is open (opened again first when its device is back); otherwise the
+  // user is told that nothing was sent.
+  bool portReady();
 
   QSerialPort port_;
   QString port_name_;  // as opened (the port reports a short name)
+  TerminalLine line_;  // the line opened last
+  tarn::link::PortReturnWatch return_watch_{[this] { reopen(); }};
   bool updating = false;
 };

@@ -56,6 +56,8 @@ TLinkResult Link::SendUdpCommand(int number, const uint8_t* bytes, size_t bytes_
   udp_reply_len_ = 0;
   const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
   for (int attempt = 0; attempt < 3; ++attempt) {
+    Note(FormatText("datagram command %d: attempt %d, waiting up to %llu ms for the reply", number,
+                    attempt + 1, static_cast<unsigned long long>(timeout)));
     socket_.SendTo(dest, options_.module_port, dg);
     const uint64_t t0 = clock_.NowMs();
     for (;;) {

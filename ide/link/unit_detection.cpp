@@ -35,7 +35,10 @@ bool Link::DetectUnit(int timeout_ms, bool show_errors, int& hardware_id) {
     hardware_id = eth_device_->hardware_id;
     return true;
   }
-  if (com_state_ != 2) return false;
+  if (com_state_ != 2) {
+    if (show_errors && port_lent_) ShowLinkError(lrPortClosed);
+    return false;
+  }
   TLinkResult r = QueryHardwareId(timeout_ms, hardware_id);
   if (r != lrOk) {
     if (options_.reset_pulse_auto_connect) PulseResetLines();
@@ -62,6 +65,8 @@ int Link::TransitOrska(int timeout_ms, bool report_timeout) {
   }
   const uint64_t start = clock_.NowMs();
   const uint64_t timeout = static_cast<uint64_t>(Scaled(timeout_ms));
+  Note(FormatText("waiting up to %llu ms for the unit's port to go and come back",
+                  static_cast<unsigned long long>(timeout)));
   bool seen_closed = false;
   while (clock_.NowMs() - start < timeout) {
     if (!port_.IsOpen()) seen_closed = true;

@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 
+#include "link_activity.hpp"
 #include "link_settings.hpp"
 #include "link_ui.hpp"
 
@@ -55,9 +56,12 @@ class WindowCall {
 
 class BridgedUi : public LinkUi {
  public:
-  BridgedUi(WindowCall& call, LinkUi& ui) : call_(call), ui_(ui) {}
+  // What waits for the window is noted in `activity` (none: not noted).
+  BridgedUi(WindowCall& call, LinkUi& ui, LinkActivity* activity = nullptr)
+      : call_(call), ui_(ui), activity_(activity) {}
 
   void ShowMessage(BoxKind kind, const std::string& key, const std::string& text) override {
+    Waiting("box " + key);
     call_.Ask<bool>(
         [ui = &ui_, kind, key, text] {
           ui->ShowMessage(kind, key, text);
@@ -66,6 +70,7 @@ class BridgedUi : public LinkUi {
         false);
   }
   bool AskYesNo(BoxKind kind, const std::string& key, const std::string& text) override {
+    Waiting("question " + key);
     return call_.Ask<bool>([ui = &ui_, kind, key, text] { return ui->AskYesNo(kind, key, text); },
                            false);
   }
@@ -75,6 +80,7 @@ class BridgedUi : public LinkUi {
       bool ok = false;
       std::string value;
     };
+    Waiting("input " + caption);
     Entry e = call_.Ask<Entry>(
         [ui = &ui_, caption, prompt, start = value] {
           Entry r{false, start};
@@ -89,6 +95,7 @@ class BridgedUi : public LinkUi {
     call_.Tell([ui = &ui_, state] { ui->ShowProgress(state); });
   }
   void ShowHardwareInfo(const VersionInfo& info) override {
+    Waiting("hardware information");
     call_.Ask<bool>(
         [ui = &ui_, info] {
           ui->ShowHardwareInfo(info);
@@ -98,8 +105,13 @@ class BridgedUi : public LinkUi {
   }
 
  private:
+  void Waiting(const std::string& what) {
+    if (activity_) activity_->Note("waiting for the window to close the " + what);
+  }
+
   WindowCall& call_;
   LinkUi& ui_;
+  LinkActivity* activity_;
 };
 
 class BridgedSettings : public LinkSettingsStore {

@@ -2,6 +2,9 @@
 
 #include "options_texts.hpp"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 
@@ -33,7 +36,13 @@ bool SamePort(const QString& a, const QString& b) {
   if (!pa || !pb) return false;
   if (*pa == *pb) return true;
   const QString ca = QFileInfo(*pa).canonicalFilePath(), cb = QFileInfo(*pb).canonicalFilePath();
-  return !ca.isEmpty() && ca == cb;
+  if (!ca.isEmpty() && ca == cb) return true;
+  // Two device nodes of one device (a node made again under another name).
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(QFile::encodeName(*pa).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(*pb).constData(), &sb) == 0 && S_ISCHR(sa.st_mode) &&
+         S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
 QtTerminalPort::QtTerminalPort() : serial_(std::make_unique<QSerialPort>()) {}

@@ -69,8 +69,10 @@ class Session {
   }
 
   // A main window with the project open and built, its link on the simulator's port and the
-  // program transferred. Empty on success, else what failed.
-  QString Start(const Dialect& d) {
+  // program transferred. Empty on success, else what failed. With `symlinked_port` the link
+  // reaches the module through a symlink that the simulator removes when the module is
+  // unplugged and makes again when it is plugged in (pty().Unplug(), pty().Replug()).
+  QString Start(const Dialect& d, bool symlinked_port = false) {
     dialect_ = d;
     if (!dir_.isValid()) return "no temporary folder";
     QDir root(dir_.path());
@@ -88,7 +90,11 @@ class Session {
     cfg.mode = 1;              // the interpreter runs
     cfg.global_base = kGlobalBase;
     module_ = std::make_unique<tarn::sim::ModuleSim>(cfg);
-    pty_ = std::make_unique<tarn::sim::PtyModule>(*module_);
+    if (symlinked_port)
+      pty_ = std::make_unique<tarn::sim::PtyModule>(*module_,
+                                                    dir_.filePath("ttyTarnis").toStdString());
+    else
+      pty_ = std::make_unique<tarn::sim::PtyModule>(*module_);
     if (!pty_->ok()) return "no pseudo-terminal";
 
     NewWindow();
@@ -245,6 +251,7 @@ class Session {
   tarn::debug::DebuggerCore& core() { return debug().core(); }
   LinkController& link() { return *form_->link_controller; }
   tarn::sim::ModuleSim& module() { return *module_; }
+  tarn::sim::PtyModule& pty() { return *pty_; }
   const Dialect& dialect() const { return dialect_; }
   ScopedMessageBoxAnswer& boxes() { return *boxes_; }
 

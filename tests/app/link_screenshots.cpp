@@ -37,7 +37,7 @@ class LinkScreenshots : public LinkWindowTest {
     start(cfg);
     LangDispatcher::instance().setActiveLanguage(language);
     form_->resize(1100, 680);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
   }
   void shoot(QWidget& w, const char* name) {
     QTest::qWait(50);
@@ -75,7 +75,7 @@ class LinkScreenshots : public LinkWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(
         link().cxProgressBar1->isVisible() && link().cxProgressBar1->value() >= 40, kWaitMs);
     shoot(*form_, "progress");
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(!form_->not_transferred);
   }
 
@@ -91,7 +91,7 @@ class LinkScreenshots : public LinkWindowTest {
                              kWaitMs);
     QCOMPARE(link().cxProgressBar1->palette().color(QPalette::Highlight), QColor(0xFF, 0xFF, 0));
     shoot(*form_, "progress_repeat");
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(!form_->not_transferred);
   }
 
@@ -105,7 +105,7 @@ class LinkScreenshots : public LinkWindowTest {
     t->resize(t->sizeHint());  // all 45 rows in view
     t->show();
     link().OpenTerminalPort(QString::fromStdString(line.path()), 115200);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     // What a program prints: a banner on a cleared screen, a progress line rewritten in place
     // block by block, colours, a value corrected with backspaces, more lines than fit.
     line.Inject("\x1b[2J\x1b[H\x1b[1mTarnis Pro terminal\x1b[0m\r\nLogging 40 samples\r\n");
@@ -161,7 +161,7 @@ class LinkScreenshots : public LinkWindowTest {
     f->resize(640, 300);
     f->FormShow();
     f->show();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(f->cxTextEdit6->text(), QStringLiteral("orska-lab"));
     // Every field is named.
     auto* form = qobject_cast<QFormLayout*>(f->cxTextEdit1->parentWidget()->layout());
@@ -207,7 +207,7 @@ class LinkScreenshots : public LinkWindowTest {
            box->reject();
          });
     link().Transfer1->trigger();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QTRY_VERIFY(shown);
     QCOMPARE(form_->prj_chip, 2);  // not adapted
     QCOMPARE(module_->Commands(), std::vector<std::string>{"GP01"});
@@ -225,7 +225,7 @@ class LinkScreenshots : public LinkWindowTest {
            dialog->accept();
          });
     link().CPUVersion1->trigger();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(shown);
   }
 };

@@ -32,6 +32,11 @@
 #include "sim_transports.hpp"
 #include "window_link_ui.hpp"
 
+// Waits until the link's worker is idle; a failure says which jobs waited and what the link's
+// thread was doing.
+#define QVERIFY_LINK_IDLE(worker, timeout_ms) \
+  QVERIFY2((worker).WaitIdle(timeout_ms), (worker).DescribeState().c_str())
+
 namespace linktest {
 
 inline QByteArray Pattern(int n, int seed) {
@@ -126,7 +131,7 @@ class LinkWindowTest : public QObject {
     form_ = std::make_unique<TMainForm>();
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     // The module's replies end every wait early; only a wait that runs out takes this longer.
     // A loaded machine (or a sanitizer build) then does not make a slow reply a silent module.
     setTimeScale(kTimeScale);
@@ -142,12 +147,12 @@ class LinkWindowTest : public QObject {
   // Scales the link's time-outs and pauses.
   void setTimeScale(double scale) {
     link().worker().Post([scale](tarn::link::Link& l) { l.options().time_scale = scale; });
-    QVERIFY(link().worker().WaitIdle(kWaitMs));  // the link's actions are disabled meanwhile
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);  // the link's actions are disabled meanwhile
   }
   void choosePort(const QString& path) {
     link().dxBarCombo1->setEditText(path);
     QTest::keyClick(link().dxBarCombo1->lineEdit(), Qt::Key_Return);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
   }
   // An open project `prog` in the program folder for chip `chip`.
   void openProject(int chip) {
@@ -164,7 +169,7 @@ class LinkWindowTest : public QObject {
   void trigger(QAction* a, int timeout_ms = kWaitMs) {
     QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     a->trigger();
-    QVERIFY(link().worker().WaitIdle(timeout_ms));
+    QVERIFY_LINK_IDLE(link().worker(), timeout_ms);
   }
   // Runs `step` on the window thread once `ready` holds: polled, so that it also works while a
   // modal dialog runs its own loop. When it never holds, the modal dialog is closed after
@@ -220,7 +225,7 @@ class LinkWindowTest : public QObject {
       l.options().broadcast_address = {127, 255, 255, 255};
       l.options().module_port = port;
     });
-    [&] { QVERIFY(link().worker().WaitIdle(kWaitMs)); }();
+    [&] { QVERIFY_LINK_IDLE(link().worker(), kWaitMs); }();
     QStringList lines;
     TEtherDevForm* f = link().ether_form;
     when([f, units] { return f->isVisible() && f->cxMCListBox1->topLevelItemCount() >= units; },
@@ -233,7 +238,7 @@ class LinkWindowTest : public QObject {
            take(f);
          });
     link().SearchEther->trigger();
-    [&] { QVERIFY(link().worker().WaitIdle(kWaitMs)); }();
+    [&] { QVERIFY_LINK_IDLE(link().worker(), kWaitMs); }();
     return lines;
   }
 };

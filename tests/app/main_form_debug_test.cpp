@@ -200,6 +200,52 @@ class MainFormDebugTest : public QObject {
     QVERIFY(s.Terminal().contains(QString("at address %1 in Thread 1").arg(at)));
   }
 
+  // A debug run whose module goes away under it ends: after Reset Module (confirmed), and when
+  // the module is unplugged and plugged in again. Stop Program is disabled then, and the Output
+  // page says why debug mode was left.
+  void aGoneModuleEndsTheDebugRun_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("Reset Module") << true;
+    QTest::newRow("unplugged and plugged in again") << false;
+  }
+  void aGoneModuleEndsTheDebugRun() {
+    QFETCH(bool, reset);
+    Session s;
+    const QString failed = s.Start(kDialects[0], true);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const Dialect& d = s.dialect();
+    DebugController& debug = s.debug();
+    LinkController& link = s.link();
+    s.module().SetScript(s.Script("#!STOPM0000000A"));
+    s.editor->SynMem1GutterClick(d.after);
+    QVERIFY(s.Trigger(debug.Debug1));
+    QVERIFY2(s.WaitHaltedAt(d.after), qPrintable(s.Describe()));
+    // Started again, the program spins: a stop request is possible.
+    QVERIFY(s.Trigger(link.Start1));
+    QVERIFY(QTest::qWaitFor([&] { return s.module().run_state() == "running"; }, kWaitMs));
+    QTRY_VERIFY(debug.Stop1->isEnabled());
+
+    if (reset) {
+      QVERIFY(s.Trigger(link.ModuleReset1));
+    } else {
+      s.pty().Unplug();
+      QTRY_VERIFY(!link.worker().snapshot().serial_link_open);
+      s.pty().Replug();
+    }
+    QTRY_VERIFY2(link.worker().snapshot().serial_link_open && !link.worker().busy(),
+                 qPrintable(s.Describe()));
+    QTRY_VERIFY2(!s.core().IsDebugMode(), qPrintable(s.Describe()));
+    debug.updateActions();
+    QVERIFY(!debug.Stop1->isEnabled());
+    QVERIFY(!s.editor->SynMem1->isReadOnly());
+    QCOMPARE(s.form().mark_line, -1);
+    const QString why = reset ? "Debug mode left: the module was reset"
+                              : "Debug mode left: the connection to the module was closed or lost";
+    QVERIFY2(s.Terminal().contains(why), qPrintable(s.Terminal()));
+    // A new debug run starts on the module as it is now.
+    QVERIFY(debug.Debug1->isEnabled());
+  }
+
   // The actions follow what they depend on as it changes, not some time later: a breakpoint
   // clicked into the gutter and away again, the link switched off and on, the project closed.
   void actionsFollowTheirInputsAtOnce() {

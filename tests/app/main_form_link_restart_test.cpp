@@ -29,9 +29,9 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     form_ = std::make_unique<TMainForm>();
     form_->show();
     form_->program_folder = dir_.path() + QStringLiteral("/");
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     setTimeScale(kTimeScale);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
   }
   QString usbPath() const { return QString::fromStdString(pty_->path()); }
   // Picks entry `index` of the interface combo from its open list, with the keyboard.
@@ -44,7 +44,7 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     QTest::keyClick(list, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
   }
   bool transfer() {
     QSignalSpy done(&link(), &LinkController::transferFinished);
@@ -176,7 +176,7 @@ class MainFormLinkRestartTest : public LinkWindowTest {
     start(Module(0x0201), true);
     LangDispatcher::instance().setActiveLanguage(language);
     link().OpenTerminalPort(usbPath(), 115200);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QTRY_VERIFY(link().terminal_form->port().isOpen());
     pty_->Unplug();
     QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kWaitMs);

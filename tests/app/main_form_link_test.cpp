@@ -48,7 +48,7 @@ class MainFormLinkTest : public LinkWindowTest {
     // "OFF" closes the link and is stored.
     link().dxBarCombo1->setCurrentIndex(0);
     emit link().dxBarCombo1->activated(0);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(lampState(), 0);
   }
 
@@ -58,7 +58,7 @@ class MainFormLinkTest : public LinkWindowTest {
     link().updateActions();
     QVERIFY(!link().Transfer1->isEnabled());
     QVERIFY(!link().Connect1->isEnabled());
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(link().Transfer1->isEnabled());
   }
 
@@ -124,7 +124,7 @@ class MainFormLinkTest : public LinkWindowTest {
         QStringList{QStringLiteral("Program not transferred after compilation. Start anyway?")});
     QVERIFY(module_->Commands().empty());
     trigger(link().Start1);  // asked once per build: now it starts
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(module_->Commands().back(), std::string("GO 00 00"));
     QCOMPARE(module_->run_state(), std::string("running"));
   }
@@ -173,7 +173,7 @@ class MainFormLinkTest : public LinkWindowTest {
     module_ = std::make_unique<ModuleSim>(Module(0x0201));
     pty_ = std::make_unique<PtyModule>(*module_);
     form_ = std::make_unique<TMainForm>();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     const std::string alias = dir_.filePath("ttyTarnis").toStdString();
     std::filesystem::remove(alias);
     std::filesystem::create_symlink(pty_->path(), alias);
@@ -226,7 +226,7 @@ class MainFormLinkTest : public LinkWindowTest {
                            [](const std::string& c) { return c.rfind("CS", 0) == 0; });
     };
     if (!stop) {
-      QVERIFY(link().worker().WaitIdle(60000));
+      QVERIFY_LINK_IDLE(link().worker(), 60000);
       QCOMPARE(done.count(), 1);
       QVERIFY(done.at(0).at(0).toBool());
       QVERIFY(form_->isVisible());
@@ -267,7 +267,7 @@ class MainFormLinkTest : public LinkWindowTest {
     QVERIFY(holder.held());
     form_ = std::make_unique<TMainForm>();
     form_->show();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     choosePort(path);
     QCOMPARE(lampState(), 1);
     QCOMPARE(link().port_problem->text(), QStringLiteral("port %1 is in use").arg(path));
@@ -287,7 +287,7 @@ class MainFormLinkTest : public LinkWindowTest {
       l.options().broadcast_address = {127, 255, 255, 255};
       l.options().module_port = port;
     });
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     bool listed = false;
     TEtherDevForm* f = link().ether_form;
     when([f] { return f->isVisible() && f->cxMCListBox1->topLevelItemCount() == 1; },
@@ -301,7 +301,7 @@ class MainFormLinkTest : public LinkWindowTest {
          });
     link().SearchEther->trigger();
     QVERIFY(listed);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(link().worker().snapshot().eth_selected);
     QTRY_COMPARE(link().dxBarCombo1->currentText(), QStringLiteral("ETH1"));
     QVERIFY(link().Transfer1->isEnabled());
@@ -337,7 +337,7 @@ class MainFormLinkTest : public LinkWindowTest {
           f->cxButton1Click();
         });
     link().TrnConfig->trigger();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(refused, (QStringList{QStringLiteral("IP-Addressis not valid"),
                                    QStringLiteral("Bootloader Port is not valid")}));
     const auto written = module_->option_block();
@@ -357,7 +357,7 @@ class MainFormLinkTest : public LinkWindowTest {
     TTerminalForm* t = link().terminal_form;
     t->show();
     link().OpenTerminalPort(path, 115200);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(t->port().isOpen());
     QCOMPARE(lampState(), 0);  // the link gave way
     pty_->Inject("from the program\r");
@@ -371,7 +371,7 @@ class MainFormLinkTest : public LinkWindowTest {
     QVERIFY(t->Edit1->text().isEmpty());
     QVERIFY(!t->CheckBox1->isChecked());
     t->close();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QTRY_COMPARE(lampState(), 2);
   }
 
@@ -381,10 +381,10 @@ class MainFormLinkTest : public LinkWindowTest {
     f->LMDEdit1->setText(QStringLiteral("GP00"));
     f->LMDButton1Click();
     // The window sends nothing while the link is busy, its own line included.
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY_LINK_IDLE(link().worker(), 5000);
     f->LMDMaskEdit1->setValue(10);
     f->LMDButton3Click();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(module_->Commands(), (std::vector<std::string>{"GP00", "GP0A"}));
   }
 

@@ -86,7 +86,7 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     // line in its echo.
     if (!orska) {
       link().worker().Post([](Link& l) { l.StartInterpreter(true); });
-      QVERIFY(link().worker().WaitIdle(kWaitMs));
+      QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
       QTRY_VERIFY(form_->AdTerminal1->toPlainText().contains(QLatin1String("Interpreter started")));
     }
     // Started without a question: the program was transferred.
@@ -126,7 +126,7 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     menu->close();
     QVERIFY(!form_->findChild<QAction*>(QStringLiteral("Debug1"))->isEnabled());
 
-    QVERIFY(link().worker().WaitIdle(60000));
+    QVERIFY_LINK_IDLE(link().worker(), 60000);
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.at(0).at(0).toBool());
     QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
@@ -141,7 +141,7 @@ class MainFormLinkTransferTest : public LinkWindowTest {
     QVERIFY(serial_test->LMDButton1->isEnabled());
     module_->ClearCommands();
     QTest::mouseClick(serial_test->LMDButton1, Qt::LeftButton);
-    QVERIFY(link().worker().WaitIdle(10000));
+    QVERIFY_LINK_IDLE(link().worker(), 10000);
     QCOMPARE(module_->Commands(), std::vector<std::string>{"GP05"});
   }
 

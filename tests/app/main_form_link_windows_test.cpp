@@ -35,7 +35,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     TTrnConfigForm* f = link().config_form;
     f->FormShow();
     f->show();
-    [&] { QVERIFY(link().worker().WaitIdle(kWaitMs)); }();
+    [&] { QVERIFY_LINK_IDLE(link().worker(), kWaitMs); }();
     return f;
   }
 
@@ -112,7 +112,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     TTerminalForm* t = link().terminal_form;
     t->show();
     link().OpenTerminalPort(QString::fromStdString(other.path()), 115200);
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QVERIFY(t->port().isOpen());
     QCOMPARE(lampState(), 2);  // another port: the link keeps its own
     t->Edit2->setText(QStringLiteral("65607 4294967376 -48 49"));
@@ -152,7 +152,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     TTransferForm* f = link().transfer_form;
     f->LMDFileOpenEdit1->setText(path);
     f->LMDButton2Click();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     if (!message.isEmpty()) {
       QCOMPARE(boxTexts(), QStringList{message.arg(path)});
       QVERIFY(module_->Commands().empty());
@@ -209,7 +209,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     if (field == 5) f->cxButton3->click();  // the MAC is unlocked first
     edits[field - 1]->setText(value);
     f->cxButton1->click();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(boxTexts(), QStringList{message});
     QVERIFY(!wasWritten("WO"));
     QVERIFY(f->isVisible());
@@ -234,7 +234,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     TTrnConfigForm* f = openConfig();
     QCOMPARE(f->cxTextEdit4->text(), QStringLiteral("0"));
     f->cxButton1->click();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QTRY_VERIFY(!f->isVisible());
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QCOMPARE(boxTexts().join(QLatin1Char('|')), QString());
@@ -246,7 +246,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     QTRY_COMPARE(lampState(), 2);
     int id = 0;
     link().worker().Run([](Link& l) { return l.GetParam(1); }, [&](int v) { id = v; });
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QCOMPARE(id, 0x0401);
   }
 
@@ -276,7 +276,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     f->cxTextEdit5->setText(QStringLiteral("02:AB:CD:EF:01:23"));
     f->cxTextEdit6->setText(QStringLiteral("a-very-long-host-name"));
     f->cxButton1->click();
-    QVERIFY(link().worker().WaitIdle(kWaitMs));
+    QVERIFY_LINK_IDLE(link().worker(), kWaitMs);
     QTRY_VERIFY(!f->isVisible());
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QCOMPARE(boxTexts().size(), 2);
@@ -365,7 +365,7 @@ class MainFormLinkWindowsTest : public LinkWindowTest {
     });
     QCOMPARE(lines.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!link().ether_form->isVisible(), 10000);
-    QVERIFY(link().worker().WaitIdle(5000));
+    QVERIFY_LINK_IDLE(link().worker(), 5000);
     if (how == QLatin1String("none")) {
       QCOMPARE(link().dxBarCombo1->currentText(), serial);
       QVERIFY(!link().worker().snapshot().eth_selected);

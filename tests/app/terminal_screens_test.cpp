@@ -2,6 +2,10 @@
 // main window with the link against the module simulator: what a program prints (progress
 // lines rewritten in place, a cleared screen, backspaces, colours, more lines than screen and
 // scroll-back hold), keys typed going to the port, and Clear and Copy from their menus.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -10,7 +14,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "flood_writer.hpp"
 #include "link_window_fixture.hpp"
@@ -241,6 +249,99 @@ class TerminalScreensTest : public LinkWindowTest {
     const qint64 frames = clock.elapsed() * 120 / 1000;  // even on a fast screen
     QVERIFY2(paints <= frames + 5, qPrintable(QStringLiteral("%1 paints").arg(paints)));
     verifyNewestLinesInOrder(t->AdTerminal1, last, TTerminalForm::kScrollBack);
+  }
+
+  // A program prints a burst and waits (a prompt, no line end): every byte of it shows without
+  // anything more arriving, for bursts of many sizes (within one read and across the port's
+  // read-ahead and the pseudo-terminal's buffers), written while the machine is busy.
+  void terminalWindowShowsEveryBurstWithoutFurtherInput() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    TTerminalForm* t = openTerminal(program);
+    QVERIFY(t->port().isOpen());
+    TerminalView* view = t->AdTerminal1;
+    // Busy threads beside the window's and the writer's.
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 4; ++i)
+      load.emplace_back([&busy] {
+        while (busy.load(std::memory_order_relaxed)) {}
+      });
+    auto stop_load = qScopeGuard([&] {
+      busy = false;
+      for (std::thread& th : load) th.join();
+    });
+    // Lines of 79 characters and their line end fill one row each; the prompt follows.
+    const int kLineCounts[] = {0, 1, 2, 51, 52, 204, 205, 409, 410, 819, 820, 1000};
+    int burst = 0;
+    for (int lines : kLineCounts) {
+      for (int tail : {1, 7, 40}) {
+        ++burst;
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+          text += QByteArray::number(burst).leftJustified(6, '.') +
+                  QByteArray::number(i).rightJustified(73, '-') + "\n";
+        const QByteArray prompt = ("b" + QByteArray::number(burst) + ">").leftJustified(tail, '_');
+        text += prompt;
+        view->clear();
+        const quint64 scrolled = view->screen().linesScrolledOff();
+        std::thread writer([&] { WriteAllTo(program.master, text); });
+        // Nothing is written after the burst: the prompt must show by itself.
+        const bool shown = QTest::qWaitFor(
+            [&] { return view->toPlainText().endsWith(QString::fromLatin1(prompt)); }, kWaitMs);
+        writer.join();
+        QVERIFY2(shown, qPrintable(QStringLiteral("burst of %1 lines and a prompt of %2: %3")
+                                       .arg(lines)
+                                       .arg(tail)
+                                       .arg(view->toPlainText().right(200))));
+        const tarn::terminal::TerminalPos cursor = view->screen().cursor();
+        const quint64 rows = view->screen().linesScrolledOff() - scrolled +
+                             quint64(cursor.line - view->screen().scrollBackLines());
+        QCOMPARE(rows, quint64(lines));
+        QCOMPARE(cursor.column, int(prompt.size()));
+        // The last whole line is there as written.
+        if (lines > 0)
+          QVERIFY(view->toPlainText().contains(
+              QString::fromLatin1(text.mid(text.size() - prompt.size() - 80, 79))));
+      }
+    }
+    QVERIFY(t->port().isOpen());
+    QVERIFY(boxTexts().isEmpty());
+  }
+
+  // Another reader on the same line (a second program that opened the device) takes some of
+  // the bytes the terminal was told of: its read finds nothing, which the port reports as a
+  // read error. The line is still there: the terminal keeps its port, reports no loss and
+  // shows what comes once the other reader is gone.
+  void terminalWindowKeepsItsPortWhenAReadFindsNothing() {
+    start(Module(0x0201, 1));
+    PtyPair program;
+    const int other =
+        ::open(program.path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    auto close_other = qScopeGuard([other] { ::close(other); });
+    TTerminalForm* t = openTerminal(program);
+    QVERIFY(t->port().isOpen());
+    std::atomic<bool> reading{true};
+    std::atomic<int> taken{0};
+    std::thread thief([&] {
+      char buf[64];
+      while (reading) {
+        pollfd p{other, POLLIN, 0};
+        if (::poll(&p, 1, 5) > 0 && ::read(other, buf, sizeof buf) > 0) ++taken;
+      }
+    });
+    for (int i = 0; i < 1000 && t->port().isOpen(); ++i) {
+      QVERIFY(program.write("x"));
+      QTest::qWait(2);
+    }
+    reading = false;
+    thief.join();
+    QVERIFY2(taken > 0, "the other reader took nothing");
+    QVERIFY2(t->port().isOpen(), qPrintable(boxTexts().join(QLatin1Char('|'))));
+    QVERIFY(boxTexts().isEmpty());
+    QVERIFY(program.write("\r\nready> "));
+    QTRY_VERIFY(t->AdTerminal1->toPlainText().endsWith(QStringLiteral("ready>")));
   }
 
   void outputTerminalTakesItsRowsFromThePanel() {

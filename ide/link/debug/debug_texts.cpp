@@ -44,6 +44,12 @@ const Entry kTexts[] = {
     {"IDS_270", "\r\nArray Index zu gross bei Adresse %d in Thread %d\r\n",
      "\r\nArray Index too big at Address %d in Thread %d\r\n"},
     {"IDS_358", "Flash Arrays k\u00f6nnen nicht angezeigt werden", "Flash Arrays cannot be shown"},
+    // Debug mode left because the module went away under it.
+    {"DEBUG_PORT_LOST",
+     "\r\nDebug Modus beendet: die Verbindung zum Modul wurde geschlossen oder unterbrochen\r\n",
+     "\r\nDebug mode left: the connection to the module was closed or lost\r\n"},
+    {"DEBUG_RESET", "\r\nDebug Modus beendet: das Modul wurde zur\u00fcckgesetzt\r\n",
+     "\r\nDebug mode left: the module was reset\r\n"},
     // Symbol files that cannot be used: the file and the reader's description of the fault.
     {"SYM_REFUSED", "Symboldatei %s unbrauchbar: %s", "symbol file %s unusable: %s"},
 };

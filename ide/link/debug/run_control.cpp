@@ -104,6 +104,13 @@ void RunControl::LeaveDebugMode() {
   state_.global_base = 0;
 }
 
+void RunControl::EndForGoneModule(const std::string& reason) {
+  if (!state_.debug_mode) return;
+  LeaveDebugMode();
+  state_.env().WriteTerminal(state_.Text(reason));
+  state_.env().ShowOutputPage();
+}
+
 void RunControl::HandleModuleOutput(std::string_view block) {
   scanner_.SetLanguage(state_.language());
   ScanResult r = scanner_.Scan(block);

@@ -43,6 +43,10 @@ class RunControl {
   void StopProgram();
   // DebugStop1 and every end of the program.
   void LeaveDebugMode();
+  // The module of the debug run is gone (`reason`: "DEBUG_PORT_LOST" when its port was closed
+  // or opened anew, "DEBUG_RESET" after a reset): debug mode is left and the Output page says
+  // why. Nothing happens outside debug mode.
+  void EndForGoneModule(const std::string& reason);
 
   // True with debug info; else the warning IDS_202.
   bool HasDebugInfo();
