@@ -148,10 +148,7 @@ void LinkController::buildActions() {
     // In front again after the options dialog that opening the port may have shown.
     if (terminal_form->isVisible()) TrsShowInFront(terminal_form);
   });
-  SerialTest = make("SerialTest", [this] {
-    transfer_form->show();
-    transfer_form->raise();
-  });
+  SerialTest = make("SerialTest", [this] { TrsShowInFront(transfer_form); });
 
   terminal_form = new TTerminalForm(&form_, &form_.rsMainStorage.storage());
   connect(terminal_form, &TTerminalForm::portClosed, this, [this](const QString& name) {
