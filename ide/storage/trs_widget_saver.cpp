@@ -71,7 +71,9 @@ QRect centredOnParent(const QWidget* window, const QSize& size) {
 // wherever the window manager puts new windows.
 void setPlace(QWidget* window, const QRect& geometry) {
   window->setGeometry(geometry);
-  if (QWindow* handle = window->windowHandle(); handle != nullptr && !window->isVisible())
+  // Not shown on the screen yet (also while its show event runs, when the widget already
+  // counts as visible).
+  if (QWindow* handle = window->windowHandle(); handle != nullptr && !handle->isVisible())
     handle->setGeometry(geometry);
 }
 
