@@ -1,11 +1,13 @@
 #include "main_form_link.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -153,10 +155,7 @@ void LinkController::buildActions() {
     // In front again after the options dialog that opening the port may have shown.
     if (terminal_form->isVisible()) TrsShowInFront(terminal_form);
   });
-  SerialTest = make("SerialTest", [this] {
-    transfer_form->show();
-    transfer_form->raise();
-  });
+  SerialTest = make("SerialTest", [this] { TrsShowInFront(transfer_form); });
 
   terminal_form = new TTerminalForm(&form_, &form_.rsMainStorage.storage());
   connect(terminal_form, &TTerminalForm::portClosed, this, [this](const QString& name) {
@@ -437,8 +436,21 @@ bool LinkController::closeQuery(std::function<void()> close_again) {
   if (worker_->WaitIdle(kShortJobMs)) return true;
   if (worker_->users_job_pending()) {
     const QString question = QString::fromStdString(LinkText("IDS_1007", ActiveLinkLanguage()));
-    if (ShowMessageBox(question, mtWarning, mbYes | mbNo) != mrYes) return false;
-    if (!worker_->busy()) return true;  // it ended while the question was open
+    // A job that ends while the question is open leaves nothing to ask: the question is
+    // withdrawn and the close goes on as if no job had run.
+    bool withdrawn = false;
+    const QMetaObject::Connection ended =
+        connect(worker_.get(), &LinkWorker::busyChanged, this, [&withdrawn, question](bool busy) {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (busy || box == nullptr || box->text() != question) return;
+          withdrawn = true;
+          box->reject();
+        });
+    const int answer = ShowMessageBox(question, mtWarning, mbYes | mbNo);
+    disconnect(ended);
+    if (withdrawn) return true;
+    if (answer != mrYes) return false;
+    if (!worker_->busy()) return true;  // it ended while the answer was given
   }
   close_again_ = std::move(close_again);
   worker_->Abort();

@@ -65,6 +65,18 @@ QRect centredOnParent(const QWidget* window, const QSize& size) {
   return TrsFitFrame(frame, screens).marginsRemoved(margins);
 }
 
+// Gives the window its place, also for its next showing. Qt hands a hidden window's place to
+// the window system only where it differs from the last one the window system reported, and
+// then lets the window manager choose: a window the user had moved by its frame would open
+// wherever the window manager puts new windows.
+void setPlace(QWidget* window, const QRect& geometry) {
+  window->setGeometry(geometry);
+  // Not shown on the screen yet (also while its show event runs, when the widget already
+  // counts as visible).
+  if (QWindow* handle = window->windowHandle(); handle != nullptr && !handle->isVisible())
+    handle->setGeometry(geometry);
+}
+
 enum class Placing { Fit, CentreOnScreen, CentreOnParent };
 
 // Until the window manager has framed the window, a place is fitted with the bare window alone:
@@ -76,7 +88,13 @@ enum class Placing { Fit, CentreOnScreen, CentreOnParent };
 class FrameWatch : public QObject {
  public:
   FrameWatch(QWidget* window, Placing placing)
-      : QObject(window), window_(window), placing_(placing), asked_at_(window->pos()) {
+      : QObject(window),
+        window_(window),
+        placing_(placing),
+        // The window's own corner, not pos(): a window shown before in a frame counts the old
+        // frame into pos() while hidden, and fitting that corner moved the window up and left
+        // by the frame at every opening.
+        asked_at_(window->geometry().topLeft()) {
     window->installEventFilter(this);
     // The window system tells no event when the frame arrives: looked at while showing.
     poll_.setInterval(20);
@@ -125,7 +143,7 @@ class FrameWatch : public QObject {
       case Placing::CentreOnScreen: wanted = centredOnScreen(window, window->size()); break;
       case Placing::CentreOnParent: wanted = centredOnParent(window, window->size()); break;
     }
-    if (wanted != window->geometry()) window->setGeometry(wanted);
+    if (wanted != window->geometry()) setPlace(window, wanted);
   }
 
   static constexpr int kMaxTicks = 250;  // 5 s; a window manager without frames gives none
@@ -144,17 +162,17 @@ QRect TrsFitOnScreen(const QWidget* window, const QRect& geometry) {
 }
 
 void TrsPlaceOnScreen(QWidget* window, const QRect& geometry) {
-  window->setGeometry(fitOnScreen(window, geometry));
+  setPlace(window, fitOnScreen(window, geometry));
   FrameWatch::watch(window, Placing::Fit);
 }
 
 void TrsCentreOnScreen(QWidget* window, const QSize& size) {
-  window->setGeometry(centredOnScreen(window, size));
+  setPlace(window, centredOnScreen(window, size));
   FrameWatch::watch(window, Placing::CentreOnScreen);
 }
 
 void TrsCentreOnParent(QWidget* window) {
-  window->setGeometry(centredOnParent(window, window->size()));
+  setPlace(window, centredOnParent(window, window->size()));
   FrameWatch::watch(window, Placing::CentreOnParent);
 }
 

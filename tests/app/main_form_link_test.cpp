@@ -4,9 +4,11 @@
 // information and the module output. Boxes, task dialogs, file dialogs and input queries are
 // answered by the tests.
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <atomic>
 #include <filesystem>
 
 #include "byte_utils.hpp"
@@ -19,6 +21,7 @@
 #include "terminal_form.hpp"
 #include "transfer_form.hpp"
 #include "trn_config_form.hpp"
+#include "window_input.hpp"
 
 using namespace tarn::link;
 using namespace tarn::sim;
@@ -255,6 +258,32 @@ class MainFormLinkTest : public LinkWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), kWaitMs);
     QVERIFY(boxTexts().isEmpty());
     QVERIFY(t.elapsed() < 10000);  // stopped, not waited for
+  }
+
+  // File > Exit while a job the user started runs asks whether to stop it; a job that ends
+  // while the question is open withdraws the question, and the window closes as if no job had
+  // run. The question is the real box.
+  void aQuestionWhoseJobEndedIsWithdrawn() {
+    start(Module(0x0201));
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    link().worker().Post([release](Link& l) {
+      while (!*release) l.Sleep(20);
+    });
+    SetMessageBoxAnswer({});  // real boxes
+    bool asked = false;
+    bool withdrawn = false;
+    auto watch = whenModal<QMessageBox>([&](QMessageBox& box) {
+      asked = box.text() == QLatin1String(
+                                "A job on the module is still running (a transfer, "
+                                "for example). Stop it and exit?");
+      *release = true;  // the job ends by itself
+      withdrawn = QTest::qWaitFor([&box] { return !box.isVisible(); }, kWaitMs);
+    });
+    clickMenuItem(*form_, menuOf(*form_, form_->FileExit1), form_->FileExit1);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, kWaitMs);
+    QVERIFY(withdrawn);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), kWaitMs);
+    QVERIFY(boxTexts().isEmpty());  // nothing else was asked
   }
 
   // Another program holds the chosen port: the lamp is red, the reason is told beside it, and

@@ -10,6 +10,11 @@
 #include "main_form.hpp"
 #include "main_form_link.hpp"
 #include "message_box.hpp"
+#include "opt_ide_form.hpp"
+#include "pty_pair.hpp"
+#include "search_form.hpp"
+#include "terminal_form.hpp"
+#include "transfer_form.hpp"
 #include "todo_form.hpp"
 #include "trn_config_form.hpp"
 #include "trs_widget_saver.hpp"
@@ -22,6 +27,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,6 +60,34 @@ bool waitFramed(QWidget* window) {
   if (!QTest::qWaitFor([window] { return !frameMargins(window).isNull(); }, kWaitMs)) return false;
   QTest::qWait(300);
   return true;
+}
+
+// Moves the window as a user does by dragging its frame: the window manager moves it (asked as
+// a pager asks, for the window's own corner), and the program learns the new place only from
+// the window system.
+void moveByWindowManager(QWidget* window, const QPoint& corner) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  QVERIFY(x11 != nullptr);
+  xcb_connection_t* connection = x11->connection();
+  const char name[] = "_NET_MOVERESIZE_WINDOW";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+  QVERIFY(atom != nullptr);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window->winId());
+  message.type = atom->atom;
+  std::free(atom);
+  constexpr uint32_t kStaticGravity = 10, kX = 1u << 8, kY = 1u << 9, kFromPager = 2u << 12;
+  message.data.data32[0] = kStaticGravity | kX | kY | kFromPager;
+  message.data.data32[1] = static_cast<uint32_t>(corner.x());
+  message.data.data32[2] = static_cast<uint32_t>(corner.y());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
 }
 
 }  // namespace
@@ -250,6 +286,104 @@ class WindowFrameTest : public QObject {
       }
       form->close();
     }
+  }
+
+  // The windows that remember their place open where they were left, at every opening and
+  // after a restart (the serial test window keeps its place for the session: it stores
+  // nothing), in both languages: German captions make some windows wider than at their
+  // first opening.
+  void rememberedWindowsOpenWhereTheyWereLeft_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("language");
+    for (const char* entry : {"Search1", "Terminal1", "Todo1", "SerialTest", "IDEOptions1"}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 english").arg(entry))) << entry << kLangEnglish;
+      QTest::newRow(qPrintable(QStringLiteral("%1 german").arg(entry))) << entry << kLangGerman;
+    }
+  }
+  void rememberedWindowsOpenWhereTheyWereLeft() {
+    QFETCH(QString, entry);
+    QFETCH(int, language);
+    LangDispatcher::instance().setActiveLanguage(language);
+    const bool stored = entry != QLatin1String("SerialTest");
+    QRect left_at;
+    QStringList seen;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      auto form = start();
+      QVERIFY(waitFramed(form.get()));
+      // The language as a user switches it (the next start begins in it).
+      if (cycle == 0 && language == kLangGerman)
+        clickMenuItem(*form, menuOf(*form, form->Deutsch1), form->Deutsch1);
+      QTRY_COMPARE(LangDispatcher::instance().activeLanguage(), language);
+      if (!stored) left_at = QRect();
+      QAction* action = form->findChild<QAction*>(entry);
+      QVERIFY(action != nullptr);
+      // Searching needs an editor window; the terminal a port of its own to open.
+      if (entry == QLatin1String("Search1")) {
+        clickMenuItem(*form, menuOf(*form, form->FileNew1), form->FileNew1);
+        QTRY_COMPARE(form->editors().size(), 1);
+      }
+      linktest::PtyPair terminal_port;
+      if (entry == QLatin1String("Terminal1")) {
+        QVERIFY(terminal_port.master >= 0);
+        auto* options = form->findChild<tarn::options::TOptIDEForm*>();
+        options->model().controls.term_port = terminal_port.path;
+        options->controlsToWidgets();
+      }
+      for (int opening = 0; opening < 3; ++opening) {
+        // Each opening: wait for the frame, place the window once, then compare and close it
+        // as the window manager's close box does.
+        auto step = [&](QWidget& window) {
+          QVERIFY(waitFramed(&window));
+          if (!left_at.isValid()) {
+            // In the middle of the screen; a tall window as low as its frame fits.
+            const QMargins m = frameMargins(&window);
+            const int lowest = available().bottom() + 1 - m.bottom() - window.height();
+            const QRect wanted(QPoint(310, std::min(195, lowest)), window.size());
+            moveByWindowManager(&window, wanted.topLeft());
+            QTRY_COMPARE(window.geometry(), wanted);
+          }
+          seen << QStringLiteral("%1/%2: %3")
+                      .arg(cycle)
+                      .arg(opening)
+                      .arg(rectText(window.geometry()));
+          if (left_at.isValid())
+            QVERIFY2(window.geometry() == left_at, qPrintable(seen.join(u'\n')));
+          left_at = window.geometry();
+          window.close();
+        };
+        // The link's entries wait for its jobs (the start-up, the language's).
+        QVERIFY(form->link_controller->worker().WaitIdle(kWaitMs));
+        QTRY_VERIFY(action->isEnabled());
+        QWidget* window = nullptr;
+        if (entry == QLatin1String("Terminal1")) window = form->link_controller->terminal_form;
+        if (entry == QLatin1String("SerialTest")) window = form->link_controller->transfer_form;
+        if (entry == QLatin1String("Todo1")) window = form->findChild<TTodoForm*>();
+        if (window == nullptr) {  // a modal dialog: the click returns when it is closed
+          bool done = false;
+          auto watch = whenModal<QDialog>([&](QDialog& dialog) {
+            const bool right = entry == QLatin1String("Search1")
+                                   ? qobject_cast<tarn::search::TSearchForm*>(&dialog) != nullptr
+                                   : qobject_cast<tarn::options::TOptIDEForm*>(&dialog) != nullptr;
+            QVERIFY2(right, qPrintable(dialog.objectName()));
+            step(dialog);
+            done = true;
+          });
+          clickMenuItem(*form, menuOf(*form, action), action);
+          QTRY_VERIFY(done && QApplication::activeModalWidget() == nullptr);
+        } else {
+          clickMenuItem(*form, menuOf(*form, action), action);
+          QTRY_VERIFY2(window->isVisible(), qPrintable(seen.join(u'\n')));
+          step(*window);
+          if (QTest::currentTestFailed()) window->close();
+          QTRY_VERIFY(!window->isVisible());
+        }
+        if (QTest::currentTestFailed()) return;
+      }
+      // The link's start-up job has ended: closing while it runs would ask first.
+      QVERIFY(form->link_controller->worker().WaitIdle(kWaitMs));
+      QVERIFY(form->close());
+    }
+    LangDispatcher::instance().setActiveLanguage(kLangEnglish);
   }
 };
 
