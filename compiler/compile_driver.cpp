@@ -132,6 +132,9 @@ void run_passes(codegen& cg, char_source& source, const char* file_name) {
     start_input(cg, file_name, !marked);
     g_tc_parser->parse();
     cg.link();
+    // A program the module cannot hold (byte code past its flash, data past its RAM) is no
+    // image, however well it linked.
+    if (cg.linked && !cg.check_module_limits()) cg.linked = nullptr;
   }
 
   const bool clean = cg.errors == 0;

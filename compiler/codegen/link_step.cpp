@@ -693,5 +693,4 @@ void codegen::link() {
     linked = nullptr;
     report_out_of_memory(*this, "the image", LOC_LINK_ALLOC);
   }
-  if (linked && !check_module_limits()) linked = nullptr;
 }

@@ -511,13 +511,14 @@ class BuildTruthWindowTest : public QObject {
   void concurrentBuildsOfOneOutputNameDoNotMix() {
     const QString folder = dir_.filePath("shared");
     QDir(folder).removeRecursively();
+    // Long enough for the two builds to overlap, small enough for the module's memory.
     QByteArray x = "void main(void) {\n", y = x;
-    for (int i = 0; i < 3000; ++i) {
-      x += "  xv" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
-      y += "  yv" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
+    for (int i = 0; i < 2000; ++i) {
+      x += "  xv" + QByteArray::number(i % 300) + " = " + QByteArray::number(i) + ";\n";
+      y += "  yv" + QByteArray::number(i % 300) + " = " + QByteArray::number(i) + ";\n";
     }
     QByteArray xg, yg;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
       xg += "int xv" + QByteArray::number(i) + ";\n";
       yg += "int yv" + QByteArray::number(i) + ";\n";
     }

@@ -421,8 +421,13 @@ class BuildWindowTest : public QObject {
     writeFile(file("demo.bc"), "an earlier build's byte code");
     auto form = start();
     tarn::build::BuildTools tools = tarn::build::RealTools();
-    if (failure == "too large")
+    if (failure == "too large") {
+      // The compiler refuses byte code past the module's flash itself: a stand-in compiler's
+      // byte code behind a large interpreter reaches the assembler step.
       writeFile(dir_.filePath("prog/Interpreter/interp_kaldo.bin"), QByteArray(131071, 'x'));
+      tools.tarncomp = writeScript(dir_.filePath("prog/large_code"),
+                                   "echo 'f  3' > demo.bca\nhead -c 100 /dev/zero > demo.bc\n");
+    }
     if (failure == "no assembler") tools.avra = dir_.filePath("prog/no_such_assembler");
     if (failure == "no byte code")
       tools.tarncomp = writeScript(dir_.filePath("prog/calls_only"), "echo 'f  3' > demo.bca\n");

@@ -266,12 +266,13 @@ TEST_F(BuildOwnershipTest, AProjectThatCannotBeBuiltSaysWhy) {
 TEST_F(BuildOwnershipTest, AThousandAndMoreSourcesBuild) {
   std::map<QString, QByteArray> files;
   QStringList sources;
+  // Each source a small function: the program stays within the smallest module's memory.
   QByteArray main = "void main(void) {\n";
   for (int i = 0; i < 1100; ++i) {
     const QString name = QString("s%1.tc").arg(i);
-    files[name] = "int v" + QByteArray::number(i) + ";\n";
+    files[name] = "void f" + QByteArray::number(i) + "(void) {\n}\n";
     sources << name;
-    main += "  v" + QByteArray::number(i) + " = " + QByteArray::number(i % 100) + ";\n";
+    if (i % 100 == 0) main += "  f" + QByteArray::number(i) + "();\n";
   }
   files["main.tc"] = main + "}\n";
   sources << "main.tc";

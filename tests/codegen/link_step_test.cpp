@@ -223,13 +223,13 @@ TEST_F(link_details, assembler_call_positions) {
   }
 }
 
-TEST_F(link_details, iplen_zero_is_an_internal_error_without_image) {
+TEST_F(link_details, iplen_zero_names_the_missing_pragma_without_image) {
   start(1, 0);
   cg.gen_op(Ret);
   cg.link();
   EXPECT_EQ(cg.linked, nullptr);
   EXPECT_EQ(cg.errors, 1);
-  EXPECT_NE(h.out.find("interpreter size NULL"), std::string::npos);
+  EXPECT_NE(h.out.find("no #pragma IPLen"), std::string::npos) << h.out;
 }
 
 TEST_F(link_details, nothing_happens_after_errors_or_outside_pass_2) {
