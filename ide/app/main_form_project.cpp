@@ -177,7 +177,7 @@ void ProjectMenu::LoadProject(const QString& path) {
   // it go.
   if (!QFileInfo(path).isFile()) {
     ShowMessageBox(ProjectText("IDS_148").replace(QLatin1String("%s"), path), mtError, mbOK);
-    form_->dxBarMRUListItem2.remove(path);
+    form_->dxBarMRUListItem2.remove(WholePath(path));
     form_->rebuildRecentMenus();
     return;
   }
@@ -456,6 +456,10 @@ int ProjectMenu::newProjectOptions() {
 
 int ProjectMenu::newProjectCpu() {
   return form_->rsMainStorage.readInteger(kNewPrjCpu, 1);
+}
+
+QString ProjectMenu::programFolder() {
+  return form_->program_folder;
 }
 
 void ProjectMenu::loadSymbolFile(const QString& path) {

@@ -60,6 +60,11 @@ const LangEntry kBuildTexts[] = {
     {"BUILD_WAITING", "Warte auf eine andere Übersetzung von %s in %s",
      "Waiting for another build of %s in %s"},
     {"BUILD_SOURCE_MISSING", "Quelldatei %s existiert nicht", "Source file %s does not exist"},
+    {"BUILD_LIBRARY_MISSING",
+     "Bibliothek %s existiert nicht: die Auswahl der Bibliotheken ändern unter Projekt > "
+     "Optionen > Bibliothek Konfigurieren",
+     "Library %s does not exist: change the selection of libraries under Project > Options > "
+     "Configure Libraries"},
     {"BUILD_SOURCE_NOT_FILE", "Quelldatei %s ist keine Datei", "Source file %s is not a file"},
     {"BUILD_SOURCE_UNREADABLE", "Quelldatei %s kann nicht gelesen werden",
      "Source file %s cannot be read"},

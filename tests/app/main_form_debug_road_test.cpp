@@ -263,6 +263,48 @@ class MainFormDebugRoadTest : public QObject {
     QVERIFY(!editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
     QVERIFY2(s.WaitHaltedAt(d.loop), qPrintable(s.Describe()));
   }
+
+  // The value hint as a user gets it: the mouse moved onto a name in the halted program and left
+  // resting there shows its value; moved a little on the same name it shows it again, and on
+  // another name that one's value.
+  void valueHintShowsWhereTheMouseRests() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    fillMemory(s);
+    QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
+    s.form().activateWindow();
+    tarn::editor::EditorControl* editor = s.editor->SynMem1;
+    QWidget* view = editor->viewport();
+    const auto tipShown = [editor] {
+      return editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+    };
+    // The middle of the `index`th character of `word` on the call line.
+    const auto pointOn = [&](const char* word, int index) {
+      const int line = s.dialect().call;
+      const long at = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line) +
+                      editor->text(line).indexOf(word) + index;
+      const long x = editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, at);
+      const long y = editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, at);
+      const long height = editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line);
+      return QPoint(int(x) + 3, int(y + height / 2));
+    };
+    QTest::mouseMove(view, pointOn("count", 0) - QPoint(0, 40));
+    QTest::mouseMove(view, pointOn("count", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
+    // A small move ends the hint; resting again on the same name shows it again.
+    for (int index : {2, 3}) {
+      QTest::mouseMove(view, pointOn("count", index));
+      QVERIFY(!tipShown());
+      QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
+    }
+    // Away from the text and back onto the name.
+    QTest::mouseMove(view, QPoint(view->width() - 5, view->height() - 5));
+    QVERIFY(!tipShown());
+    QTest::mouseMove(view, pointOn("count", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
+    QVERIFY(s.boxes().requests().isEmpty());
+  }
 };
 
 QTEST_MAIN(MainFormDebugRoadTest)
