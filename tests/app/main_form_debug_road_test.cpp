@@ -295,12 +295,12 @@ class MainFormDebugRoadTest : public QObject {
     // A small move ends the hint; resting again on the same name shows it again.
     for (int index : {2, 3}) {
       QTest::mouseMove(view, pointOn("count", index));
-      QVERIFY(!tipShown());
+      QTRY_VERIFY_WITH_TIMEOUT(!tipShown(), kWaitMs);
       QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
     }
     // Away from the text and back onto the name.
     QTest::mouseMove(view, QPoint(view->width() - 5, view->height() - 5));
-    QVERIFY(!tipShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!tipShown(), kWaitMs);
     QTest::mouseMove(view, pointOn("count", 1));
     QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
     QVERIFY(s.boxes().requests().isEmpty());

@@ -442,7 +442,7 @@ class MainShellTest : public QObject {
     clickMenuItem(*form_, menu, open_path);
     clickNode(root);
     clickMenuItem(*form_, menu, open_path);
-    view->clearSelection();
+    view->setCurrentItem(nullptr);  // no node selected
     clickMenuItem(*form_, menu, open_path);
     QCOMPARE(opened(), (QStringList{dir_.path(), file("lib"), dir_.path(), dir_.path()}));
     QVERIFY(answer_->requests().isEmpty());
