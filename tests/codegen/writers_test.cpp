@@ -367,19 +367,20 @@ TEST_F(writers, no_assembler_calls_no_assembler_files) {
 TEST_F(writers, a_file_that_cannot_be_created_counts_an_error) {
   build(1);
   cg.basename = (dir / "missing" / "prog").string();
-  // The symbol file first: after the image's failure no symbol file would be written.
-  cg.write_symbols();
-  EXPECT_EQ(cg.errors, 1);
-  const lines first = h.output_lines();
-  EXPECT_NE(
-      std::find(first.begin(), first.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
-      first.end())
-      << h.out;
   cg.write_bytecode();
-  EXPECT_EQ(cg.errors, 3);  // .tcsym, .bc and .def (then no .bca)
+  EXPECT_EQ(cg.errors, 2);  // .bc and .def (then no .bca)
   const lines out = h.output_lines();
   EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".bc"),
             out.end())
+      << h.out;
+  // The symbol file of a run without errors.
+  cg.errors = 0;
+  cg.write_symbols();
+  EXPECT_EQ(cg.errors, 1);
+  const lines all = h.output_lines();
+  EXPECT_NE(
+      std::find(all.begin(), all.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
+      all.end())
       << h.out;
 }
 
