@@ -320,9 +320,9 @@ class MainFormDebugRoadTest : public QObject {
     QVERIFY(form->build_controller->Compile1->isEnabled());
     QTest::keyClick(form.get(), Qt::Key_F9);
     QTRY_VERIFY(!form->build_controller->building());
-    QVERIFY2(QFileInfo::exists(dir.filePath("first.bc")),
-             qPrintable(boxes.join('|') + " / " +
-                        form->build_controller->messages().lines().join('|')));
+    QVERIFY2(
+        QFileInfo::exists(dir.filePath("first.bc")),
+        qPrintable(boxes.join('|') + " / " + form->build_controller->messages().lines().join('|')));
     QVERIFY2(boxes.size() == 1, qPrintable(boxes.join('|')));  // "save all files?"
 
     LinkController& link = *form->link_controller;

@@ -378,9 +378,8 @@ TEST_F(writers, a_file_that_cannot_be_created_counts_an_error) {
   cg.write_symbols();
   EXPECT_EQ(cg.errors, 1);
   const lines all = h.output_lines();
-  EXPECT_NE(
-      std::find(all.begin(), all.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
-      all.end())
+  EXPECT_NE(std::find(all.begin(), all.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
+            all.end())
       << h.out;
 }
 
