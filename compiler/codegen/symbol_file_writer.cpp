@@ -1,7 +1,8 @@
 // The symbol file (.tcsym) for the environment's debugger: the line table left by the link
 // step, the source file names, and one scope per function (after the global scope) with
-// the addresses of its variables. Written at the end of every compilation, also after
-// errors (then without the line table). The reader is shared/symbol_file.hpp.
+// the addresses of its variables. Written at the end of every compilation without errors;
+// after errors the buffer is still filled (without the line table) but no file is written.
+// The reader is shared/symbol_file.hpp.
 
 #include "codegen.hpp"
 
@@ -112,6 +113,9 @@ void codegen::write_symbols() {
       for (symentry* f = fsym->next(nullptr); f; f = fsym->next(f)) sym_func_scope(f);
   }
   if (basename.empty()) return;
+  // After "compilation aborted" there is no program for a symbol file to describe: the file of
+  // the last program built stays as it is.
+  if (errors != 0) return;
   if (!g_symfile_ok) {
     report_out_of_memory(*this, "the symbol file", LOC_SYMFILE_MEMORY);
     return;

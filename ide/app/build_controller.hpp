@@ -89,6 +89,10 @@ class BuildController : public QObject {
   void runBuild(const tarn::build::BuildProject& p);
   tarn::build::BuildProject project() const;
   bool saveModifiedFiles(int modified);
+  // A build that ended with a message box: the box's text goes into the list as well. When the
+  // build ended before it cleared the list, the previous build's lines go first, and the list
+  // shows the project's title line and the reason.
+  void listFailure(const QString& reason, bool cleared);
 
   TMainForm& form_;
   tarn::build::MessageLog log_;

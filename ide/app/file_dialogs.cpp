@@ -75,6 +75,29 @@ QStringList namedFiles(const QFileDialog& dialog) {
   return files;
 }
 
+// The open dialog. Asked to accept names of which none is there, Qt's own dialog names only
+// the first of them; this one names each, and stays open for the user to correct them.
+class OpenFilesDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (fileMode() == QFileDialog::ExistingFiles && field != nullptr) {
+      const QStringList names = typedNames(field->text());
+      QStringList missing;
+      for (const QString& name : names)
+        if (!QFileInfo::exists(QDir::cleanPath(directory().absoluteFilePath(name))))
+          missing << name;
+      if (!names.isEmpty() && missing.size() == names.size()) {
+        tellMissing(missing);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 QStringList runDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   if (answer()) return answer()(request);
   dialog.setWindowTitle(request.title);
@@ -117,7 +140,7 @@ QStringList ExecuteOpenDialog(QWidget* parent, const QString& title, unsigned op
                             QString(),
                             PlainExtension(default_ext),
                             QtNameFilters(filter)};
-  QFileDialog dialog(parent);
+  OpenFilesDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((options & odMultiSelect) ? QFileDialog::ExistingFiles
                                                : QFileDialog::ExistingFile);

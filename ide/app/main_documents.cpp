@@ -276,7 +276,7 @@ TMainForm::OutsideAnswer TMainForm::askAboutOutsideChange(TMDIChild* editor) {
 // ---- recent lists
 
 void TMainForm::addRecentFile(const QString& path) {
-  dxBarMRUListItem1.add(path);
+  dxBarMRUListItem1.add(WholePath(path));
   rebuildRecentMenus();
 }
 

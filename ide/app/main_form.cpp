@@ -555,7 +555,7 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   file_watch_->setFiles({});
   Timer1->stop();
-  LMDStrList1 = QStringList{(prj_state == 1 || prj_state == 2) ? prj_path : QString()};
+  LMDStrList1 = QStringList{(prj_state == 1 || prj_state == 2) ? WholePath(prj_path) : QString()};
   CloseProject();
   closing_ = true;
   CloseAllEditors();
@@ -581,6 +581,6 @@ bool TMainForm::CloseProject() {
 }
 
 void TMainForm::addRecentProject(const QString& path) {
-  dxBarMRUListItem2.add(path);
+  dxBarMRUListItem2.add(WholePath(path));
   rebuildRecentMenus();
 }

@@ -250,6 +250,7 @@ void BuildController::Compile1Execute() {
   }
   if (survey.sources == 0) {
     BuildDriver::DeleteStaleOutputs(p);
+    listFailure(text("IDS_56"), false);
     ShowMessageBox(text("IDS_56"), mtError, mbOK);
     return;
   }
@@ -263,6 +264,9 @@ void BuildController::runBuild(const BuildProject& p) {
   stop_.reset();
   updateActions();
   BuildResult result;
+  bool cleared = false;
+  const QMetaObject::Connection watch_clear =
+      connect(&log_, &tarn::build::MessageLog::cleared, this, [&cleared] { cleared = true; });
   try {
     // Looked up at every build: a tool installed while the environment runs is found.
     const QString beside = QCoreApplication::applicationDirPath();
@@ -282,10 +286,14 @@ void BuildController::runBuild(const BuildProject& p) {
     result = BuildResult();
     result.box = text("BUILD_EXCEPTION", {QString()});
   }
+  disconnect(watch_clear);
   building_ = false;
   flushMessages();
 
-  if (!result.box.isEmpty()) ShowMessageBox(result.box, mtError, mbOK);
+  if (!result.box.isEmpty()) {
+    listFailure(result.box, cleared);
+    ShowMessageBox(result.box, mtError, mbOK);
+  }
   if (result.finished) {
     form_.not_transferred = true;
     emit symbolFileRebuilt(result.symbol_file);
@@ -298,6 +306,15 @@ void BuildController::runBuild(const BuildProject& p) {
   emit buildFinished();
   const QList<std::function<void()>> waiting = std::exchange(after_build_, {});
   for (const std::function<void()>& then : waiting) then();
+}
+
+void BuildController::listFailure(const QString& reason, bool cleared) {
+  if (!cleared) {
+    ClearMessages();
+    log_.append(text("IDS_90", {form_.prj_name}));
+  }
+  for (const QString& line : reason.split(u'\n')) log_.append(line);
+  flushMessages();
 }
 
 void BuildController::StopBuild() {

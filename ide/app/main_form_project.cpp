@@ -183,7 +183,7 @@ void ProjectMenu::LoadProject(const QString& path) {
     ShowMessageBox(regular.missing ? ProjectText("IDS_148").replace(QLatin1String("%s"), path)
                                    : regular.reason,
                    mtError, mbOK);
-    form_->dxBarMRUListItem2.remove(path);
+    form_->dxBarMRUListItem2.remove(WholePath(path));
     form_->rebuildRecentMenus();
     return;
   }
@@ -463,6 +463,10 @@ int ProjectMenu::newProjectOptions() {
 
 int ProjectMenu::newProjectCpu() {
   return form_->rsMainStorage.readInteger(kNewPrjCpu, 1);
+}
+
+QString ProjectMenu::programFolder() {
+  return form_->program_folder;
 }
 
 void ProjectMenu::loadSymbolFile(const QString& path) {

@@ -76,6 +76,7 @@ class ProjectMenu : public QObject, public tarn::project::ProjectHost {
   std::optional<QString> chooseNewProjectFile(const QString& suggested) override;
   int newProjectOptions() override;
   int newProjectCpu() override;
+  QString programFolder() override;
   void loadSymbolFile(const QString& path) override;
   void closeArrayWindows() override;
   void clearBreakpoints() override;

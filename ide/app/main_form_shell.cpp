@@ -623,10 +623,15 @@ void MainShellCommands::OpenDemo() {
 }
 
 void MainShellCommands::OpenFilePath() {
-  // Only a selected file node names a file; the project's own node and no selection do not.
+  // A selected file node opens its file's folder; the project's own node (selected after
+  // opening) the folder of the project file. Without a selection nothing happens.
   const tarn::project::ProjectTree* tree =
       form_.project_menu != nullptr ? form_.project_menu->tree() : nullptr;
   const int index = tree != nullptr ? tree->selectedIndex() : tarn::project::kNoNode;
+  if (index == tarn::project::kRootNode && form_.prj_state != 0 && !form_.prj_path.isEmpty()) {
+    ShellOpen(QFileInfo(form_.prj_path).absolutePath());
+    return;
+  }
   if (index < 0 || index >= form_.prj_files.size()) return;
   ShellOpen(QFileInfo(form_.prj_files[index]).absolutePath());
 }

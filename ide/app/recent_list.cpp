@@ -1,5 +1,13 @@
 #include "recent_list.hpp"
 
+#include <QDir>
+#include <QFileInfo>
+
+QString WholePath(const QString& path) {
+  if (path.isEmpty()) return {};
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 void RecentList::add(const QString& path) {
   if (path.isEmpty()) return;
   items_.removeAll(path);

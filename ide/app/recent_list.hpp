@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+// The path as the recent lists and the last project keep it: absolute and clean, so that it
+// names the same file whatever folder the environment is started from next.
+QString WholePath(const QString& path);
+
 class RecentList {
  public:
   explicit RecentList(int limit) : limit_(limit) {}

@@ -462,6 +462,7 @@ void BuildDriver::asmLine(const QString& message, const QString& joined,
 
 QString BuildDriver::unreadableInput() const {
   QStringList inputs;
+  QStringList libraries;
   for (const QString& file : project_->files) {
     const QString extension = LowerExtension(file);
     if (extension == u".tc" || extension == u".tbas" || extension == u".asm") inputs << file;
@@ -470,9 +471,13 @@ QString BuildDriver::unreadableInput() const {
     const QString library = LibraryPath(entry, project_->program_folder);
     const QString extension = LowerExtension(library);
     if (extension == u".tc" || extension == u".tbas") inputs << library;
+    libraries << library;
   }
   for (const QString& input : inputs) {
     const QFileInfo info(input);
+    // A selected library that is not there is the selection's fault: the user is told where it
+    // is changed.
+    if (!info.exists() && libraries.contains(input)) return text("BUILD_LIBRARY_MISSING", {input});
     if (!info.exists()) return text("BUILD_SOURCE_MISSING", {input});
     if (!info.isFile()) return text("BUILD_SOURCE_NOT_FILE", {input});
     if (!info.isReadable()) return text("BUILD_SOURCE_UNREADABLE", {input});

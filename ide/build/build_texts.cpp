@@ -76,6 +76,11 @@ const LangEntry kBuildTexts[] = {
     {"BUILD_SOURCE_TOO_LARGE",
      "Quelldatei %s ist %s Bytes groß; Dateien über %s Bytes werden nicht übersetzt",
      "Source file %s is %s bytes large; files over %s bytes are not built"},
+    {"BUILD_LIBRARY_MISSING",
+     "Bibliothek %s existiert nicht: die Auswahl der Bibliotheken ändern unter Projekt > "
+     "Optionen > Bibliothek Konfigurieren",
+     "Library %s does not exist: change the selection of libraries under Project > Options > "
+     "Configure Libraries"},
     {"BUILD_SOURCE_NOT_FILE", "Quelldatei %s ist keine Datei", "Source file %s is not a file"},
     {"BUILD_SOURCE_UNREADABLE", "Quelldatei %s kann nicht gelesen werden",
      "Source file %s cannot be read"},

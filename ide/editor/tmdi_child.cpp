@@ -245,8 +245,13 @@ void TMDIChild::setupControl() {
           });
   connect(e, &QsciScintillaBase::SCN_CHARADDED, this, &TMDIChild::charAdded);
   connect(e, &QsciScintillaBase::SCN_DWELLSTART, this, &TMDIChild::dwellStart);
-  connect(e, &QsciScintillaBase::SCN_DWELLEND, this,
-          [this](int, int, int) { SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL); });
+  // A hint lives for one rest of the mouse. The value arrives after the lookup returned (the
+  // module is read on the link), so the lookup always counts as failed and would keep every
+  // later rest on the same name from asking again: the next rest starts afresh.
+  connect(e, &QsciScintillaBase::SCN_DWELLEND, this, [this](int, int, int) {
+    SynMem1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    last_hint_text.clear();
+  });
   connect(e, &QWidget::customContextMenuRequested, this, &TMDIChild::showContextMenu);
 
   // While the scroll bar's slider is dragged, a hint beside it names the first line shown.

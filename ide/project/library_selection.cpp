@@ -115,6 +115,12 @@ bool FillDefaults(LibrarySelection& selection) {
   return true;
 }
 
+void UnselectMissing(LibrarySelection& selection, const QString& program_folder) {
+  for (qsizetype i = 0; i < selection.items.size(); ++i)
+    if (selection.isSelected(i) && !NormalizeLibraryPath(selection.items[i], program_folder).exists)
+      selection.setSelected(i, false);
+}
+
 int UpdateFromSettings(LibrarySelection& selection, TrsStorage& settings,
                        const QString& program_folder) {
   QString text;

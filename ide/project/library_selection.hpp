@@ -60,6 +60,10 @@ QString LibraryFullPath(const QString& name, const QString& program_folder);
 LibrarySelection DefaultLibrarySelection();
 // FillDefaults: an empty selection gets the defaults; true when it did.
 bool FillDefaults(LibrarySelection& selection);
+// A new project's selection from the environment's: an entry whose file is not there stays in
+// the list but is not selected (the program folder's "Libraries" ships empty, and a build stops
+// at a selected library that is missing).
+void UnselectMissing(LibrarySelection& selection, const QString& program_folder);
 
 // "Bibliothek Updaten": the names of the environment's list (read from the settings store) that
 // the selection lacks are added, normalised, not selected. Returns the number added.

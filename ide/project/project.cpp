@@ -106,30 +106,28 @@ void Project::TodoListEdited() {
 
 bool Project::NewProject(const QString& name) {
   if (!CheckProjectName(name)) return false;
+  // The file first: a Cancel there leaves the open project as it is.
+  const std::optional<QString> path = host_->chooseNewProjectFile(name + QStringLiteral(".tprj"));
+  if (!path || path->isEmpty()) return false;
   if (!CloseProject()) return false;
   prj_name = name;
   prj_folder.clear();
-  prj_path.clear();
+  prj_path = absolutePath(*path);
   prj_options = 0;
-  // The environment's library selection becomes the project's.
+  // The environment's library selection becomes the project's, without the libraries that are
+  // not there.
   if (settings_store != nullptr) {
     LibrarySelection selection = LoadLibrarySelection(*settings_store);
     FillDefaults(selection);
+    UnselectMissing(selection, host_->programFolder());
     SaveLibrarySelection(rsProjStorage, selection);
   }
   prj_options = host_->newProjectOptions();
   prj_chip = host_->newProjectCpu();
   todo_items.clear();
-  const std::optional<QString> path = host_->chooseNewProjectFile(name + QStringLiteral(".tprj"));
-  if (path && !path->isEmpty()) {
-    prj_path = absolutePath(*path);
-    prj_state = 2;
-  } else {
-    prj_state = 0;
-    rsProjStorage.ClearAll();
-  }
+  prj_state = 2;
   host_->projectChanged();
-  return prj_state != 0;
+  return true;
 }
 
 LoadResult Project::LoadProject(const QString& path) {

@@ -69,9 +69,10 @@ class Project {
   ProjectHost& host() const { return *host_; }
 
   // --- lifecycle
-  // Closes the open project and starts a new one named `name` (which must be plain: else
-  // reported, false). The host chooses its file; cancelled: no project is open. True when a
-  // project is open afterwards (state 2, nothing written yet).
+  // Starts a new project named `name` (which must be plain: else reported, false). The host
+  // chooses its file first; cancelled: false, and the open project stays open. Then the open
+  // project is closed (refused: false, it stays). True when the new project is open (state 2,
+  // nothing written yet); it selects only the environment's libraries that are there.
   bool NewProject(const QString& name);
   LoadResult LoadProject(const QString& path);
   // Writes the project file; a failure is reported and gives false. prj_state is not changed.

@@ -43,6 +43,8 @@ class ProjectHost {
   // Presets of a new project (options window: "NewPrjOptions", "NewPrjCPU").
   virtual int newProjectOptions() { return 0; }
   virtual int newProjectCpu() { return 1; }
+  // The program folder, whose "Libraries" holds the libraries named without a folder.
+  virtual QString programFolder() { return {}; }
 
   // The debugger's part in the project's life.
   virtual void loadSymbolFile(const QString& path) { (void)path; }

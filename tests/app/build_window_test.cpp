@@ -179,7 +179,6 @@ class BuildWindowTest : public QObject {
     QVERIFY(form->not_transferred);
     QVERIFY(!QFile::exists(file("demo.inc")));
     QVERIFY(!QFile::exists(file("demo.tmp")));
-    QVERIFY(QFile::exists(file("demo.tcsym")));
 
     // F11 walks forward through the located lines, Shift+F11 back.
     QVERIFY(form->build_controller->NextError1->isEnabled());
@@ -244,6 +243,52 @@ class BuildWindowTest : public QObject {
     form->build_controller->ShowSourceLine(file("gone.tc"), 1, 1);
     QCOMPARE(answer_->requests().size(), 2);
     QCOMPARE(answer_->requests()[1].text, text("IDS_148", {file("gone.tc")}));
+    form->close();
+  }
+
+  // A build that ends before the compiler runs: the list no longer shows the previous build's
+  // lines but this build's title and the reason, which the box says as well. The previous
+  // build ended in "compilation aborted" and wrote no symbol file.
+  void failureBeforeTheCompilerIsListed_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("library missing") << "library";
+    QTest::newRow("interpreter image missing") << "interpreter";
+    QTest::newRow("source missing") << "source";
+    QTest::newRow("no sources") << "none";
+  }
+  void failureBeforeTheCompilerIsListed() {
+    QFETCH(QString, fault);
+    QFile::remove(file("demo.tcsym"));
+    auto form = start();
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QVERIFY(listLines(*form).size() > 2);
+    QVERIFY(listLines(*form).contains("3 Errors - compilation aborted."));
+    QVERIFY(!listLines(*form).join('\n').contains("Writing Symbols"));
+    QVERIFY(!QFile::exists(file("demo.tcsym")));
+
+    const QString interpreter = dir_.filePath("prog/Interpreter/interp_kaldo.bin");
+    QString reason;
+    if (fault == "library") {
+      form->build_controller->setLibrarySource([] { return QStringList{"IntFunc_Lib.tc"}; });
+      reason = text("BUILD_LIBRARY_MISSING", {dir_.filePath("prog/Libraries/IntFunc_Lib.tc")});
+      QVERIFY(reason.endsWith("Project > Options > Configure Libraries"));
+    } else if (fault == "interpreter") {
+      QVERIFY(QFile::remove(interpreter));
+      reason = text("IDS_66", {interpreter});
+    } else if (fault == "source") {
+      form->prj_files = {file("main.tc"), file("gone.tc")};
+      reason = text("BUILD_SOURCE_MISSING", {file("gone.tc")});
+    } else {
+      form->prj_files = {file("readme.txt")};
+      reason = text("IDS_56");
+    }
+    const int boxes = int(answer_->requests().size());
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QCOMPARE(listLines(*form), QStringList({text("IDS_90", {"demo"}), reason}));
+    QCOMPARE(form->BottomPages->currentWidget(), form->HTMListBox2);
+    QCOMPARE(answer_->requests().size(), boxes + 1);
+    QCOMPARE(answer_->requests().last().text, reason);
+    QVERIFY(!form->build_controller->NextError1->isEnabled());
     form->close();
   }
 

@@ -14,6 +14,10 @@
 #include "main_form_shell.hpp"
 #include "test_settings_folder.hpp"
 #include "variable_window.hpp"
+#include "new_project_form.hpp"
+#include "window_input.hpp"
+
+#include <QScopeGuard>
 
 using namespace debug_session;
 using tarn::editor::GutterObject;
@@ -262,6 +266,123 @@ class MainFormDebugRoadTest : public QObject {
     QVERIFY(s.Trigger(s.debug().StepOver1));
     QVERIFY(!editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
     QVERIFY2(s.WaitHaltedAt(d.loop), qPrintable(s.Describe()));
+  }
+
+  // The road of the first steps, in the program folder as built (its Libraries empty, its
+  // interpreter images made up): Project > New Project and Add New File from the menu, a
+  // program, "Create Debug Code", F9, the simulator's port typed into the tool bar, a
+  // breakpoint, Shift+F10 and Yes to "Program not transferred after compilation. Start
+  // anyway?": the program halts at the breakpoint. No other box on the way.
+  void firstStepsReachADebugStopOnTheSimulator() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    tarn::sim::ModuleConfig cfg;
+    cfg.hardware_id = 0x0101;  // KALDO, a new project's model; the simulator's defaults else
+    tarn::sim::ModuleSim module(cfg);
+    tarn::sim::PtyModule pty(module);
+    QVERIFY(pty.ok());
+    QStringList boxes;
+    ScopedMessageBoxAnswer answer([&boxes](const MessageBoxRequest& r) {
+      boxes << r.text;
+      return int(mrYes);
+    });
+    const QString project = dir.filePath("first.tprj");
+    const QString source = dir.filePath("first.tc");
+    QStringList chosen = {project, source};
+    SetFileDialogAnswer([&chosen](const FileDialogRequest&) {
+      return chosen.isEmpty() ? QStringList() : QStringList{chosen.takeFirst()};
+    });
+    auto forget_answers = qScopeGuard([] { SetFileDialogAnswer({}); });
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    form->program_folder = QStringLiteral(TARN_PROGRAM_FOLDER);
+    ProjectMenu& menu = *form->project_menu;
+
+    bool named = false;
+    auto naming = whenModal<TNewProjForm>([&named](TNewProjForm& dialog) {
+      QTest::keyClicks(dialog.LMDEdit1, "first");
+      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      named = true;
+    });
+    clickMenuItem(*form, menuOf(*form, menu.NewProj1), menu.NewProj1);
+    QTRY_VERIFY(named);
+    QCOMPARE(form->prj_path, project);
+    clickMenuItem(*form, menuOf(*form, menu.AddNewPrj1), menu.AddNewPrj1);
+    TMDIChild* editor = form->FindEditor(source);
+    QVERIFY(editor != nullptr);
+    editor->SynMem1->setText(
+        "int count;\nvoid main(void) {\n  count = 1;\n  count = count + 2;\n}\n");
+    form->prj_options |= 1;  // Project > Options: "Create Debug Code"
+    form->project.MarkModified();
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(form->build_controller->Compile1->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QTRY_VERIFY(!form->build_controller->building());
+    QVERIFY2(
+        QFileInfo::exists(dir.filePath("first.bc")),
+        qPrintable(boxes.join('|') + " / " + form->build_controller->messages().lines().join('|')));
+    QVERIFY2(boxes.size() == 1, qPrintable(boxes.join('|')));  // "save all files?"
+
+    LinkController& link = *form->link_controller;
+    QVERIFY(link.worker().WaitIdle(kWaitMs));
+    link.dxBarCombo1->setEditText(QString::fromStdString(pty.path()));
+    QTest::keyClick(link.dxBarCombo1->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(link.worker().snapshot().serial_link_open, kWaitMs);
+
+    editor = form->FindEditor(source);
+    QVERIFY(editor != nullptr);
+    editor->SynMem1GutterClick(3);
+    QTest::keyClick(form.get(), Qt::Key_F10, Qt::ShiftModifier);
+    const tarn::debug::DebugState& state = form->debug_controller->core().state();
+    QTRY_VERIFY2_WITH_TIMEOUT(state.debug_mode && state.halted && state.break_line == 3,
+                              qPrintable(boxes.join('|')), kWaitMs);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last(), QString("Program not transferred after compilation. Start anyway?"));
+    form->close();
+  }
+
+  // The value hint as a user gets it: the mouse moved onto a name in the halted program and left
+  // resting there shows its value; moved a little on the same name it shows it again, and on
+  // another name that one's value.
+  void valueHintShowsWhereTheMouseRests() {
+    Session s;
+    const QString failed = s.Start(kDialects[0]);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    fillMemory(s);
+    QVERIFY2(haltAtTheCall(s), qPrintable(s.Describe()));
+    s.form().activateWindow();
+    tarn::editor::EditorControl* editor = s.editor->SynMem1;
+    QWidget* view = editor->viewport();
+    const auto tipShown = [editor] {
+      return editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+    };
+    // The middle of the `index`th character of `word` on the call line.
+    const auto pointOn = [&](const char* word, int index) {
+      const int line = s.dialect().call;
+      const long at = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line) +
+                      editor->text(line).indexOf(word) + index;
+      const long x = editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, at);
+      const long y = editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, at);
+      const long height = editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line);
+      return QPoint(int(x) + 3, int(y + height / 2));
+    };
+    QTest::mouseMove(view, pointOn("count", 0) - QPoint(0, 40));
+    QTest::mouseMove(view, pointOn("count", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
+    // A small move ends the hint; resting again on the same name shows it again.
+    for (int index : {2, 3}) {
+      QTest::mouseMove(view, pointOn("count", index));
+      QTRY_VERIFY_WITH_TIMEOUT(!tipShown(), kWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
+    }
+    // Away from the text and back onto the name.
+    QTest::mouseMove(view, QPoint(view->width() - 5, view->height() - 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!tipShown(), kWaitMs);
+    QTest::mouseMove(view, pointOn("count", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(tipShown(), kWaitMs);
+    QVERIFY(s.boxes().requests().isEmpty());
   }
 };
 

@@ -37,6 +37,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -165,13 +166,110 @@ class MainFormProjectTest : public QObject {
     QCOMPARE(form->prj_path, file("fresh.tprj"));
     QVERIFY(menu->AddPrj1->isEnabled());
     QCOMPARE(treeTexts(*form), QStringList{"fresh"});
-    // Cancelled file dialog: nothing open.
+    // Cancelled file dialog: the open project stays as it was.
     next_files_.clear();
     menu->NewProject("other");
+    QCOMPARE(form->prj_state, 2);
+    QVERIFY(menu->AddPrj1->isEnabled());
+    QCOMPARE(treeTexts(*form), QStringList{"fresh"});
+    QVERIFY(!QFile::exists(file("fresh.tprj")));
+    // Closed: nothing open, the modified one saved.
+    menu->ClosePrj1Execute();
     QCOMPARE(form->prj_state, 0);
     QVERIFY(!menu->AddPrj1->isEnabled());
     QVERIFY(treeTexts(*form).isEmpty());
-    QVERIFY(QFile::exists(file("fresh.tprj")));  // the modified one was saved when closed
+    QVERIFY(QFile::exists(file("fresh.tprj")));
+    form->close();
+  }
+
+  // Project > New Project with the mouse and keys (the name typed, OK clicked, the file chosen
+  // in the save dialog). The program folder's Libraries ships empty: the new project selects no
+  // library of the environment's list, and one that is there. Cancel at the file keeps the
+  // open project.
+  void newProjectFromTheMenu() {
+    QTemporaryDir program;
+    QVERIFY(QDir().mkpath(program.filePath("Libraries")));
+    auto form = start({writeExample()});
+    form->program_folder = program.path() + "/";
+    const auto newProject = [&](const QString& name, const QStringList& chosen) {
+      next_files_ = chosen;
+      bool typed = false;
+      auto typing = whenModal<TNewProjForm>([&](TNewProjForm& dialog) {
+        QTest::keyClicks(dialog.LMDEdit1, name);
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        typed = true;
+      });
+      QAction* action = form->project_menu->NewProj1;
+      clickMenuItem(*form, menuOf(*form, action), action);
+      QTRY_VERIFY(typed);
+    };
+    const auto selected = [&] {
+      const LibrarySelection s = LoadLibrarySelection(form->project.rsProjStorage);
+      QStringList names;
+      for (qsizetype i = 0; i < s.items.size(); ++i)
+        if (s.isSelected(i)) names << s.items[i];
+      return names;
+    };
+
+    newProject("first", {file("first.tprj")});
+    QCOMPARE(form->prj_name, QString("first"));
+    QCOMPARE(form->prj_path, file("first.tprj"));
+    QVERIFY(LoadLibrarySelection(form->project.rsProjStorage).items.contains("IntFunc_Lib.tc"));
+    QCOMPARE(selected(), QStringList());
+
+    writeFile(program.filePath("Libraries/IntFunc_Lib.tc"), "int lib;\n");
+    newProject("second", {file("second.tprj")});
+    QCOMPARE(form->prj_name, QString("second"));
+    QCOMPARE(selected(), QStringList{"IntFunc_Lib.tc"});
+    QVERIFY(QFile::exists(file("first.tprj")));  // saved when it closed
+
+    newProject("third", {});
+    QCOMPARE(form->prj_name, QString("second"));
+    QCOMPARE(form->prj_path, file("second.tprj"));
+    QCOMPARE(form->prj_state, 2);
+    QCOMPARE(treeTexts(*form), QStringList{"second"});
+    QVERIFY(form->project_menu->AddPrj1->isEnabled());
+    form->close();
+  }
+
+  // Started with a relative project path (as the README shows) from one folder, then from
+  // another: the recent list and the last project hold whole paths, the last project opens
+  // again, and File > Recent projects opens it with the mouse.
+  void recentProjectsKeepWholePaths() {
+    QVERIFY(QDir().mkpath(file("ex")));
+    writeExample();
+    for (const char* name : {"hello.tc", "hello.tbas", "hello.tprj"})
+      QVERIFY(QFile::copy(file(name), file(QString("ex/") + name)));
+    const QString project = file("ex/hello.tprj");
+    const QString started_in = QDir::currentPath();
+    auto back = qScopeGuard([&] { QDir::setCurrent(started_in); });
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    auto form = start({"ex/hello.tprj"});
+    QCOMPARE(form->prj_path, project);
+    QCOMPARE(form->dxBarMRUListItem2.items().value(0), project);
+    form->close();
+    form.reset();
+
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    form = start();
+    QCOMPARE(form->prj_path, project);  // the last project, opened again
+    QCOMPARE(form->dxBarMRUListItem2.items().value(0), project);
+    form->project_menu->ClosePrj1Execute();
+    QCOMPARE(form->prj_state, 0);
+    auto* recent = form->findChild<QMenu*>("RecentProjectsMenu");
+    QAction* entry = recent->actions().value(0);
+    QVERIFY(entry != nullptr);
+    QCOMPARE(entry->text(), project);
+    QMenu* file_menu = menuOf(*form, recent->menuAction());
+    QVERIFY(file_menu != nullptr);
+    clickMenuItem(*form, file_menu, recent->menuAction());
+    QTRY_VERIFY(recent->isVisible());
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
+    QTRY_COMPARE(form->prj_state, 1);
+    QCOMPARE(form->prj_path, project);
+    QCOMPARE(treeTexts(*form), QStringList({"hello", "hello.tc", "hello.tbas"}));
+    QVERIFY(asked().isEmpty());
     form->close();
   }
 
@@ -215,6 +313,10 @@ class MainFormProjectTest : public QObject {
                                   << QStringList({"new3.tc"})
                                   << QStringList({"\"<dir>/pipe.tc\" is a named pipe (FIFO), not a "
                                                   "regular file; it is not read."});
+    // Nothing to add: every name is told, and the dialog stays open for the user to correct.
+    QTest::newRow("every name missing")
+        << QStringLiteral("\"x1.tc\" \"x2.tc\" \"x3.tc\"") << QStringList()
+        << QStringList({"File not found: x1.tc\nFile not found: x2.tc\nFile not found: x3.tc"});
   }
   void addFileTakesEveryTypedName() {
     QFETCH(QString, typed);
@@ -248,10 +350,22 @@ class MainFormProjectTest : public QObject {
       QTest::keyClicks(field, typed);
       if (QCompleter* c = field->completer()) c->popup()->hide();
       QTest::keyClick(field, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();  // the user gives up
     });
     poll.start(20);
+    // Qt's own box, shown from within the dialog, is answered and its text kept.
+    QStringList qt_boxes;
+    QTimer qt_box_watch;
+    connect(&qt_box_watch, &QTimer::timeout, this, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        qt_boxes << box->text();
+        box->reject();
+      }
+    });
+    qt_box_watch.start(20);
     form->project_menu->AddPrj1Execute();
     QVERIFY(done_typing);
+    QCOMPARE(qt_boxes, QStringList());
     QCOMPARE(treeTexts(*form), QStringList({"hello", "hello.tc", "hello.tbas"}) + added);
     QStringList boxes;
     for (const MessageBoxRequest& r : asked()) boxes << r.text;
@@ -498,7 +612,8 @@ class MainFormProjectTest : public QObject {
     const LibrarySelection before = LoadLibrarySelection(form->project.rsProjStorage);
     QVERIFY(before.items.contains("IntFunc_Lib.tc"));
     const int row = int(before.items.indexOf("IntFunc_Lib.tc"));
-    QVERIFY(before.isSelected(row));
+    // The program folder's Libraries is empty: a new project selects none of them.
+    QVERIFY(!before.isSelected(row));
 
     TPrjOptForm* options = menu->prjOptForm();
     TLibraryForm* libraries = menu->libraryForm();
@@ -506,7 +621,7 @@ class MainFormProjectTest : public QObject {
       auto closer = qScopeGuard([&] {
         if (options->isVisible()) options->reject();
       });
-      QTimer::singleShot(0, [&] { toggleLibraryAndConfirm(libraries, row, Qt::Unchecked); });
+      QTimer::singleShot(0, [&] { toggleLibraryAndConfirm(libraries, row, Qt::Checked); });
       QTest::mouseClick(options->LMDSpeedButton2, Qt::LeftButton);
       QTest::mouseClick(options->LMDButton2, Qt::LeftButton);  // Cancel
     });
@@ -518,7 +633,7 @@ class MainFormProjectTest : public QObject {
     form = start({file("libs.tprj")});
     const LibrarySelection after = LoadLibrarySelection(form->project.rsProjStorage);
     QCOMPARE(after.items, before.items);
-    QVERIFY(!after.isSelected(row));
+    QVERIFY(after.isSelected(row));
     form->close();
   }
 

@@ -356,7 +356,11 @@ class MainFormWiringTest : public linktest::LinkWindowTest {
     openBuildProject(2, gatedTools(gate));
     const QString other = dir_.filePath("prj/other.tprj");
     QVERIFY(QFile::copy(form_->prj_path, other) || QFileInfo::exists(other));
-    SetFileDialogAnswer([](const FileDialogRequest&) { return QStringList(); });
+    // The new project's file is chosen (a Cancel there would keep the open project).
+    const QString fresh = dir_.filePath("prj/fresh.tprj");
+    SetFileDialogAnswer([action, fresh](const FileDialogRequest&) {
+      return action == "new project" ? QStringList{fresh} : QStringList();
+    });
     auto* new_form = form_->project_menu->newProjForm();
     // What the action has done: checked during the build (not yet) and after it.
     std::function<bool()> done;

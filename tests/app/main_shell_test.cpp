@@ -23,6 +23,7 @@
 #include "terminal_view.hpp"
 #include "tmdi_child.hpp"
 #include "variable_window.hpp"
+#include "window_input.hpp"
 
 #include <QAction>
 #include <QCheckBox>
@@ -411,25 +412,40 @@ class MainShellTest : public QObject {
     QCOMPARE(opened(), QStringList{examples});
   }
 
-  void openPathOnlyForASelectedFileNode() {
+  // Tools > Open File Path, chosen with the mouse: the project's own node (selected after
+  // opening) opens the project's folder, a file node its file's folder; without a selection
+  // nothing happens.
+  void openPathOpensTheSelectedNodesFolder() {
     const QString project = exampleProject();
     QVERIFY(!project.isEmpty());
     form_->LoadProject(project);
     QCOMPARE(form_->prj_files.size(), 2);
+    QAction* open_path = action("OpenPath1");
+    QMenu* menu = menuOf(*form_, open_path);
+    QVERIFY(menu != nullptr);
+    tarn::project::ProjectTree* tree = form_->project_menu->tree();
+    QCOMPARE(tree->selectedIndex(), tarn::project::kRootNode);
+    clickMenuItem(*form_, menu, open_path);
+    QCOMPARE(opened(), QStringList{dir_.path()});
+
     QDir().mkpath(file("lib"));
     form_->prj_files[1] = file("lib/hello.tbas");
-    tarn::project::ProjectTree* tree = form_->project_menu->tree();
     tree->refresh();
-    form_->ProjTreeView->clearSelection();
-    action("OpenPath1")->trigger();  // nothing selected
-    tree->select(tarn::project::kRootNode);
-    action("OpenPath1")->trigger();  // the project's own node
-    QVERIFY(opened().isEmpty());
-    tree->select(1);
-    action("OpenPath1")->trigger();
-    tree->select(0);
-    action("OpenPath1")->trigger();
-    QCOMPARE(opened(), (QStringList{file("lib"), dir_.path()}));
+    QTreeWidget* view = form_->ProjTreeView;
+    const auto clickNode = [view](QTreeWidgetItem* item) {
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
+    };
+    QTreeWidgetItem* root = view->topLevelItem(0);
+    clickNode(root->child(1));
+    clickMenuItem(*form_, menu, open_path);
+    clickNode(root->child(0));
+    clickMenuItem(*form_, menu, open_path);
+    clickNode(root);
+    clickMenuItem(*form_, menu, open_path);
+    view->setCurrentItem(nullptr);  // no node selected
+    clickMenuItem(*form_, menu, open_path);
+    QCOMPARE(opened(), (QStringList{dir_.path(), file("lib"), dir_.path(), dir_.path()}));
+    QVERIFY(answer_->requests().isEmpty());
   }
 
   void makeExceptionIsShownAndTheProgramGoesOn() {

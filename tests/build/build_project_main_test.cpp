@@ -229,4 +229,36 @@ TEST_F(BuildProjectMainOddInputs, SourcesAndExpansionsBeyondTheBoundStopTheBuild
       << endless.output.left(2000).toStdString();
 }
 
+// A project whose library selection names a library the program folder's Libraries lacks (it
+// ships empty): the build stops before the tools run, exit status 2, and says on one line which
+// library is missing and where the selection is changed.
+TEST(BuildProjectMain, ASelectedLibraryThatIsMissingIsNamedWithTheWayToChangeIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = dir.filePath("program/");
+  QDir().mkpath(program + "Libraries");
+  writeFile(program + "Interpreter/interp_kaldo.bin", QByteArray(3000, 'Z'));
+  QByteArray project = projectText("lib", {"main.tc"});
+  project.replace("</Projects>",
+                  "</Projects>\n<LibraryForm.rsPropSaver1>\n"
+                  "<LMDCheckListBox1.Items value=\"IntFunc_Lib.tc&cr;&lf;LCD_Lib.tc&cr;&lf;\"/>\n"
+                  "<LMDStrList1.Items value=\"1&cr;&lf;0&cr;&lf;\"/>\n"
+                  "</LibraryForm.rsPropSaver1>");
+  writeFile(dir.filePath("prj/lib.tprj"), project);
+  writeFile(dir.filePath("prj/main.tc"), "void main(void) {\n}\n");
+
+  QProcess build;
+  build.start(QStringLiteral(TARN_BUILD_PROJECT_PATH),
+              {"--program-folder", program, dir.filePath("prj/lib.tprj")});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  const QByteArray out = build.readAllStandardOutput();
+  const QByteArray err = build.readAllStandardError();
+  EXPECT_EQ(build.exitCode(), 2) << out.toStdString() << err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(err),
+            "Library " + program +
+                "Libraries/IntFunc_Lib.tc does not exist: change the selection of libraries "
+                "under Project > Options > Configure Libraries\n");
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("prj/lib.inc")));
+}
+
 }  // namespace

@@ -243,13 +243,17 @@ TEST_F(writers, symbol_file_byte_for_byte) {
   EXPECT_EQ(sf.scopes[0].vars[1].dims, (std::vector<uint16_t>{2, 5}));
 }
 
-TEST_F(writers, symbol_file_after_errors_has_no_line_table) {
+// After "compilation aborted" no symbol file is written: the one of the last program built
+// stays as it was.
+TEST_F(writers, no_symbol_file_after_errors) {
   cg.debug = 1;
   build(2);
   ASSERT_GT(cg.symfile.length(), 0);  // the link step left its line table
+  std::ofstream(file(".tcsym")) << "last program";
   cg.errors = 1;
   cg.write_symbols();
-  EXPECT_EQ(read_bytes(file(".tcsym")), expected_symbol_file(cg, false));
+  EXPECT_EQ(read_text(file(".tcsym")), "last program");
+  EXPECT_EQ(h.out.find("Writing Symbols"), std::string::npos) << h.out;
   EXPECT_EQ(cg.errors, 1);
 }
 
@@ -364,14 +368,19 @@ TEST_F(writers, a_file_that_cannot_be_created_counts_an_error) {
   build(1);
   cg.basename = (dir / "missing" / "prog").string();
   cg.write_bytecode();
-  cg.write_symbols();
-  EXPECT_EQ(cg.errors, 3);  // .bc, .def (then no .bca) and .tcsym
+  EXPECT_EQ(cg.errors, 2);  // .bc and .def (then no .bca)
   const lines out = h.output_lines();
   EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".bc"),
             out.end())
       << h.out;
-  EXPECT_NE(std::find(out.begin(), out.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
-            out.end());
+  // The symbol file of a run without errors.
+  cg.errors = 0;
+  cg.write_symbols();
+  EXPECT_EQ(cg.errors, 1);
+  const lines all = h.output_lines();
+  EXPECT_NE(std::find(all.begin(), all.end(), "Error - Cannot open file " + cg.basename + ".tcsym"),
+            all.end())
+      << h.out;
 }
 
 // A write cut short by the file-size limit leaves the old file whole and no temporary.

@@ -100,7 +100,7 @@ TEST_F(CompileDriverTest, PassTwoReadsTheSameInputAgainInBothDialects) {
   EXPECT_EQ(g_codegen.errors, 1);
   EXPECT_EQ(g_codegen.thread_v1[3], 4);
   EXPECT_EQ(g_codegen.language, LANG_TARNBASIC);
-  EXPECT_TRUE(fs::exists(dir / "prog.tcsym"));
+  EXPECT_FALSE(fs::exists(dir / "prog.tcsym"));
   EXPECT_FALSE(fs::exists(dir / "prog.bc"));
 }
 

@@ -439,15 +439,45 @@ TEST_F(ProjectFileTest, NewProjectCancelledLeavesNothingOpen) {
   EXPECT_EQ(project.AddFileToProject(path("prj/a.tc")), kNoProject);
 }
 
+// The file is asked for before the open project closes: a Cancel leaves it open as it was.
+TEST_F(ProjectFileTest, NewProjectCancelledKeepsTheOpenProject) {
+  host.new_file = path("prj/open.tprj");
+  ASSERT_TRUE(project.NewProject("open"));
+  ASSERT_EQ(project.AddFileToProject(path("prj/a.tc")), kAdded);
+  host.new_file.reset();
+  host.closed_editors.clear();
+  EXPECT_FALSE(project.NewProject("other"));
+  EXPECT_EQ(project.prj_state, 2);
+  EXPECT_EQ(project.prj_name, "open");
+  EXPECT_EQ(project.prj_path, path("prj/open.tprj"));
+  EXPECT_EQ(project.prj_files, QStringList{path("prj/a.tc")});
+  EXPECT_TRUE(host.closed_editors.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path("prj/open.tprj")));  // nothing saved either
+}
+
+// The environment's selection becomes the new project's, but a library whose file is not
+// there (bare names live in the program folder's Libraries) stays unselected.
 TEST_F(ProjectFileTest, NewProjectTakesTheEnvironmentsLibraries) {
+  QDir().mkpath(path("program/Libraries"));
+  WriteFile(path("program/Libraries/Mine.tc"), "int mine;\n");
+  WriteFile(path("lib/Other.tc"), "int other;\n");
+  host.program_folder = path("program/");
   TrsStorage settings;
   LibrarySelection s;
   s.insertSorted("Mine.tc", true);
+  s.insertSorted("Gone.tc", true);
+  s.insertSorted("Unused.tc", false);
+  s.insertSorted(path("lib/Other.tc"), true);
+  s.insertSorted(path("lib/Away.tc"), true);
   SaveLibrarySelection(settings, s);
   project.settings_store = &settings;
   host.new_file = path("prj/l.tprj");
   ASSERT_TRUE(project.NewProject("l"));
+  s.setSelected(s.items.indexOf("Gone.tc"), false);
+  s.setSelected(s.items.indexOf(path("lib/Away.tc")), false);
   EXPECT_EQ(LoadLibrarySelection(project.rsProjStorage), s);
+  EXPECT_EQ(SelectedLibraryPaths(s, host.program_folder),
+            QStringList({path("lib/Other.tc"), path("program/Libraries/Mine.tc")}));
   ASSERT_TRUE(project.CloseProject());
   ASSERT_EQ(project.LoadProject(path("prj/l.tprj")), LoadResult::Opened);
   EXPECT_EQ(LoadLibrarySelection(project.rsProjStorage), s);

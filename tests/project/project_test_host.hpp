@@ -24,6 +24,7 @@ struct RecordingHost : ProjectHost {
   int breakpoint_clears = 0;
   int new_options = 0;
   int new_cpu = 1;
+  QString program_folder;
 
   bool closeProjectEditors(const QStringList& paths) override {
     closed_editors << paths;
@@ -39,6 +40,7 @@ struct RecordingHost : ProjectHost {
   std::optional<QString> chooseNewProjectFile(const QString&) override { return new_file; }
   int newProjectOptions() override { return new_options; }
   int newProjectCpu() override { return new_cpu; }
+  QString programFolder() override { return program_folder; }
   void loadSymbolFile(const QString& path) override { symbol_files << path; }
   void closeArrayWindows() override { ++array_closes; }
   void clearBreakpoints() override { ++breakpoint_clears; }
