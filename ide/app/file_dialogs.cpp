@@ -86,11 +86,17 @@ class OpenFilesDialog : public QFileDialog {
     if (fileMode() == QFileDialog::ExistingFiles && field != nullptr) {
       const QStringList names = typedNames(field->text());
       QStringList missing;
-      for (const QString& name : names)
-        if (!QFileInfo::exists(QDir::cleanPath(directory().absoluteFilePath(name))))
+      QStringList reasons;
+      for (const QString& name : names) {
+        const tarn::storage::RegularFileRead regular = tarn::storage::checkRegularFile(
+            QDir::cleanPath(directory().absoluteFilePath(name)));
+        if (regular.missing)
           missing << name;
-      if (!names.isEmpty() && missing.size() == names.size()) {
-        tellMissing(missing);
+        else if (!regular.ok)
+          reasons << regular.reason;
+      }
+      if (!names.isEmpty() && missing.size() + reasons.size() == names.size()) {
+        tellRefused(missing, reasons);
         return;
       }
     }
