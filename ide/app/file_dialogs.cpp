@@ -88,8 +88,8 @@ class OpenFilesDialog : public QFileDialog {
       QStringList missing;
       QStringList reasons;
       for (const QString& name : names) {
-        const tarn::storage::RegularFileRead regular = tarn::storage::checkRegularFile(
-            QDir::cleanPath(directory().absoluteFilePath(name)));
+        const tarn::storage::RegularFileRead regular =
+            tarn::storage::checkRegularFile(QDir::cleanPath(directory().absoluteFilePath(name)));
         if (regular.missing)
           missing << name;
         else if (!regular.ok)
