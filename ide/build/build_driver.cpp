@@ -355,9 +355,8 @@ BuildResult BuildDriver::run(const BuildProject& project) {
       if (const std::optional<MessageLocation> loc = ParseMessageLocation(mapped); !at && loc)
         at = {loc->path, loc->line};
       if (at) {
-        messages.append(text("BUILD_GPP_TOO_DEEP",
-                             {QDir::toNativeSeparators(fromWork(at->first)),
-                              QString::number(at->second)}));
+        messages.append(text("BUILD_GPP_TOO_DEEP", {QDir::toNativeSeparators(fromWork(at->first)),
+                                                    QString::number(at->second)}));
         continue;
       }
     }
