@@ -106,11 +106,11 @@ QList<QByteArray> GppSources::prepare(const QString& path, const SourceText& sou
     }
     // A header over the bound of a read is not read, here or by the preprocessor.
     if (const qint64 size = QFileInfo(found).size(); quint64(size) > MAX_READ_FILE_BYTES) {
-      out.append(faultLine(
-          path, int(i) + 1,
-          BuildText("BUILD_INCLUDE_TOO_LARGE", language_,
-                    {QDir::toNativeSeparators(path), QString::number(i + 1), found,
-                     QString::number(size), QString::number(MAX_READ_FILE_BYTES)})));
+      out.append(
+          faultLine(path, int(i) + 1,
+                    BuildText("BUILD_INCLUDE_TOO_LARGE", language_,
+                              {QDir::toNativeSeparators(path), QString::number(i + 1), found,
+                               QString::number(size), QString::number(MAX_READ_FILE_BYTES)})));
       continue;
     }
     if (depth_ >= kMaxIncludeDepth && !copies_.contains(copyKey(found, rules))) {
