@@ -223,7 +223,10 @@ class MainFormDebugTest : public QObject {
     // Started again, the program spins: a stop request is possible.
     QVERIFY(s.Trigger(link.Start1));
     QVERIFY(QTest::qWaitFor([&] { return s.module().run_state() == "running"; }, kWaitMs));
-    QTRY_VERIFY(debug.Stop1->isEnabled());
+    QTRY_VERIFY2(debug.Stop1->isEnabled(), qPrintable(QStringLiteral("debug mode %1, halted %2; %3")
+                                                          .arg(s.core().IsDebugMode())
+                                                          .arg(s.core().IsHalted())
+                                                          .arg(s.Describe())));
 
     if (reset) {
       QVERIFY(s.Trigger(link.ModuleReset1));
