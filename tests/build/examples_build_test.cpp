@@ -17,6 +17,21 @@
 namespace tarn::build {
 namespace {
 
+// What F9 builds of an opened project, in the given language, with its selected libraries.
+BuildProject BuildOf(project::Project& project, const QString& program_folder, int language) {
+  BuildProject build;
+  build.chip = project.prj_chip;
+  build.options = project.prj_options;
+  build.language = language;
+  build.folder = project.prj_folder;
+  build.name = project.prj_name;
+  build.files = project.prj_files;
+  build.program_folder = program_folder;
+  build.libraries = project::SelectedLibraryPaths(
+      project::LoadLibrarySelection(project.rsProjStorage), build.program_folder);
+  return build;
+}
+
 TEST(Examples, EveryProjectBuildsWithoutAMessage) {
   const BuildTools tools = RealTools();
   if (!HaveRealTools(tools)) GTEST_SKIP() << "gpp or avra missing";
@@ -43,16 +58,7 @@ TEST(Examples, EveryProjectBuildsWithoutAMessage) {
     ++projects;
     project::Project project;
     ASSERT_EQ(project.LoadProject(file.absoluteFilePath()), project::LoadResult::Opened);
-    BuildProject build;
-    build.chip = project.prj_chip;
-    build.options = project.prj_options;
-    build.language = 2;
-    build.folder = project.prj_folder;
-    build.name = project.prj_name;
-    build.files = project.prj_files;
-    build.program_folder = dir.filePath("prog");
-    build.libraries = project::SelectedLibraryPaths(
-        project::LoadLibrarySelection(project.rsProjStorage), build.program_folder);
+    const BuildProject build = BuildOf(project, dir.filePath("prog"), 2);
     MessageLog log;
     BuildDriver driver(log, tools);
     const BuildResult result = driver.run(build);
@@ -86,14 +92,7 @@ TEST(Examples, GermanBuildShowsNoEnglishLine) {
   auto buildIn = [&](int language) {
     project::Project project;
     EXPECT_EQ(project.LoadProject(dir.filePath("hello.tprj")), project::LoadResult::Opened);
-    BuildProject build;
-    build.chip = project.prj_chip;
-    build.options = project.prj_options;
-    build.language = language;
-    build.folder = project.prj_folder;
-    build.name = project.prj_name;
-    build.files = project.prj_files;
-    build.program_folder = dir.filePath("prog");
+    const BuildProject build = BuildOf(project, dir.filePath("prog"), language);
     MessageLog log;
     BuildDriver driver(log, tools);
     const BuildResult result = driver.run(build);
